@@ -1,0 +1,115 @@
+// The game state and every piece of the table: mode, balls, clock, score,
+// the pieces themselves, and the drawing of one frame for the current mode.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace quorvex {
+
+class PhysicsWorld;
+class ImageSource;
+class MarkerTracker;
+class TableObject;
+class TableFrame;
+class Flipper;
+class Bumper;
+class SideBox;
+class Ball;
+class Texture;
+struct MarkerPose;
+
+// Window caption "GUI" for Menu, "Game" for Game.
+enum Mode : int { Menu = 0, Game = 1 };
+
+// Codes of the game's printed cards.
+constexpr int kTableMarkerCode = 102;
+constexpr int kBumperMarkerCodes[3] = {40400, 24678, 15288};
+constexpr int kLeftButtonCode = 46030;
+constexpr int kRightButtonCode = 36351;
+
+class Scene {
+public:
+    // tracker, camera and physics are not owned and must outlive the Scene.
+    Scene(int width, int height, MarkerTracker* tracker, ImageSource* camera,
+          PhysicsWorld* physics);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    Mode getMode() const { return mode; }
+    Flipper* getLeftFlipper() const { return leftFlipper.get(); }
+    Flipper* getRightFlipper() const { return rightFlipper.get(); }
+    Ball* getBall() const { return ball.get(); }
+    void setBallsLeft(int balls) { ballsLeft = balls; }
+
+    void startGame();
+    void stopGame();
+
+    // Builds every table piece and both overlay pictures; needs a GL context.
+    void buildTable();
+    // Per-frame placement, after the physics step, while the table is tracked.
+    void update();
+    // Clears, draws the frame for the current mode and swaps.
+    void drawFrame();
+
+    // GL state of the current mode, then resize() with the current size.
+    void configureGl();
+    // Viewport, the mode's projection and the camera `projection` matrix.
+    void resize(int w, int h);
+
+    // Read access for the program's tests and tools.
+    const float* getProjection() const { return projection; }
+    int getWidth() const { return width; }
+    int getHeight() const { return height; }
+    int getBallsLeft() const { return ballsLeft; }
+    float getTimePassed() const { return timePassed; }
+    int getScore() const { return score; }
+    float getFadeLevel() const { return fadeLevel; }
+    float getMaskAlpha() const { return maskAlpha; }
+    std::uint32_t getGameStartTime() const { return gameStartTime; }
+    Texture* getGoodLuckOverlay() const { return goodLuckOverlay.get(); }
+    Texture* getGameOverOverlay() const { return gameOverOverlay.get(); }
+    Bumper* getBumper(int i) const { return bumpers[i].get(); }
+    SideBox* getLeftSideBox() const { return leftSideBox.get(); }
+    SideBox* getRightSideBox() const { return rightSideBox.get(); }
+    TableFrame* getTableFrame() const { return tableFrame.get(); }
+    TableObject* getMenuBackground() const { return menuBackground.get(); }
+
+    // Drawing steps of one frame (also driven directly by the drawing tests).
+    void drawAugmentedView();
+    void drawCameraImage();
+    void applyPose(MarkerPose pose);
+    void drawFadeMask();
+    void drawMaskQuad();
+    void drawHud();
+    void drawMenuScreen();
+
+private:
+    float projection[16] = {};
+    int width = 640;
+    int height = 480;
+    Mode mode = Menu;
+    std::uint32_t gameStartTime = 0;
+    PhysicsWorld* physics = nullptr;  // not owned
+    float fadeLevel = 0.0f;
+    float fadeStep = 0.1f;
+    std::unique_ptr<TableObject> menuBackground;
+    ImageSource* camera = nullptr;  // not owned
+    float maskAlpha = 0.0f;
+    std::unique_ptr<TableFrame> tableFrame;
+    std::unique_ptr<Flipper> leftFlipper;
+    std::unique_ptr<Flipper> rightFlipper;
+    std::unique_ptr<Bumper> bumpers[3];
+    std::unique_ptr<Texture> goodLuckOverlay;  // released before deletion
+    std::unique_ptr<Texture> gameOverOverlay;  // released before deletion
+    std::unique_ptr<SideBox> rightSideBox;
+    std::unique_ptr<SideBox> leftSideBox;
+    int ballsLeft = 0;
+    float timePassed = 0.0f;
+    int score = 0;
+    std::unique_ptr<Ball> ball;
+    MarkerTracker* tracker = nullptr;  // not owned
+};
+
+}  // namespace quorvex

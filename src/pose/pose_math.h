@@ -1,0 +1,26 @@
+// Rotation arithmetic on poses: free functions on plain values that keep no
+// state, allocate nothing and never fail.
+#pragma once
+
+#include <opencv2/core/matx.hpp>
+
+#include "pose/pose_types.h"
+
+namespace quorvex {
+
+// Column-major OpenGL matrix: upper-left 3x3 is R(q), last column the translation.
+void poseToMatrix(MarkerPose pose, float matrix[16]);
+
+// The vector rotated by the quaternion (by value, and by reference for the
+// reprojection loop; same arithmetic).
+Vector3 rotateVector(Quaternion q, Vector3 v);
+void rotateVector(const Quaternion& q, const Vector3& v, Vector3& out);
+
+// The transform that applies `first`, then `second`.
+MarkerPose composePoses(MarkerPose first, MarkerPose second);
+MarkerPose invertPose(MarkerPose pose);
+
+// Unit quaternion of a rotation matrix, element (row, column).
+Quaternion rotationToQuaternion(const cv::Matx33f& m);
+
+}  // namespace quorvex

@@ -1,0 +1,36 @@
+// BMP pictures as OpenGL textures, and the fading overlay picture.
+#pragma once
+
+#include <string>
+
+namespace quorvex {
+
+// Loads a BMP file as a 2-D RGB texture (level 0, linear filters). Returns
+// false, leaving textureId untouched, when the file is missing or unreadable or
+// its width is not a power of two. Throws the plain text
+// "Could not load texture..." (a const char*) when GL gives no texture name.
+// The new texture stays bound. Needs a current GL context.
+bool loadBmpTexture(const std::string& path, unsigned& textureId);
+
+// A full-window picture drawn over the game that fades by 0.05 per draw.
+// Texture has no destructor touching GL: the owner calls release() first.
+class Texture {
+public:
+    explicit Texture(const std::string& path);
+
+    void release();      // deletes the GL texture
+    void drawOverlay();  // draws at the current alpha, then fades
+    float getAlpha() const { return alpha; }
+    void setAlpha(float value) { alpha = value; }
+    int getFadeCount() const { return fadeCount; }
+    void resetFadeCount() { fadeCount = 0; }
+    unsigned getTextureId() const { return textureId; }
+
+private:
+    unsigned textureId = 0;
+    float alpha = 1.0f;
+    float overlayFadeStep = 0.05f;
+    int fadeCount = 0;
+};
+
+}  // namespace quorvex

@@ -1,0 +1,41 @@
+// Sound effects and background music on SDL2_mixer. All effects share mixer
+// channel 0, so a new effect cuts off the one still playing.
+#pragma once
+
+#include <SDL_mixer.h>
+
+namespace quorvex {
+
+// Geometry class of a bumper (ODE's capsule class); only it rings.
+constexpr int kBumperGeomClass = 2;
+
+class SoundSystem {
+public:
+    // Opens the audio device (a warning on failure, then silent) and loads
+    // "../data/sound/bg.ogg", "bumper.wav" and "pad.wav".
+    SoundSystem();
+    ~SoundSystem();  // frees the sounds and closes the mixer it opened
+    SoundSystem(const SoundSystem&) = delete;
+    SoundSystem& operator=(const SoundSystem&) = delete;
+
+    void armLeftFlipperSound();
+    void armRightFlipperSound();
+    void playLeftFlipperSound();   // plays once per arming
+    void playRightFlipperSound();  // plays once per arming
+    void playCollisionSound(int geomClass);
+    void fadeInMusic(int milliseconds);
+    void fadeOutMusic(int milliseconds);
+
+    bool isLeftArmed() const { return leftArmed; }
+    bool isRightArmed() const { return rightArmed; }
+
+private:
+    Mix_Music* music = nullptr;
+    Mix_Chunk* bumperSound = nullptr;
+    Mix_Chunk* padSound = nullptr;
+    bool leftArmed = true;
+    bool rightArmed = true;
+    bool audioOpen = false;
+};
+
+}  // namespace quorvex
