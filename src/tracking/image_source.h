@@ -1,0 +1,53 @@
+// Where camera frames come from. Inside the program every frame is stored
+// bottom row first: each source turns a grabbed frame upside down once, into a
+// buffer it reuses, so that row 0 is the bottom of the scene.
+#pragma once
+
+#include <opencv2/core/mat.hpp>
+#include <vector>
+
+namespace quorvex {
+
+class ImageSource {
+public:
+    virtual ~ImageSource();
+    ImageSource(const ImageSource&) = delete;
+    ImageSource& operator=(const ImageSource&) = delete;
+
+    // True when every frameData() call must fetch a new frame.
+    virtual bool isLive() const = 0;
+    // Fetches the next frame (stored bottom row first) into `frame` and
+    // returns it. Throws std::runtime_error("Could not query frame from camera.")
+    // when no frame comes.
+    virtual const cv::Mat& grabFrame() = 0;
+
+    // The frame grabbed last, without grabbing.
+    const cv::Mat& currentFrame() const { return frame; }
+    // Grabs a new frame (once only for a still source) and returns its pixels
+    // as frameHeight packed rows of frameWidth * channels * bytesPerChannel
+    // bytes, in storage order. The buffer is allocated once and reused.
+    const unsigned char* frameData();
+
+    int frameWidth() const { return width; }
+    int frameHeight() const { return height; }
+    int frameChannels() const { return channels; }
+    int frameBytesPerChannel() const { return bytesPerChannel; }
+
+protected:
+    ImageSource() = default;
+    // Reads width, height, depth and channels of `frame`; throws
+    // "Could not initialize image dimensions." / "Unknown image depth.".
+    void readDimensions();
+
+    cv::Mat frame;  // the frame grabbed last, bottom row first
+
+private:
+    std::vector<unsigned char> pixels;  // packed copy of the last frame
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    int bytesPerChannel = 0;
+    bool pixelsAllocated = false;
+};
+
+}  // namespace quorvex
