@@ -9,7 +9,7 @@
 namespace quorvex {
 
 class ImageSource {
-public:
+  public:
     virtual ~ImageSource();
     ImageSource(const ImageSource&) = delete;
     ImageSource& operator=(const ImageSource&) = delete;
@@ -33,7 +33,11 @@ public:
     int frameChannels() const { return channels; }
     int frameBytesPerChannel() const { return bytesPerChannel; }
 
-protected:
+    // Bytes of one channel value for an OpenCV depth (CV_8U ... CV_64F); 0 for
+    // a depth no source accepts.
+    static int bytesPerChannelOf(int cvDepth);
+
+  protected:
     ImageSource() = default;
     // Reads width, height, depth and channels of `frame`; throws
     // "Could not initialize image dimensions." / "Unknown image depth.".
@@ -41,13 +45,30 @@ protected:
 
     cv::Mat frame;  // the frame grabbed last, bottom row first
 
-private:
+  private:
     std::vector<unsigned char> pixels;  // packed copy of the last frame
     int width = 0;
     int height = 0;
     int channels = 0;
     int bytesPerChannel = 0;
     bool pixelsAllocated = false;
+};
+
+// Serves one picture held in memory, again and again: the frame never
+// changes, so frameData() copies it once. For tools and tests that feed the
+// tracker pictures from files or from a renderer.
+class StillSource : public ImageSource {
+  public:
+    // How the rows of a given picture are ordered: TopRowFirst as image files
+    // and cameras deliver them (turned upside down once here), BottomRowFirst
+    // as the program stores frames (taken as they are).
+    enum class RowOrder { TopRowFirst, BottomRowFirst };
+
+    // Throws like any source when the picture is empty or of unknown depth.
+    explicit StillSource(const cv::Mat& picture, RowOrder order = RowOrder::TopRowFirst);
+
+    bool isLive() const override { return false; }
+    const cv::Mat& grabFrame() override { return frame; }
 };
 
 }  // namespace quorvex

@@ -1,0 +1,68 @@
+// Frames from a video file, one image file or a folder of images, looped, at
+// a camera's pace. Selected with --video PATH in place of the camera.
+#pragma once
+
+#include <opencv2/videoio.hpp>
+#include <string>
+#include <vector>
+
+#include "tracking/frame_pacer.h"
+#include "tracking/image_source.h"
+
+namespace quorvex {
+
+class VideoSource : public ImageSource {
+  public:
+    enum class Kind { VideoFile, ImageFile, ImageFolder };
+
+    // Opens `path` and grabs its first frame, whose size and depth hold for
+    // the whole run: a later picture of another size is scaled to it. Paced
+    // at the video's own frame rate (30 per second when the file does not say,
+    // and for images); `paced` false delivers frames as fast as they are
+    // asked for. Throws std::runtime_error naming the path when it is neither
+    // a readable video, image nor folder holding images.
+    explicit VideoSource(const std::string& path, bool paced = true);
+    ~VideoSource() override;
+
+    // Every frameData() call moves on to the next frame (a single image is
+    // served again, unchanged, at the same pace).
+    bool isLive() const override { return true; }
+    // Waits for the next frame time, then stores the next frame upside down
+    // in `frame`. After the last frame the first one follows. Throws
+    // std::runtime_error naming the file when a frame cannot be read.
+    const cv::Mat& grabFrame() override;
+
+    Kind kind() const { return sourceKind; }
+    // Frames per second of the pacing; 0 when unpaced.
+    double framesPerSecond() const { return pacer.framesPerSecond(); }
+    // Number of pictures in a folder (1 for an image; 0 for a video).
+    size_t pictureCount() const { return files.size(); }
+
+    // The image files of a folder (those OpenCV can decode, judged by their
+    // first bytes), full paths sorted by file name. Sub-folders are not
+    // searched. Throws std::runtime_error when the folder cannot be listed.
+    static std::vector<std::string> listImages(const std::string& folder);
+
+    // Frame rate used for image files and folders, and for videos that do
+    // not state theirs.
+    static constexpr double kDefaultFramesPerSecond = 30.0;
+
+  private:
+    void readPicture(const std::string& file);
+    void readVideoFrame();
+    void storeRaw(const std::string& name);
+
+    std::string path;
+    Kind sourceKind = Kind::ImageFile;
+    std::vector<std::string> files;  // pictures of a folder, or the one image
+    size_t nextFile = 0;
+    cv::VideoCapture capture;
+    cv::Mat raw;      // decoded frame, top row first
+    cv::Mat resized;  // raw scaled to the first frame's size when it differs
+    cv::Size firstSize;
+    int firstType = -1;
+    bool resizeReported = false;
+    FramePacer pacer{0.0};
+};
+
+}  // namespace quorvex
