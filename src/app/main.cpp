@@ -1,1 +1,84 @@
-int main() { return 0; }
+// Program entry: options, the media and bitmap-text libraries, the
+// application, the window, the main loop and the teardown.
+#include <GL/freeglut.h>
+#include <SDL.h>
+
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "app/message_box.h"
+#include "app/options.h"
+
+namespace {
+
+constexpr int kStatusBadOption = 2;
+constexpr int kStatusFailure = 1;
+
+// Shows a failure that ends the program after start-up.
+void reportFailure(const std::string& text) {
+    quorvex::showMessage("Quorvex", text);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    using namespace quorvex;
+
+    Options options;
+    std::string error;
+    if (!parseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+        std::cerr << "quorvex: " << error << "\n" << usageText();
+        return kStatusBadOption;
+    }
+    if (options.help) {
+        std::cout << usageText();
+        return 0;
+    }
+
+    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
+        // Without any audio driver the game still runs, silently: the sound
+        // system warns when it cannot open a device.
+        if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+            std::cerr << "SDL initialization failed: " << SDL_GetError() << std::endl;
+            SDL_Quit();
+            return kStatusFailure;
+        }
+    }
+    // The bitmap-text library gets the program name only: our options are
+    // not its business.
+    int glutArgc = 1;
+    glutInit(&glutArgc, argv);
+
+    std::unique_ptr<Application> application;
+    try {
+        application = std::make_unique<Application>(options);
+    } catch (const std::exception& failure) {
+        reportFailure(failure.what());
+        SDL_Quit();
+        return -1;
+    }
+
+    int status = 0;
+    try {
+        application->configureVideo();
+        application->createWindow("Quorvex", kWindowWidth, kWindowHeight);
+        application->initScene();
+        application->run();
+    } catch (const StartupFailure& failure) {
+        (failure.onStdout ? std::cout : std::cerr) << failure.what() << std::endl;
+        status = kStatusFailure;
+    } catch (const std::exception& failure) {
+        reportFailure(failure.what());
+        status = kStatusFailure;
+    } catch (const char* failure) {
+        reportFailure(failure);
+        status = kStatusFailure;
+    }
+    std::cout << std::flush;
+    application.reset();
+    SDL_Quit();
+    return status;
+}

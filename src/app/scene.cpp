@@ -1,1 +1,139 @@
-// placeholder until the scene lands
+#include "app/scene.h"
+
+#include <GL/gl.h>
+#include <SDL.h>
+
+#include <iostream>
+
+#include "physics/ball.h"
+#include "physics/bumper.h"
+#include "physics/flipper.h"
+#include "physics/side_box.h"
+#include "physics/table_frame.h"
+#include "physics/table_object.h"
+#include "pose/pose_types.h"
+#include "render/texture.h"
+#include "tracking/marker_tracker.h"
+
+namespace quorvex {
+
+namespace {
+
+// Fixed places of the pieces in the table marker's frame (metres).
+constexpr double kFlipperX = 0.04;
+constexpr double kFlipperY = -0.065;
+constexpr double kFlipperZ = 0.01;
+constexpr float kSideBoxX = 0.08f;
+constexpr float kSideBoxY = -0.045f;
+constexpr float kSideBoxZ = 0.01f;
+constexpr float kSideBoxTurnRad = 0.9f;
+
+template <typename Piece>
+void destroy(std::unique_ptr<Piece>& piece) {
+    piece.reset();
+}
+
+void destroyOverlay(std::unique_ptr<Texture>& overlay) {
+    if (overlay) {
+        overlay->release();
+        overlay.reset();
+    }
+}
+
+}  // namespace
+
+Scene::Scene(int w, int h, MarkerTracker* markerTracker, ImageSource* source, PhysicsWorld* world) {
+    width = w;
+    height = h;
+    mode = Menu;
+    fadeLevel = 0.0f;
+    fadeStep = 0.1f;
+    gameStartTime = 0;
+    timePassed = 0.0f;
+    score = 0;
+    configureGl();
+    camera = source;
+    tracker = markerTracker;
+    physics = world;
+}
+
+Scene::~Scene() {
+    // The GL objects of the pieces go with them, so the context must still
+    // be current here. Order kept as the table was designed.
+    destroy(menuBackground);
+    destroy(tableFrame);
+    destroy(leftFlipper);
+    destroy(rightFlipper);
+    for (auto& bumper : bumpers) {
+        destroy(bumper);
+    }
+    destroyOverlay(goodLuckOverlay);
+    destroy(leftSideBox);
+    destroy(rightSideBox);
+    destroyOverlay(gameOverOverlay);
+    destroy(ball);
+}
+
+void Scene::startGame() {
+    if (gameOverOverlay) {
+        gameOverOverlay->resetFadeCount();
+    }
+    mode = Game;
+    fadeLevel = 1.0f;
+    configureGl();
+    gameStartTime = SDL_GetTicks();
+}
+
+void Scene::stopGame() {
+    mode = Menu;
+    configureGl();
+}
+
+void Scene::update() {
+    ball->syncFromBody();
+    if (!ball->isOnTable()) {
+        std::cout << "ball is out!";
+    }
+
+    leftFlipper->setPosition(-kFlipperX, kFlipperY, kFlipperZ);
+    rightFlipper->setPosition(kFlipperX, kFlipperY, kFlipperZ);
+    leftFlipper->syncFromBody();
+    rightFlipper->syncFromBody();
+
+    for (int i = 0; i < 3; ++i) {
+        MarkerPose card;
+        if (tracker->isTracked(kBumperMarkerCodes[i]) &&
+            tracker->getRelativePose(kTableMarkerCode, kBumperMarkerCodes[i], card)) {
+            bumpers[i]->setPosition(card.tx, card.ty, card.tz);
+        }
+    }
+    for (auto& bumper : bumpers) {
+        bumper->syncFromBody();
+    }
+
+    leftSideBox->setPosition(-kSideBoxX, kSideBoxY, kSideBoxZ);
+    rightSideBox->setPosition(kSideBoxX, kSideBoxY, kSideBoxZ);
+    leftSideBox->setRotationZ(kSideBoxTurnRad);
+    rightSideBox->setRotationZ(-kSideBoxTurnRad);
+    leftSideBox->syncFromBody();
+    rightSideBox->syncFromBody();
+}
+
+void Scene::drawFrame() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (mode == Menu) {
+        drawMenuScreen();
+    } else if (mode == Game) {
+        drawAugmentedView();
+        drawHud();
+        if (fadeLevel != 0.0f) {
+            drawFadeMask();
+        }
+    }
+    glFlush();
+    if (window != nullptr) {
+        SDL_GL_SwapWindow(window);
+    }
+}
+
+}  // namespace quorvex

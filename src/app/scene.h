@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+struct SDL_Window;
+
 namespace quorvex {
 
 class PhysicsWorld;
@@ -29,7 +31,7 @@ constexpr int kLeftButtonCode = 46030;
 constexpr int kRightButtonCode = 36351;
 
 class Scene {
-public:
+  public:
     // tracker, camera and physics are not owned and must outlive the Scene.
     Scene(int width, int height, MarkerTracker* tracker, ImageSource* camera,
           PhysicsWorld* physics);
@@ -52,6 +54,9 @@ public:
     void update();
     // Clears, draws the frame for the current mode and swaps.
     void drawFrame();
+    // The window whose buffers drawFrame swaps; not owned. Without one
+    // drawFrame only flushes (drawing tests read the back buffer).
+    void setWindow(SDL_Window* target) { window = target; }
 
     // GL state of the current mode, then resize() with the current size.
     void configureGl();
@@ -84,8 +89,10 @@ public:
     void drawMaskQuad();
     void drawHud();
     void drawMenuScreen();
+    // Yellow-or-current-colour bitmap text at a raster position (8x13 font).
+    static void drawText(float x, float y, float z, const char* text);
 
-private:
+  private:
     float projection[16] = {};
     int width = 640;
     int height = 480;
@@ -110,6 +117,7 @@ private:
     int score = 0;
     std::unique_ptr<Ball> ball;
     MarkerTracker* tracker = nullptr;  // not owned
+    SDL_Window* window = nullptr;      // not owned
 };
 
 }  // namespace quorvex

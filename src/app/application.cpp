@@ -1,0 +1,111 @@
+#include "app/application.h"
+
+#include <iostream>
+
+#include "app/marker_buttons.h"
+#include "app/message_box.h"
+#include "app/scene.h"
+#include "app/source_factory.h"
+#include "physics/physics_world.h"
+#include "sound/sound_system.h"
+#include "tracking/image_source.h"
+#include "tracking/marker_tracker.h"
+
+namespace quorvex {
+
+namespace {
+
+constexpr int kBallsAtGameStart = 2;
+constexpr int kGlDepthBits = 16;
+
+}  // namespace
+
+Application::Application(const Options& startOptions) : options(startOptions) {
+    videoFlags = 0;
+    window = nullptr;
+    camera = openImageSource(options, virtualDesk);
+    tracker = std::make_unique<MarkerTracker>();
+    tracker->setImageSource(camera.get());
+    tracker->readMarkerConfig("marker.cfg");
+    buttons = std::make_unique<MarkerButtons>();
+    buttons->setup(tracker.get(), kLeftButtonCode, kRightButtonCode);
+    physics = std::make_unique<PhysicsWorld>();
+    scene = std::make_unique<Scene>(kWindowWidth, kWindowHeight, tracker.get(), camera.get(),
+                                    physics.get());
+    sound = std::make_unique<SoundSystem>();
+    physics->setSoundSystem(sound.get());
+    ballsLeft = kBallsAtGameStart;
+    scene->setBallsLeft(ballsLeft);
+}
+
+Application::~Application() {
+    // Pieces hold GL objects: the scene goes while the context still exists.
+    buttons.reset();
+    scene.reset();
+    sound.reset();
+    physics.reset();
+    tracker.reset();
+    camera.reset();
+    if (glContext != nullptr) {
+        SDL_GL_DeleteContext(glContext);
+    }
+    if (window != nullptr) {
+        SDL_DestroyWindow(window);
+    }
+}
+
+void Application::configureVideo() {
+    videoFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+    bool fullscreen = options.fullscreen == FullscreenChoice::Fullscreen;
+    if (options.fullscreen == FullscreenChoice::Ask) {
+        fullscreen = askYesNo("Start FullScreen?", "Would You Like To Run In Fullscreen Mode?");
+    }
+    if (fullscreen) {
+        videoFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    SDL_DisplayMode displayMode;
+    if (SDL_GetCurrentDisplayMode(0, &displayMode) != 0) {
+        throw StartupFailure(std::string("Failed getting Video Info : ") + SDL_GetError());
+    }
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, kGlDepthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_RED_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_GREEN_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_BLUE_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, 0);
+}
+
+void Application::createWindow(const char* title, int width, int height) {
+    window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
+                              height, videoFlags);
+    if (window != nullptr) {
+        glContext = SDL_GL_CreateContext(window);
+    }
+    if (window == nullptr || glContext == nullptr) {
+        throw StartupFailure(std::string("Failed to Create Window : ") + SDL_GetError());
+    }
+    SDL_SetWindowTitle(window, title);
+    scene->setWindow(window);
+}
+
+void Application::initScene() {
+    scene->configureGl();
+    // A fullscreen window takes the desktop's size: the scene learns it now.
+    int drawableWidth = 0;
+    int drawableHeight = 0;
+    SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+    if (drawableWidth > 0 &&
+        (drawableWidth != scene->getWidth() || drawableHeight != scene->getHeight())) {
+        scene->resize(drawableWidth, drawableHeight);
+    }
+    scene->buildTable();
+    // Key repeat comes from the system in SDL2, flagged on each event; every
+    // action but Escape happens on key release, so nothing needs setting.
+}
+
+void Application::setCaption(const char* caption) {
+    SDL_SetWindowTitle(window, caption);
+}
+
+}  // namespace quorvex

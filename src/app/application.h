@@ -1,0 +1,90 @@
+// The one top-level object: builds every subsystem in a fixed order, opens
+// the window, runs the main loop and tears everything down.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "app/options.h"
+
+namespace quorvex {
+
+class ImageSource;
+class VirtualDesk;
+class MarkerTracker;
+class MarkerButtons;
+class Scene;
+class SoundSystem;
+class PhysicsWorld;
+
+// A start-up step after construction failed (no video information, no
+// window). `toStdout` says where the report belongs.
+class StartupFailure : public std::runtime_error {
+  public:
+    StartupFailure(const std::string& text, bool toStdout = false)
+        : std::runtime_error(text), onStdout(toStdout) {}
+    bool onStdout;
+};
+
+// Window size at start-up, in pixels.
+constexpr int kWindowWidth = 640;
+constexpr int kWindowHeight = 480;
+
+class Application {
+  public:
+    // Builds the image source, the tracker (reading "marker.cfg" from the
+    // working directory), the buttons, the physics world, the scene and the
+    // sound system, in that order. Throws std::runtime_error with the
+    // message to show when the camera or the marker configuration fails.
+    explicit Application(const Options& options);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Fullscreen question (unless answered by an option), window flags and
+    // GL attributes. Throws StartupFailure.
+    void configureVideo();
+    // Opens the window and its GL context. Throws StartupFailure.
+    void createWindow(const char* title, int width, int height);
+    // GL state and the table; needs the window.
+    void initScene();
+    // The main loop; returns when the player quits.
+    void run();
+
+    // For the program's tests.
+    Scene* getScene() const { return scene.get(); }
+    int getBallsLeft() const { return ballsLeft; }
+    std::uint32_t getVideoFlags() const { return videoFlags; }
+    SDL_Window* getWindow() const { return window; }
+
+  private:
+    // One pass of the loop; returns false once the player asked to quit.
+    bool runPass();
+    void handleKeyUp(SDL_Keycode key);
+    void toggleMode();
+    void putBallBack();
+    void setCaption(const char* caption);
+
+    Options options;
+    // Created first and destroyed last; the others keep plain pointers.
+    std::unique_ptr<ImageSource> camera;
+    std::unique_ptr<MarkerTracker> tracker;
+    VirtualDesk* virtualDesk = nullptr;  // the camera, when it is the virtual desk
+
+    std::unique_ptr<MarkerButtons> buttons;
+    std::unique_ptr<Scene> scene;
+    std::unique_ptr<SoundSystem> sound;
+    std::unique_ptr<PhysicsWorld> physics;
+    SDL_Window* window = nullptr;
+    SDL_GLContext glContext = nullptr;
+    std::uint32_t videoFlags = 0;
+    int ballsLeft = 0;
+    bool leftArrowHeld = false;
+    bool rightArrowHeld = false;
+};
+
+}  // namespace quorvex

@@ -1,0 +1,22 @@
+// Modal questions and messages without an owner window. Where no message box
+// can be shown (no display, or the call fails), the question is asked on the
+// terminal when standard input is one, else the answer is No; a message goes
+// to standard error.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace quorvex {
+
+// Yes/No question with the question icon; true for Yes.
+bool askYesNo(const std::string& title, const std::string& question);
+
+// A message with an OK button.
+void showMessage(const std::string& title, const std::string& message);
+
+// How an answer is read when no box can be shown; exposed for tests.
+// Reads one line from `in`: "y"/"yes" (any case) is Yes, anything else No.
+bool readYesNoAnswer(std::FILE* in);
+
+}  // namespace quorvex

@@ -1,0 +1,109 @@
+#include "app/options.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace quorvex {
+
+const char* usageText() {
+    return "usage: quorvex [--windowed | --fullscreen] [--camera N | --video PATH | --virtual]\n"
+           "               [--unpaced] [--help]\n"
+           "\n"
+           "  --windowed      open a 640 x 480 window without asking\n"
+           "  --fullscreen    run fullscreen without asking\n"
+           "  --camera N      use camera N instead of the first one\n"
+           "  --video PATH    frames from a video file, an image or a folder of images (looped)\n"
+           "  --virtual       frames from the built-in virtual desk (no webcam needed;\n"
+           "                  hold Left/Right arrow to cover a button card)\n"
+           "  --unpaced       with --video or --virtual: do not wait for the next frame time\n"
+           "  --help          show this text\n"
+           "\n"
+           "Run it with data/ as the working directory (scripts/play does that).\n";
+}
+
+namespace {
+
+bool parseIndex(const std::string& text, int& value) {
+    if (text.empty()) {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const long parsed = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || parsed < 0 || parsed > INT_MAX) {
+        return false;
+    }
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+}  // namespace
+
+bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {
+    bool sourceGiven = false;
+    bool screenGiven = false;
+    auto takeSource = [&](SourceKind kind, const std::string& name) {
+        if (sourceGiven) {
+            error = "only one of --camera, --video and --virtual may be given (" + name + ")";
+            return false;
+        }
+        sourceGiven = true;
+        options.source = kind;
+        return true;
+    };
+    auto takeScreen = [&](FullscreenChoice choice, const std::string& name) {
+        if (screenGiven) {
+            error = "only one of --windowed and --fullscreen may be given (" + name + ")";
+            return false;
+        }
+        screenGiven = true;
+        options.fullscreen = choice;
+        return true;
+    };
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--windowed") {
+            if (!takeScreen(FullscreenChoice::Windowed, arg))
+                return false;
+        } else if (arg == "--fullscreen") {
+            if (!takeScreen(FullscreenChoice::Fullscreen, arg))
+                return false;
+        } else if (arg == "--camera") {
+            if (!takeSource(SourceKind::Camera, arg))
+                return false;
+            if (!hasValue || !parseIndex(args[i + 1], options.cameraIndex)) {
+                error = "--camera needs a camera number (0, 1, ...)";
+                return false;
+            }
+            ++i;
+        } else if (arg == "--video") {
+            if (!takeSource(SourceKind::Video, arg))
+                return false;
+            if (!hasValue || args[i + 1].empty()) {
+                error = "--video needs a path";
+                return false;
+            }
+            options.videoPath = args[++i];
+        } else if (arg == "--virtual") {
+            if (!takeSource(SourceKind::Virtual, arg))
+                return false;
+        } else if (arg == "--unpaced") {
+            options.unpaced = true;
+        } else {
+            error = "unknown option: " + arg;
+            return false;
+        }
+    }
+    if (options.unpaced && options.source == SourceKind::Camera) {
+        error = "--unpaced needs --video or --virtual";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace quorvex

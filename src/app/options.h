@@ -1,0 +1,29 @@
+// Start-up options. Without any, the program opens the first camera and asks
+// whether to run in fullscreen.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quorvex {
+
+enum class FullscreenChoice { Ask, Windowed, Fullscreen };
+enum class SourceKind { Camera, Video, Virtual };
+
+struct Options {
+    FullscreenChoice fullscreen = FullscreenChoice::Ask;
+    SourceKind source = SourceKind::Camera;
+    int cameraIndex = -1;   // --camera N; -1 is the first camera found
+    std::string videoPath;  // --video PATH
+    bool unpaced = false;   // --unpaced: frames as fast as the loop takes them
+    bool help = false;
+};
+
+// Parses argv[1..]. Returns false and fills `error` on an unknown option, a
+// missing or malformed value, or a combination that makes no sense.
+bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& error);
+
+// The usage text printed by --help and after a bad option.
+const char* usageText();
+
+}  // namespace quorvex
