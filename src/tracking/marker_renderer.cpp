@@ -1,0 +1,352 @@
+#include "tracking/marker_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <opencv2/imgproc.hpp>
+
+namespace quorvex {
+namespace {
+
+constexpr float kFocal = 400.0f;
+
+struct Vec2 {
+    double x, y;
+};
+
+// Area of the intersection of the convex polygon `poly` (n vertices) with the
+// axis-aligned square [x0, x0 + 1] x [y0, y0 + 1] (Sutherland-Hodgman).
+double clippedArea(const Vec2* poly, int n, double x0, double y0) {
+    Vec2 bufA[12];
+    Vec2 bufB[12];
+    std::copy(poly, poly + n, bufA);
+    Vec2* in = bufA;
+    Vec2* out = bufB;
+    // Clip against x >= x0, x <= x0 + 1, y >= y0, y <= y0 + 1.
+    for (int plane = 0; plane < 4 && n > 0; ++plane) {
+        auto dist = [&](const Vec2& p) {
+            switch (plane) {
+                case 0:
+                    return p.x - x0;
+                case 1:
+                    return x0 + 1.0 - p.x;
+                case 2:
+                    return p.y - y0;
+                default:
+                    return y0 + 1.0 - p.y;
+            }
+        };
+        int m = 0;
+        for (int i = 0; i < n; ++i) {
+            const Vec2& a = in[i];
+            const Vec2& b = in[(i + 1) % n];
+            double da = dist(a);
+            double db = dist(b);
+            if (da >= 0) {
+                out[m++] = a;
+            }
+            if ((da >= 0) != (db >= 0)) {
+                double t = da / (da - db);
+                out[m++] = {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+            }
+        }
+        n = m;
+        std::swap(in, out);
+    }
+    double area = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const Vec2& a = in[i];
+        const Vec2& b = in[(i + 1) % n];
+        area += a.x * b.y - b.x * a.y;
+    }
+    return std::fabs(area) * 0.5;
+}
+
+// Adds weight x (covered fraction of each pixel) of the convex quad to `acc`,
+// a CV_32F buffer whose element (0, 0) is frame pixel roi.tl().
+void accumulateQuad(cv::Mat& acc, const cv::Rect& roi, const cv::Point2f quad[4], float weight) {
+    Vec2 q[4];
+    for (int i = 0; i < 4; ++i) {
+        q[i] = {quad[i].x, quad[i].y};
+    }
+    double signedArea = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        signedArea += q[i].x * q[(i + 1) % 4].y - q[(i + 1) % 4].x * q[i].y;
+    }
+    if (std::fabs(signedArea) < 1e-12) {
+        return;
+    }
+    if (signedArea < 0) {
+        std::swap(q[1], q[3]);
+    }
+    double minX = q[0].x, maxX = q[0].x, minY = q[0].y, maxY = q[0].y;
+    for (const Vec2& p : q) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    int c0 = std::max(roi.x, static_cast<int>(std::floor(minX + 0.5)));
+    int c1 = std::min(roi.x + roi.width - 1, static_cast<int>(std::floor(maxX + 0.5)));
+    int r0 = std::max(roi.y, static_cast<int>(std::floor(minY + 0.5)));
+    int r1 = std::min(roi.y + roi.height - 1, static_cast<int>(std::floor(maxY + 0.5)));
+    // Edge functions, positive inside (the quad now has positive signed area).
+    double ax[4], ay[4], reach[4];
+    for (int k = 0; k < 4; ++k) {
+        ax[k] = q[(k + 1) % 4].x - q[k].x;
+        ay[k] = q[(k + 1) % 4].y - q[k].y;
+        reach[k] = 0.5 * (std::fabs(ax[k]) + std::fabs(ay[k]));
+    }
+    for (int r = r0; r <= r1; ++r) {
+        float* row = acc.ptr<float>(r - roi.y);
+        for (int c = c0; c <= c1; ++c) {
+            bool inside = true;
+            bool outside = false;
+            for (int k = 0; k < 4; ++k) {
+                double e = ax[k] * (r - q[k].y) - ay[k] * (c - q[k].x);
+                if (e + reach[k] <= 0) {
+                    outside = true;
+                    break;
+                }
+                if (e - reach[k] < 0) {
+                    inside = false;
+                }
+            }
+            if (outside) {
+                continue;
+            }
+            double cover = inside ? 1.0 : clippedArea(q, 4, c - 0.5, r - 0.5);
+            row[c - roi.x] += static_cast<float>(cover) * weight;
+        }
+    }
+}
+
+cv::Rect quadBounds(const cv::Point2f* quad, int n, cv::Size frameSize) {
+    float minX = quad[0].x, maxX = quad[0].x, minY = quad[0].y, maxY = quad[0].y;
+    for (int i = 1; i < n; ++i) {
+        minX = std::min(minX, quad[i].x);
+        maxX = std::max(maxX, quad[i].x);
+        minY = std::min(minY, quad[i].y);
+        maxY = std::max(maxY, quad[i].y);
+    }
+    // Clamp in float first so that far-away points cannot overflow an int.
+    auto clampF = [](float v, float hi) { return std::min(std::max(v, -1.0f), hi + 1.0f); };
+    int x0 = static_cast<int>(std::floor(clampF(minX, frameSize.width))) - 1;
+    int x1 = static_cast<int>(std::ceil(clampF(maxX, frameSize.width))) + 1;
+    int y0 = static_cast<int>(std::floor(clampF(minY, frameSize.height))) - 1;
+    int y1 = static_cast<int>(std::ceil(clampF(maxY, frameSize.height))) + 1;
+    cv::Rect r(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+    return r & cv::Rect(0, 0, frameSize.width, frameSize.height);
+}
+
+}  // namespace
+
+Quaternion axisAngleQuaternion(Vector3 axis, float radians) {
+    float len = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
+    Quaternion q;
+    if (len <= 0.0f) {
+        return q;
+    }
+    float s = std::sin(radians * 0.5f) / len;
+    q.x = axis.x * s;
+    q.y = axis.y * s;
+    q.z = axis.z * s;
+    q.w = std::cos(radians * 0.5f);
+    return q;
+}
+
+Quaternion multiplyQuaternions(const Quaternion& a, const Quaternion& b) {
+    Quaternion r;
+    r.w = a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z;
+    r.x = a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y;
+    r.y = a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x;
+    r.z = a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w;
+    return r;
+}
+
+MarkerPose viewPose(float x, float y, float distance, float rollRadians, float tiltRadians,
+                    float tiltAxisRadians) {
+    Quaternion roll = axisAngleQuaternion({0.0f, 0.0f, 1.0f}, rollRadians);
+    Quaternion tilt = axisAngleQuaternion(
+        {std::cos(tiltAxisRadians), std::sin(tiltAxisRadians), 0.0f}, tiltRadians);
+    Quaternion q = multiplyQuaternions(tilt, roll);
+    MarkerPose pose;
+    pose.tx = x;
+    pose.ty = y;
+    pose.tz = -distance;
+    pose.qx = q.x;
+    pose.qy = q.y;
+    pose.qz = q.z;
+    pose.qw = q.w;
+    return pose;
+}
+
+Vector3 markerPointToCamera(const MarkerPose& pose, float x, float y) {
+    // Rotation matrix of the (normalised) quaternion applied to (x, y, 0).
+    double qx = pose.qx, qy = pose.qy, qz = pose.qz, qw = pose.qw;
+    double n = std::sqrt(qx * qx + qy * qy + qz * qz + qw * qw);
+    if (n > 0) {
+        qx /= n;
+        qy /= n;
+        qz /= n;
+        qw /= n;
+    }
+    double r00 = 1 - 2 * (qy * qy + qz * qz), r01 = 2 * (qx * qy - qz * qw);
+    double r10 = 2 * (qx * qy + qz * qw), r11 = 1 - 2 * (qx * qx + qz * qz);
+    double r20 = 2 * (qx * qz - qy * qw), r21 = 2 * (qy * qz + qx * qw);
+    Vector3 p;
+    p.x = static_cast<float>(r00 * x + r01 * y + pose.tx);
+    p.y = static_cast<float>(r10 * x + r11 * y + pose.ty);
+    p.z = static_cast<float>(r20 * x + r21 * y + pose.tz);
+    return p;
+}
+
+bool projectToPixel(const Vector3& p, cv::Size frameSize, cv::Point2f& pixel) {
+    if (!(p.z < -1e-6f)) {
+        return false;
+    }
+    pixel.x = frameSize.width * 0.5f - kFocal * p.x / p.z;
+    pixel.y = frameSize.height * 0.5f - kFocal * p.y / p.z;
+    return true;
+}
+
+namespace {
+
+// Pixel position of the marker-frame point (x, y), computed in double so that
+// corner truths are not limited by float rounding of the intermediate steps.
+bool projectMarkerPoint(const MarkerPose& pose, double x, double y, cv::Size frameSize,
+                        cv::Point2f& pixel) {
+    double qx = pose.qx, qy = pose.qy, qz = pose.qz, qw = pose.qw;
+    double n = std::sqrt(qx * qx + qy * qy + qz * qz + qw * qw);
+    if (n > 0) {
+        qx /= n;
+        qy /= n;
+        qz /= n;
+        qw /= n;
+    }
+    double X = (1 - 2 * (qy * qy + qz * qz)) * x + 2 * (qx * qy - qz * qw) * y + pose.tx;
+    double Y = 2 * (qx * qy + qz * qw) * x + (1 - 2 * (qx * qx + qz * qz)) * y + pose.ty;
+    double Z = 2 * (qx * qz - qy * qw) * x + 2 * (qy * qz + qx * qw) * y + pose.tz;
+    if (!(Z < -1e-6)) {
+        return false;
+    }
+    pixel.x = static_cast<float>(frameSize.width * 0.5 - kFocal * X / Z);
+    pixel.y = static_cast<float>(frameSize.height * 0.5 - kFocal * Y / Z);
+    return true;
+}
+
+// Stored-frame quad of the marker-frame rectangle [x0, x1] x [y0, y1], in the
+// model corner order (top-left, bottom-left, bottom-right, top-right).
+bool projectRect(const MarkerPose& pose, double x0, double x1, double y0, double y1,
+                 cv::Size frameSize, cv::Point2f quad[4]) {
+    return projectMarkerPoint(pose, x0, y1, frameSize, quad[0]) &&
+           projectMarkerPoint(pose, x0, y0, frameSize, quad[1]) &&
+           projectMarkerPoint(pose, x1, y0, frameSize, quad[2]) &&
+           projectMarkerPoint(pose, x1, y1, frameSize, quad[3]);
+}
+
+}  // namespace
+
+bool markerCorners(const MarkerPose& pose, float edgeLength, cv::Size frameSize,
+                   cv::Point2f corners[4]) {
+    double h = edgeLength * 0.5;
+    return projectRect(pose, -h, h, -h, h, frameSize, corners);
+}
+
+bool renderMarker(cv::Mat& frame, int code, float edgeLength, const MarkerPose& pose,
+                  cv::Point2f corners[4], const MarkerAppearance& look) {
+    CV_Assert(frame.type() == CV_8UC3);
+    const cv::Size size = frame.size();
+    const double h = edgeLength * 0.5;
+    const double cell = edgeLength / 6.0;
+    const double margin = h + std::max(0.0f, look.quietZoneCells) * cell;
+    cv::Point2f sheet[4];
+    cv::Point2f square[4];
+    if (!projectRect(pose, -margin, margin, -margin, margin, size, sheet) ||
+        !projectRect(pose, -h, h, -h, h, size, square)) {
+        return false;
+    }
+    std::copy(square, square + 4, corners);
+    cv::Rect roi = quadBounds(sheet, 4, size);
+    if (roi.empty()) {
+        return true;
+    }
+    cv::Mat paperCover(roi.size(), CV_32F, cv::Scalar(0));
+    cv::Mat darkCover(roi.size(), CV_32F, cv::Scalar(0));
+    accumulateQuad(paperCover, roi, sheet, 1.0f);
+    accumulateQuad(darkCover, roi, square, 1.0f);
+    // Light inner cells are cut out of the black square.
+    for (int r = 1; r <= 4; ++r) {
+        for (int c = 1; c <= 4; ++c) {
+            int bit = 15 - 4 * (r - 1) - (c - 1);
+            if ((code >> bit) & 1) {
+                continue;
+            }
+            cv::Point2f cellQuad[4];
+            double x0 = -h + c * cell;
+            double y1 = h - r * cell;
+            if (projectRect(pose, x0, x0 + cell, y1 - cell, y1, size, cellQuad)) {
+                accumulateQuad(darkCover, roi, cellQuad, -1.0f);
+            }
+        }
+    }
+    for (int r = 0; r < roi.height; ++r) {
+        cv::Vec3b* px = frame.ptr<cv::Vec3b>(roi.y + r) + roi.x;
+        const float* paper = paperCover.ptr<float>(r);
+        const float* dark = darkCover.ptr<float>(r);
+        for (int c = 0; c < roi.width; ++c) {
+            float p = std::min(1.0f, std::max(0.0f, paper[c]));
+            float d = std::min(p, std::max(0.0f, dark[c]));
+            if (p <= 0.0f) {
+                continue;
+            }
+            for (int ch = 0; ch < 3; ++ch) {
+                float v = px[c][ch] * (1.0f - p) + look.paper[ch] * (p - d) + look.ink[ch] * d;
+                px[c][ch] = cv::saturate_cast<uchar>(v);
+            }
+        }
+    }
+    return true;
+}
+
+void fillConvexQuad(cv::Mat& frame, const cv::Point2f quad[4], const cv::Vec3b& colour) {
+    CV_Assert(frame.type() == CV_8UC3);
+    cv::Rect roi = quadBounds(quad, 4, frame.size());
+    if (roi.empty()) {
+        return;
+    }
+    cv::Mat cover(roi.size(), CV_32F, cv::Scalar(0));
+    accumulateQuad(cover, roi, quad, 1.0f);
+    for (int r = 0; r < roi.height; ++r) {
+        cv::Vec3b* px = frame.ptr<cv::Vec3b>(roi.y + r) + roi.x;
+        const float* a = cover.ptr<float>(r);
+        for (int c = 0; c < roi.width; ++c) {
+            float w = std::min(1.0f, std::max(0.0f, a[c]));
+            if (w <= 0.0f) {
+                continue;
+            }
+            for (int ch = 0; ch < 3; ++ch) {
+                px[c][ch] = cv::saturate_cast<uchar>(px[c][ch] * (1.0f - w) + colour[ch] * w);
+            }
+        }
+    }
+}
+
+void blurFrame(cv::Mat& frame, double sigma) {
+    if (sigma > 0.0) {
+        cv::GaussianBlur(frame, frame, cv::Size(0, 0), sigma, sigma, cv::BORDER_REPLICATE);
+    }
+}
+
+void addNoise(cv::Mat& frame, double sigma, cv::RNG& rng) {
+    if (sigma <= 0.0) {
+        return;
+    }
+    cv::Mat noise(frame.size(), CV_MAKETYPE(CV_16S, frame.channels()));
+    rng.fill(noise, cv::RNG::NORMAL, 0.0, sigma);
+    cv::Mat wide;
+    frame.convertTo(wide, CV_16S);
+    wide += noise;
+    wide.convertTo(frame, frame.type());
+}
+
+}  // namespace quorvex
