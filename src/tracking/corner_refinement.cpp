@@ -1,0 +1,181 @@
+// Sub-pixel corners of a candidate quadrilateral: short stripes across each
+// side find the outer edge of the black border, a line is fitted through the
+// eight edge points of each side, and neighbouring lines are intersected.
+#include <algorithm>
+#include <cmath>
+#include <opencv2/imgproc.hpp>
+
+#include "tracking/marker_tracker.h"
+
+namespace quorvex {
+namespace {
+
+constexpr int kStripesPerSide = 8;
+constexpr int kStripes = 4 * kStripesPerSide;
+
+// Bilinear grey value at (x, y); positions outside the image take the value
+// of the nearest border pixel.
+inline unsigned char bilinear(const cv::Mat& grey, float x, float y) {
+    const float maxX = static_cast<float>(grey.cols - 1);
+    const float maxY = static_cast<float>(grey.rows - 1);
+    // The comparisons also send NaN to the border.
+    x = x > 0.0f ? (x < maxX ? x : maxX) : 0.0f;
+    y = y > 0.0f ? (y < maxY ? y : maxY) : 0.0f;
+    int x0 = static_cast<int>(x);
+    int y0 = static_cast<int>(y);
+    int x1 = std::min(x0 + 1, grey.cols - 1);
+    int y1 = std::min(y0 + 1, grey.rows - 1);
+    float fx = x - x0;
+    float fy = y - y0;
+    const unsigned char* r0 = grey.ptr<unsigned char>(y0);
+    const unsigned char* r1 = grey.ptr<unsigned char>(y1);
+    float top = r0[x0] + (r0[x1] - r0[x0]) * fx;
+    float bottom = r1[x0] + (r1[x1] - r1[x0]) * fx;
+    return cv::saturate_cast<unsigned char>(top + (bottom - top) * fy);
+}
+
+}  // namespace
+
+int MarkerTracker::stripeLength(double perimeter, int maxLength) {
+    if (!(perimeter >= 0.0) || perimeter * 0.06666666666666667 > maxLength) {
+        return 0;
+    }
+    int n = static_cast<int>(perimeter * 0.06666666666666667);
+    if (n % 2 == 0) {
+        ++n;
+    }
+    return std::max(n, 5);
+}
+
+void MarkerTracker::sampleStripe(cv::Point2f centre, cv::Point2f along, int n,
+                                 unsigned char* rows) const {
+    // Stripe pixel (x, y) is the grey value at centre + x' a + y' b with
+    // x' = x - (n - 1) / 2, y' = y - 1, a = (-uy, ux) across the side and
+    // b = (-ux, -uy) along it: three rows one pixel apart, the middle one
+    // through the centre.
+    const float ux = along.x;
+    const float uy = along.y;
+    const int half = (n - 1) / 2;
+    for (int y = 0; y < 3; ++y) {
+        const float yy = static_cast<float>(y - 1);
+        for (int x = 0; x < n; ++x) {
+            const float xx = static_cast<float>(x - half);
+            float px = centre.x + xx * -uy + yy * -ux;
+            float py = centre.y + xx * ux + yy * -uy;
+            rows[y * n + x] = bilinear(greyImage, px, py);
+        }
+    }
+}
+
+void MarkerTracker::edgeResponses(const unsigned char* rows, int n, int* responses) const {
+    const unsigned char* s0 = rows;
+    const unsigned char* s1 = rows + n;
+    const unsigned char* s2 = rows + 2 * n;
+    for (int i = 1; i <= n - 2; ++i) {
+        responses[i - 1] =
+            (s0[i + 1] + 2 * s1[i + 1] + s2[i + 1]) - (s0[i - 1] + 2 * s1[i - 1] + s2[i - 1]);
+    }
+}
+
+bool MarkerTracker::stripePeak(const int* r, int count, float& position, int& peak) {
+    int best = 1;
+    for (int m = 0; m < count; ++m) {
+        if (r[m] < r[best]) {
+            best = m;
+        }
+    }
+    peak = r[best];
+    if (best == 0 || best == count - 1) {
+        // No neighbour on one side: keep the whole-sample position.
+        position = static_cast<float>(best);
+        return true;
+    }
+    const float y1 = static_cast<float>(r[best - 1]);
+    const float y2 = static_cast<float>(r[best]);
+    const float y3 = static_cast<float>(r[best + 1]);
+    const float c = (y1 - 2.0f * y2 + y3) * 0.5f;
+    if (c == 0.0f) {
+        return false;
+    }
+    position = best - ((y3 - y1) * 0.5f) / (2.0f * c);
+    return true;
+}
+
+bool MarkerTracker::intersectLines(const cv::Vec4f& first, const cv::Vec4f& second,
+                                   cv::Point2f& out) {
+    const float a0 = first[0], b0 = first[1], p0 = first[2], q0 = first[3];
+    const float a1 = second[0], b1 = second[1], p1 = second[2], q1 = second[3];
+    const float t0 = a0 * q0 - b0 * p0;
+    const float t1 = a1 * q1 - b1 * p1;
+    const float d = a0 * b1 - a1 * b0;
+    if (d == 0.0f) {
+        return false;
+    }
+    const float inv = 1.0f / d;
+    out.x = (a1 * t0 - a0 * t1) * inv;
+    out.y = (b1 * t0 - b0 * t1) * inv;
+    return std::isfinite(out.x) && std::isfinite(out.y);
+}
+
+bool MarkerTracker::refineCorners(const std::vector<cv::Point>& poly, cv::Point2f corners[4]) {
+    if (poly.size() != 4 || greyImage.empty() || greyImage.type() != CV_8UC1) {
+        return false;
+    }
+    // Closed perimeter of the polygon; stripes reach about an eighth of a side
+    // to either side of it.
+    double perimeter = cv::arcLength(poly, true);
+    const int n = stripeLength(perimeter, greyImage.cols + greyImage.rows);
+    if (n == 0) {
+        return false;
+    }
+    const int responsesPerStripe = n - 2;
+    stripeSamples.resize(static_cast<size_t>(3) * n);
+    stripeResponses.resize(static_cast<size_t>(responsesPerStripe));
+    cv::Point2f edgePoints[kStripes];
+    long long peakSum = 0;
+    for (int side = 0; side < 4; ++side) {
+        const cv::Point a = poly[side];
+        const cv::Point b = poly[(side + 1) % 4];
+        const float dx = static_cast<float>(b.x - a.x);
+        const float dy = static_cast<float>(b.y - a.y);
+        const float length = std::sqrt(dx * dx + dy * dy);
+        if (!(length > 0.0f)) {
+            return false;  // two vertices in one place: no direction
+        }
+        const float step = length * 0.1111111119389534f;
+        const cv::Point2f u(dx / length, dy / length);
+        const cv::Point2f across(-u.y, u.x);
+        for (int k = 0; k < kStripesPerSide; ++k) {
+            const float along = (k + 1) * step;
+            const cv::Point2f centre(a.x + along * u.x, a.y + along * u.y);
+            sampleStripe(centre, u, n, stripeSamples.data());
+            edgeResponses(stripeSamples.data(), n, stripeResponses.data());
+            float position = 0.0f;
+            int peak = 0;
+            if (!stripePeak(stripeResponses.data(), responsesPerStripe, position, peak)) {
+                return false;  // flat minimum: no edge position
+            }
+            peakSum += peak;
+            // Response m belongs to stripe column m + 1.
+            const float t = (position + 1.0f) - static_cast<float>((n - 1) / 2);
+            edgePoints[side * kStripesPerSide + k] = centre + t * across;
+        }
+    }
+    const double mean = static_cast<double>(peakSum) * 0.03125;
+    if (static_cast<int>(std::fabs(mean)) < minEdgeContrast) {
+        return false;  // edges too weak for a printed black border
+    }
+    cv::Vec4f lines[4];
+    for (int side = 0; side < 4; ++side) {
+        cv::Mat points(kStripesPerSide, 1, CV_32FC2, &edgePoints[side * kStripesPerSide]);
+        cv::fitLine(points, lines[side], cv::DIST_L2, 0, 0.01, 0.01);
+    }
+    for (int k = 0; k < 4; ++k) {
+        if (!intersectLines(lines[k], lines[(k + 1) % 4], corners[k])) {
+            return false;  // parallel neighbouring sides leave no corner
+        }
+    }
+    return true;
+}
+
+}  // namespace quorvex
