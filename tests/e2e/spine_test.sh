@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The program's spine, end to end: the fullscreen question answered No, the
+# window titled "Quorvex", m toggling "Game" and "GUI", Escape ending with
+# status 0; then --fullscreen skipping the question.
+. "$(dirname "$0")/e2e_lib.sh"
+
+e2e_start --virtual
+box=$(e2e_wait_window "Start FullScreen?") || e2e_fail "no fullscreen question"
+# Escape answers No (the question's escape button); Return would be Yes.
+xdotool windowfocus --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
+xdotool key Escape
+E2E_WINDOW=$(e2e_wait_window "Quorvex") || e2e_fail "no window titled Quorvex"
+geometry=$(xdotool getwindowgeometry "$E2E_WINDOW")
+echo "$geometry" | grep -q "Geometry: 640x480" || e2e_fail "window is not 640x480: $geometry"
+
+e2e_key m
+e2e_wait_title "Game" || e2e_fail "m did not start a game"
+e2e_key m
+e2e_wait_title "GUI" || e2e_fail "second m did not return to the menu"
+e2e_key Escape
+e2e_wait_exit 20 || e2e_fail "Escape did not end the program"
+[ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS"
+
+# --fullscreen answers the question in advance: the window comes straight up.
+e2e_start --fullscreen --virtual
+E2E_WINDOW=$(e2e_wait_window "Quorvex") || e2e_fail "no window with --fullscreen"
+if xdotool search --name "^Start FullScreen\?\$" >/dev/null 2>&1; then
+  e2e_fail "the question was asked despite --fullscreen"
+fi
+e2e_key Escape
+e2e_wait_exit 20 || e2e_fail "Escape did not end the fullscreen program"
+[ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS"
+
+# A bad option: usage on standard error, status 2, no window.
+(cd "$QUORVEX_DATA_DIR" && "$QUORVEX_BIN" --bogus >"$E2E_OUT/stdout" 2>"$E2E_OUT/stderr")
+status=$?
+[ $status = 2 ] || e2e_fail "bad option gave status $status"
+grep -q "usage: quorvex" "$E2E_OUT/stderr" || e2e_fail "no usage after a bad option"
+echo "spine: ok"
