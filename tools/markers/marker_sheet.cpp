@@ -1,0 +1,240 @@
+#include "marker_sheet.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace quorvex::markers {
+namespace {
+
+constexpr double kPointsPerMm = 72.0 / 25.4;
+constexpr double kNoteWidthMm = 62.0;
+constexpr double kNoteHeightMm = 30.0;
+constexpr double kCutLineMm = 0.2;
+constexpr double kCutGrey = 0.6;  // light enough to vanish from any black/white test
+constexpr double kLabelFontMm = 2.9;
+constexpr const char* kFont = "DejaVu Sans";
+
+struct Box {
+    double width;
+    double height;
+};
+
+std::string hexCode(int code) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04x", code);
+    return text;
+}
+
+void setFont(cairo_t* cr, bool bold, double sizeMm) {
+    cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL,
+                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, sizeMm);
+}
+
+double textWidth(cairo_t* cr, const std::string& text) {
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, text.c_str(), &extents);
+    return extents.x_advance;
+}
+
+void showText(cairo_t* cr, double x, double baseline, const std::string& text) {
+    cairo_move_to(cr, x, baseline);
+    cairo_show_text(cr, text.c_str());
+}
+
+// The black ring and the black inner cells as one path filled once, so that
+// neighbouring black cells never show a seam.
+void drawPattern(cairo_t* cr, double left, double top, double cell, int code) {
+    const double edge = 6.0 * cell;
+    cairo_rectangle(cr, left, top, edge, cell);
+    cairo_rectangle(cr, left, top + 5.0 * cell, edge, cell);
+    cairo_rectangle(cr, left, top, cell, edge);
+    cairo_rectangle(cr, left + 5.0 * cell, top, cell, edge);
+    for (int r = 1; r <= 4; ++r) {
+        for (int c = 1; c <= 4; ++c) {
+            const int bit = 15 - 4 * (r - 1) - (c - 1);
+            if ((code >> bit) & 1) {
+                cairo_rectangle(cr, left + c * cell, top + r * cell, cell, cell);
+            }
+        }
+    }
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_fill(cr);
+}
+
+// A downward arrow pointing at the edge the player sits at.
+void drawPlayerSide(cairo_t* cr, double centreX, double baseline) {
+    const std::string text = "player side";
+    setFont(cr, true, kLabelFontMm);
+    const double arrow = 2.6;
+    const double gap = 1.2;
+    const double total = arrow + gap + textWidth(cr, text);
+    const double x = centreX - total / 2.0;
+    cairo_move_to(cr, x, baseline - arrow);
+    cairo_line_to(cr, x + arrow, baseline - arrow);
+    cairo_line_to(cr, x + arrow / 2.0, baseline);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    showText(cr, x + arrow + gap, baseline, text);
+}
+
+void drawCard(cairo_t* cr, const MarkerEntry& marker, double x, double y) {
+    const double cell = cellMm(marker);
+    const double width = cardWidthMm(marker);
+    const double height = cardHeightMm(marker);
+
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_rectangle(cr, x, y, width, height);
+    cairo_fill(cr);
+
+    drawPattern(cr, x + cell, y + cell, cell, marker.code);
+
+    // Label band under the quiet zone: name left, code right, and on the
+    // table card the player-side arrow in the middle.
+    const double left = x + cell;
+    const double right = x + 7.0 * cell;
+    const double baseline = y + 8.0 * cell + kLabelBandMm * 0.65;
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    setFont(cr, true, kLabelFontMm);
+    showText(cr, left, baseline, markerName(marker.code));
+    setFont(cr, false, kLabelFontMm);
+    const std::string code = hexCode(marker.code) + " (" + std::to_string(marker.code) + ")";
+    showText(cr, right - textWidth(cr, code), baseline, code);
+    if (marker.code == 0x0066) {
+        drawPlayerSide(cr, x + width / 2.0, baseline);
+    }
+
+    cairo_set_source_rgb(cr, kCutGrey, kCutGrey, kCutGrey);
+    cairo_set_line_width(cr, kCutLineMm);
+    cairo_rectangle(cr, x, y, width, height);
+    cairo_stroke(cr);
+}
+
+void drawNote(cairo_t* cr, const Paper& paper, double x, double y) {
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    setFont(cr, true, 3.4);
+    showText(cr, x + 2.0, y + 6.0, "Quorvex markers");
+    setFont(cr, false, 2.8);
+    showText(cr, x + 2.0, y + 10.5, "Print on " + paper.name + " at actual size (100 %,");
+    showText(cr, x + 2.0, y + 14.0, "no fit to page). Cut along the grey lines.");
+    // Scale bar: 50 mm with a tick every 10 mm, to check the printed scale.
+    const double barX = x + 2.0;
+    const double barY = y + 19.0;
+    cairo_rectangle(cr, barX, barY, 50.0, 0.8);
+    for (int tick = 0; tick <= 5; ++tick) {
+        cairo_rectangle(cr, barX + tick * 10.0 - 0.15, barY - 1.5, 0.3, 1.5);
+    }
+    cairo_fill(cr);
+    showText(cr, barX, barY + 4.8, "this bar measures 50 mm");
+}
+
+}  // namespace
+
+std::optional<Paper> paperByName(const std::string& name) {
+    if (name == "a4") {
+        return Paper{"A4", 210.0, 297.0};
+    }
+    if (name == "letter") {
+        return Paper{"Letter", 215.9, 279.4};
+    }
+    return std::nullopt;
+}
+
+double cellMm(const MarkerEntry& marker) {
+    return marker.size * 1000.0 / 6.0;
+}
+double cardWidthMm(const MarkerEntry& marker) {
+    return 8.0 * cellMm(marker);
+}
+double cardHeightMm(const MarkerEntry& marker) {
+    return 8.0 * cellMm(marker) + kLabelBandMm;
+}
+
+std::vector<CardPlacement> layoutSheet(const std::vector<MarkerEntry>& markers,
+                                       const Paper& paper) {
+    std::vector<Box> boxes;
+    for (const MarkerEntry& marker : markers) {
+        boxes.push_back({cardWidthMm(marker), cardHeightMm(marker)});
+    }
+    boxes.push_back({kNoteWidthMm, kNoteHeightMm});
+
+    const double usableWidth = paper.widthMm - 2.0 * kPageMarginMm;
+    const double usableHeight = paper.heightMm - 2.0 * kPageMarginMm;
+    std::vector<CardPlacement> placements;
+    std::vector<double> pageWidths{0.0};
+    int page = 0;
+    double columnX = 0.0;
+    double columnWidth = 0.0;
+    double columnY = 0.0;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const Box box = boxes[i];
+        if (box.width > usableWidth || box.height > usableHeight) {
+            char size[32];
+            std::snprintf(size, sizeof size, "%.0f x %.0f mm", box.width, box.height);
+            throw std::runtime_error("a card of " + std::string(size) + " does not fit on " +
+                                     paper.name + " paper");
+        }
+        if (columnY + box.height > usableHeight ||
+            columnX + std::max(columnWidth, box.width) > usableWidth) {
+            columnX += columnWidth;  // next column
+            columnWidth = 0.0;
+            columnY = 0.0;
+            if (columnX + box.width > usableWidth) {
+                ++page;
+                pageWidths.push_back(0.0);
+                columnX = 0.0;
+            }
+        }
+        placements.push_back({page, columnX, columnY});
+        columnY += box.height;
+        columnWidth = std::max(columnWidth, box.width);
+        pageWidths[page] = std::max(pageWidths[page], columnX + columnWidth);
+    }
+    // Centre each page's columns across the paper.
+    for (CardPlacement& placement : placements) {
+        placement.x += kPageMarginMm + (usableWidth - pageWidths[placement.page]) / 2.0;
+        placement.y += kPageMarginMm;
+    }
+    return placements;
+}
+
+void writeMarkerSheet(const std::vector<MarkerEntry>& markers, const Paper& paper,
+                      const std::string& path) {
+    const std::vector<CardPlacement> placements = layoutSheet(markers, paper);
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+        cairo_pdf_surface_create(path.c_str(), paper.widthMm * kPointsPerMm,
+                                 paper.heightMm * kPointsPerMm),
+        cairo_surface_destroy);
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, "Quorvex markers");
+    std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cairo_create(surface.get()),
+                                                               cairo_destroy);
+    cairo_t* cr = context.get();
+    cairo_scale(cr, kPointsPerMm, kPointsPerMm);  // draw in millimetres
+
+    int page = 0;
+    for (size_t i = 0; i < placements.size(); ++i) {
+        while (placements[i].page > page) {
+            cairo_show_page(cr);
+            ++page;
+        }
+        if (i < markers.size()) {
+            drawCard(cr, markers[i], placements[i].x, placements[i].y);
+        } else {
+            drawNote(cr, paper, placements[i].x, placements[i].y);
+        }
+    }
+    cairo_show_page(cr);
+    context.reset();
+    cairo_surface_finish(surface.get());
+    const cairo_status_t status = cairo_surface_status(surface.get());
+    if (status != CAIRO_STATUS_SUCCESS) {
+        throw std::runtime_error("cannot write " + path + ": " + cairo_status_to_string(status));
+    }
+}
+
+}  // namespace quorvex::markers

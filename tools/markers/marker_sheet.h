@@ -1,0 +1,47 @@
+// The printable marker sheet: cards laid out in columns on A4 or Letter pages.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "marker_list.h"
+
+namespace quorvex::markers {
+
+struct Paper {
+    std::string name;  // as shown on the sheet
+    double widthMm = 0.0;
+    double heightMm = 0.0;
+};
+
+// "a4" or "letter" (lower case); nothing for any other name.
+std::optional<Paper> paperByName(const std::string& name);
+
+// Where a card lands, in millimetres from the page's top-left corner.
+struct CardPlacement {
+    int page = 0;
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// A card: the black square (6 cells), one white cell of quiet zone around it,
+// a label band below it; the cut line is the card's outline.
+double cellMm(const MarkerEntry& marker);
+double cardWidthMm(const MarkerEntry& marker);
+double cardHeightMm(const MarkerEntry& marker);
+constexpr double kPageMarginMm = 10.0;
+constexpr double kLabelBandMm = 6.0;
+
+// Places the cards in config order, top to bottom in columns, left to right,
+// starting a new page when a column no longer fits; the last entry of the
+// result is the note with the print instructions and the scale bar. Throws
+// std::runtime_error when a card is larger than the printable area.
+std::vector<CardPlacement> layoutSheet(const std::vector<MarkerEntry>& markers, const Paper& paper);
+
+// Writes the sheet as a PDF at exact physical size. Throws std::runtime_error.
+void writeMarkerSheet(const std::vector<MarkerEntry>& markers, const Paper& paper,
+                      const std::string& path);
+
+}  // namespace quorvex::markers
