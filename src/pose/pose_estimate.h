@@ -16,7 +16,19 @@ constexpr float kFocalLengthPx = 400.0f;
 // the picture centre, x along a row, y with the stored row index.
 // Writes the refined pose. Returns false when the result is not finite
 // (degenerate corners); the caller must then drop the candidate.
+// On false, rotation is the identity and translation zero.
 bool estimateMarkerPose(Quaternion& rotation, Vector3& translation, const cv::Point2f corners[4],
                         float edgeLength);
+
+// The closed-form first estimate alone, from the homography of the model
+// square onto the corners (same corners and model as above; the translation
+// comes out in the unit of edgeLength). Degenerate corners give non-finite
+// values; nothing is checked here.
+void poseFromHomography(Quaternion& rotation, Vector3& translation, const cv::Point2f corners[4],
+                        float edgeLength, float focalLength);
+
+// The four corners of the model square of an edge length, in marker
+// coordinates (z = 0), in the corner order above.
+void markerModelSquare(float edgeLength, Vector3 model[4]);
 
 }  // namespace quorvex

@@ -1,0 +1,150 @@
+#include "pose/pose_math.h"
+
+#include <cmath>
+
+namespace quorvex {
+
+void poseToMatrix(MarkerPose pose, float matrix[16]) {
+    const float x = pose.qx;
+    const float y = pose.qy;
+    const float z = pose.qz;
+    const float w = pose.qw;
+
+    matrix[0] = 1.0f - 2.0f * (y * y + z * z);
+    matrix[1] = 2.0f * (x * y + z * w);
+    matrix[2] = 2.0f * (x * z - y * w);
+    matrix[3] = 0.0f;
+
+    matrix[4] = 2.0f * (x * y - z * w);
+    matrix[5] = 1.0f - 2.0f * (x * x + z * z);
+    matrix[6] = 2.0f * (y * z + x * w);
+    matrix[7] = 0.0f;
+
+    matrix[8] = 2.0f * (x * z + y * w);
+    matrix[9] = 2.0f * (y * z - x * w);
+    matrix[10] = 1.0f - 2.0f * (x * x + y * y);
+    matrix[11] = 0.0f;
+
+    matrix[12] = pose.tx;
+    matrix[13] = pose.ty;
+    matrix[14] = pose.tz;
+    matrix[15] = 1.0f;
+}
+
+void rotateVector(const Quaternion& q, const Vector3& v, Vector3& out) {
+    const float x = q.x;
+    const float y = q.y;
+    const float z = q.z;
+    const float w = q.w;
+    // Copy the input first: `out` may alias `v`.
+    const float vx = v.x;
+    const float vy = v.y;
+    const float vz = v.z;
+
+    out.x = (2.0f * (w * w + x * x) - 1.0f) * vx + 2.0f * (x * y - w * z) * vy +
+            2.0f * (x * z + w * y) * vz;
+    out.y = 2.0f * (x * y + w * z) * vx + (2.0f * (w * w + y * y) - 1.0f) * vy +
+            2.0f * (y * z - w * x) * vz;
+    out.z = 2.0f * (x * z - w * y) * vx + 2.0f * (y * z + w * x) * vy +
+            (2.0f * (w * w + z * z) - 1.0f) * vz;
+}
+
+Vector3 rotateVector(Quaternion q, Vector3 v) {
+    Vector3 out;
+    rotateVector(q, v, out);
+    return out;
+}
+
+MarkerPose composePoses(MarkerPose first, MarkerPose second) {
+    const Quaternion a{first.qx, first.qy, first.qz, first.qw};
+    const Quaternion b{second.qx, second.qy, second.qz, second.qw};
+
+    const Vector3 moved = rotateVector(b, Vector3{first.tx, first.ty, first.tz});
+
+    MarkerPose out;
+    out.tx = moved.x + second.tx;
+    out.ty = moved.y + second.ty;
+    out.tz = moved.z + second.tz;
+    // Hamilton product b * a: rotate by a first, then by b.
+    out.qw = b.w * a.w - b.x * a.x - b.y * a.y - b.z * a.z;
+    out.qx = b.w * a.x + b.x * a.w + b.y * a.z - b.z * a.y;
+    out.qy = b.w * a.y - b.x * a.z + b.y * a.w + b.z * a.x;
+    out.qz = b.w * a.z + b.x * a.y - b.y * a.x + b.z * a.w;
+    return out;
+}
+
+MarkerPose invertPose(MarkerPose pose) {
+    const Quaternion conjugate{-pose.qx, -pose.qy, -pose.qz, pose.qw};
+    const Vector3 back = rotateVector(conjugate, Vector3{pose.tx, pose.ty, pose.tz});
+
+    MarkerPose out;
+    out.tx = -back.x;
+    out.ty = -back.y;
+    out.tz = -back.z;
+    out.qx = conjugate.x;
+    out.qy = conjugate.y;
+    out.qz = conjugate.z;
+    out.qw = conjugate.w;
+    return out;
+}
+
+Quaternion rotationToQuaternion(const cv::Matx33f& m) {
+    const float trace = m(0, 0) + m(1, 1) + m(2, 2);
+    const float c0 = m(0, 0) - m(1, 1) - m(2, 2);
+    const float c1 = m(1, 1) - m(0, 0) - m(2, 2);
+    const float c2 = m(2, 2) - m(0, 0) - m(1, 1);
+
+    // Largest candidate with strict comparisons: on a tie the earlier one
+    // stays (the trace beats c0, the current choice beats c1 and c2).
+    enum class Path { kTrace, kX, kY, kZ };
+    Path path = Path::kTrace;
+    float best = trace;
+    if (c0 > trace) {
+        path = Path::kX;
+        best = c0;
+    }
+    if (c1 > best) {
+        path = Path::kY;
+        best = c1;
+    }
+    if (c2 > best) {
+        path = Path::kZ;
+        best = c2;
+    }
+
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    float w = 0.0f;
+    switch (path) {
+        case Path::kTrace:
+            w = 0.5f * std::sqrt(trace + 1.0f);
+            x = (m(2, 1) - m(1, 2)) / (4.0f * w);
+            y = (m(0, 2) - m(2, 0)) / (4.0f * w);
+            z = (m(1, 0) - m(0, 1)) / (4.0f * w);
+            break;
+        case Path::kX:
+            x = 0.5f * std::sqrt(c0 + 1.0f);
+            w = (m(2, 1) - m(1, 2)) / (4.0f * x);
+            y = (m(0, 1) + m(1, 0)) / (4.0f * x);
+            z = (m(0, 2) + m(2, 0)) / (4.0f * x);
+            break;
+        case Path::kY:
+            y = 0.5f * std::sqrt(c1 + 1.0f);
+            w = (m(0, 2) - m(2, 0)) / (4.0f * y);
+            x = (m(0, 1) + m(1, 0)) / (4.0f * y);
+            z = (m(2, 1) + m(1, 2)) / (4.0f * y);
+            break;
+        case Path::kZ:
+            z = 0.5f * std::sqrt(c2 + 1.0f);
+            w = (m(1, 0) - m(0, 1)) / (4.0f * z);
+            x = (m(0, 2) + m(2, 0)) / (4.0f * z);
+            y = (m(2, 1) + m(1, 2)) / (4.0f * z);
+            break;
+    }
+
+    const float s = std::sqrt(1.0f / (x * x + y * y + z * z + w * w));
+    return Quaternion{x * s, y * s, z * s, w * s};
+}
+
+}  // namespace quorvex

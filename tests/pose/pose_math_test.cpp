@@ -1,0 +1,263 @@
+#include "pose/pose_math.h"
+
+#include <cmath>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "pose_test_util.h"
+
+namespace quorvex {
+namespace {
+
+const float kHalfRoot2 = std::sqrt(0.5f);
+
+MarkerPose makePose(Vector3 t, Quaternion q) {
+    return MarkerPose{t.x, t.y, t.z, q.x, q.y, q.z, q.w};
+}
+
+void expectPoseNear(const MarkerPose& actual, const MarkerPose& expected, float tolerance) {
+    EXPECT_NEAR(actual.tx, expected.tx, tolerance);
+    EXPECT_NEAR(actual.ty, expected.ty, tolerance);
+    EXPECT_NEAR(actual.tz, expected.tz, tolerance);
+    EXPECT_NEAR(actual.qx, expected.qx, tolerance);
+    EXPECT_NEAR(actual.qy, expected.qy, tolerance);
+    EXPECT_NEAR(actual.qz, expected.qz, tolerance);
+    EXPECT_NEAR(actual.qw, expected.qw, tolerance);
+}
+
+// Random poses with unit quaternions and translations of up to a metre.
+MarkerPose randomUnitPose(std::mt19937& rng) {
+    std::normal_distribution<float> normal(0.0f, 1.0f);
+    std::uniform_real_distribution<float> offset(-1.0f, 1.0f);
+    Quaternion q{normal(rng), normal(rng), normal(rng), normal(rng)};
+    const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    return makePose(Vector3{offset(rng), offset(rng), offset(rng)},
+                    Quaternion{q.x / n, q.y / n, q.z / n, q.w / n});
+}
+
+// A point moved by a pose through its OpenGL matrix.
+Vector3 applyMatrix(const float m[16], Vector3 p) {
+    return Vector3{m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
+                   m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                   m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
+}
+
+Vector3 applyPose(const MarkerPose& pose, Vector3 p) {
+    const Vector3 r = rotateVector(Quaternion{pose.qx, pose.qy, pose.qz, pose.qw}, p);
+    return Vector3{r.x + pose.tx, r.y + pose.ty, r.z + pose.tz};
+}
+
+TEST(PoseToMatrix, WorkedExamples) {
+    struct Case {
+        const char* name;
+        MarkerPose pose;
+        float expected[16];
+    };
+    const Case cases[] = {
+        {"identity",
+         makePose({0, 0, 0}, {0, 0, 0, 1}),
+         {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+        {"translation (1, 2, 3)",
+         makePose({1, 2, 3}, {0, 0, 0, 1}),
+         {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1}},
+        // Marker x goes to camera y and marker y to camera -x: columns are the
+        // images of the axes.
+        {"90 degrees about z",
+         makePose({0.5f, 0, -1}, {0, 0, kHalfRoot2, kHalfRoot2}),
+         {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0.5f, 0, -1, 1}},
+        // Marker y goes to camera z, marker z to camera -y.
+        {"90 degrees about x",
+         makePose({0, 0, 0}, {kHalfRoot2, 0, 0, kHalfRoot2}),
+         {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        float m[16];
+        poseToMatrix(c.pose, m);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_NEAR(m[i], c.expected[i], 1e-6f) << "element " << i;
+        }
+    }
+}
+
+TEST(PoseToMatrix, AgreesWithRotateVectorForRandomPoses) {
+    std::mt19937 rng(7);
+    for (int k = 0; k < 200; ++k) {
+        const MarkerPose pose = randomUnitPose(rng);
+        float m[16];
+        poseToMatrix(pose, m);
+        EXPECT_EQ(m[3], 0.0f);
+        EXPECT_EQ(m[7], 0.0f);
+        EXPECT_EQ(m[11], 0.0f);
+        EXPECT_EQ(m[15], 1.0f);
+        const Vector3 p{0.3f, -0.2f, 0.7f};
+        const Vector3 a = applyMatrix(m, p);
+        const Vector3 b = applyPose(pose, p);
+        EXPECT_NEAR(a.x, b.x, 1e-5f) << "pose " << k;
+        EXPECT_NEAR(a.y, b.y, 1e-5f) << "pose " << k;
+        EXPECT_NEAR(a.z, b.z, 1e-5f) << "pose " << k;
+    }
+}
+
+TEST(RotateVector, BothFormsAgreeAndAllowAliasing) {
+    const Quaternion q{0.2f, -0.4f, 0.5f, 0.7416198f};
+    const Vector3 v{1.0f, 2.0f, -3.0f};
+    const Vector3 byValue = rotateVector(q, v);
+    Vector3 byReference;
+    rotateVector(q, v, byReference);
+    EXPECT_EQ(byValue.x, byReference.x);
+    EXPECT_EQ(byValue.y, byReference.y);
+    EXPECT_EQ(byValue.z, byReference.z);
+    // Length is kept by a unit quaternion.
+    EXPECT_NEAR(std::sqrt(byValue.x * byValue.x + byValue.y * byValue.y + byValue.z * byValue.z),
+                std::sqrt(14.0f), 1e-5f);
+
+    Vector3 inPlace = v;
+    rotateVector(q, inPlace, inPlace);
+    EXPECT_EQ(inPlace.x, byValue.x);
+    EXPECT_EQ(inPlace.y, byValue.y);
+    EXPECT_EQ(inPlace.z, byValue.z);
+}
+
+TEST(RotateVector, QuarterTurnsMoveAxes) {
+    struct Case {
+        const char* name;
+        Quaternion q;
+        Vector3 v;
+        Vector3 expected;
+    };
+    const Case cases[] = {
+        {"z turn: x to y", {0, 0, kHalfRoot2, kHalfRoot2}, {1, 0, 0}, {0, 1, 0}},
+        {"x turn: y to z", {kHalfRoot2, 0, 0, kHalfRoot2}, {0, 1, 0}, {0, 0, 1}},
+        {"y turn: z to x", {0, kHalfRoot2, 0, kHalfRoot2}, {0, 0, 1}, {1, 0, 0}},
+        {"half turn about x", {1, 0, 0, 0}, {0, 2, 3}, {0, -2, -3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Vector3 r = rotateVector(c.q, c.v);
+        EXPECT_NEAR(r.x, c.expected.x, 1e-6f);
+        EXPECT_NEAR(r.y, c.expected.y, 1e-6f);
+        EXPECT_NEAR(r.z, c.expected.z, 1e-6f);
+    }
+}
+
+TEST(ComposePoses, FirstArgumentIsAppliedFirst) {
+    const MarkerPose shift = makePose({1, 0, 0}, {0, 0, 0, 1});
+    const MarkerPose turn = makePose({0, 0, 0}, {0, 0, kHalfRoot2, kHalfRoot2});
+    expectPoseNear(composePoses(shift, turn), makePose({0, 1, 0}, {0, 0, kHalfRoot2, kHalfRoot2}),
+                   1e-6f);
+    expectPoseNear(composePoses(turn, shift), makePose({1, 0, 0}, {0, 0, kHalfRoot2, kHalfRoot2}),
+                   1e-6f);
+}
+
+TEST(ComposePoses, MatchesApplyingBothPosesInTurn) {
+    std::mt19937 rng(11);
+    for (int k = 0; k < 200; ++k) {
+        const MarkerPose a = randomUnitPose(rng);
+        const MarkerPose b = randomUnitPose(rng);
+        const MarkerPose ab = composePoses(a, b);
+        const Vector3 p{-0.4f, 0.1f, 0.25f};
+        const Vector3 expected = applyPose(b, applyPose(a, p));
+        const Vector3 actual = applyPose(ab, p);
+        EXPECT_NEAR(actual.x, expected.x, 1e-5f) << "pair " << k;
+        EXPECT_NEAR(actual.y, expected.y, 1e-5f) << "pair " << k;
+        EXPECT_NEAR(actual.z, expected.z, 1e-5f) << "pair " << k;
+    }
+}
+
+TEST(InvertPose, RoundTripsGiveIdentityAndTheStartPose) {
+    std::mt19937 rng(3);
+    const MarkerPose identity;
+    for (int k = 0; k < 200; ++k) {
+        SCOPED_TRACE(testing::Message() << "pose " << k);
+        const MarkerPose p = randomUnitPose(rng);
+        const MarkerPose inverse = invertPose(p);
+        expectPoseNear(composePoses(p, inverse), identity, 1e-5f);
+        expectPoseNear(composePoses(inverse, p), identity, 1e-5f);
+        expectPoseNear(invertPose(inverse), p, 1e-5f);
+    }
+}
+
+TEST(InvertPose, RelativePoseOfTwoMarkers) {
+    // Marker A turned a quarter about z at (1, 0, -2); B one unit along A's x
+    // axis, turned the same way: B in A's frame is (1, 0, 0) with no rotation.
+    const MarkerPose a = makePose({1, 0, -2}, {0, 0, kHalfRoot2, kHalfRoot2});
+    const MarkerPose b = makePose({1, 1, -2}, {0, 0, kHalfRoot2, kHalfRoot2});
+    expectPoseNear(composePoses(b, invertPose(a)), makePose({1, 0, 0}, {0, 0, 0, 1}), 1e-6f);
+}
+
+// Rows of a matrix, element (row, column).
+cv::Matx33f rows(float a, float b, float c, float d, float e, float f, float g, float h, float i) {
+    return cv::Matx33f(a, b, c, d, e, f, g, h, i);
+}
+
+TEST(RotationToQuaternion, PathsAndTieRules) {
+    const float r = kHalfRoot2;
+    struct Case {
+        const char* name;
+        cv::Matx33f m;
+        Quaternion expected;
+    };
+    const Case cases[] = {
+        {"identity: trace", cv::Matx33f::eye(), {0, 0, 0, 1}},
+        {"+90 about x: trace and c0 tie, trace wins",
+         rows(1, 0, 0, 0, 0, -1, 0, 1, 0),
+         {r, 0, 0, r}},
+        // The c0 path would give (r, 0, 0, -r): the sign shows the path.
+        {"-90 about x: trace and c0 tie, trace wins",
+         rows(1, 0, 0, 0, 0, 1, 0, -1, 0),
+         {-r, 0, 0, r}},
+        {"-90 about y: trace and c1 tie, trace wins",
+         rows(0, 0, -1, 0, 1, 0, 1, 0, 0),
+         {0, -r, 0, r}},
+        {"-90 about z: trace and c2 tie, trace wins",
+         rows(0, 1, 0, -1, 0, 0, 0, 0, 1),
+         {0, 0, -r, r}},
+        {"half turn about x: c0", rows(1, 0, 0, 0, -1, 0, 0, 0, -1), {1, 0, 0, 0}},
+        {"half turn about y: c1", rows(-1, 0, 0, 0, 1, 0, 0, 0, -1), {0, 1, 0, 0}},
+        {"half turn about z: c2", rows(-1, 0, 0, 0, -1, 0, 0, 0, 1), {0, 0, 1, 0}},
+        // Half turn about (1, -1, 0): c0 = c1, c0 kept (c1 would give (-r, r, 0, 0)).
+        {"c0 and c1 tie, c0 wins", rows(0, -1, 0, -1, 0, 0, 0, 0, -1), {r, -r, 0, 0}},
+        // Half turn about (1, 0, -1): c0 = c2, c0 kept.
+        {"c0 and c2 tie, c0 wins", rows(0, 0, -1, 0, -1, 0, -1, 0, 0), {r, 0, -r, 0}},
+        // Half turn about (0, 1, -1): c1 = c2, c1 kept.
+        {"c1 and c2 tie, c1 wins", rows(-1, 0, 0, 0, 0, -1, 0, -1, 0), {0, r, -r, 0}},
+        // Not a rotation: 1.5 times the +90 turn about x. Trace path with
+        // w = sqrt(2.5) / 2 and x = 3 / (4 w), so x = 1.2 w before the
+        // result is scaled to unit length.
+        {"scaled matrix is normalised",
+         rows(1.5f, 0, 0, 0, 0, -1.5f, 0, 1.5f, 0),
+         {0.7682213f, 0, 0, 0.6401844f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Quaternion q = rotationToQuaternion(c.m);
+        EXPECT_NEAR(q.x, c.expected.x, 1e-6f) << q;
+        EXPECT_NEAR(q.y, c.expected.y, 1e-6f) << q;
+        EXPECT_NEAR(q.z, c.expected.z, 1e-6f) << q;
+        EXPECT_NEAR(q.w, c.expected.w, 1e-6f) << q;
+    }
+}
+
+TEST(RotationToQuaternion, RoundTripsThroughPoseToMatrix) {
+    std::mt19937 rng(5);
+    for (int k = 0; k < 500; ++k) {
+        const MarkerPose pose = randomUnitPose(rng);
+        float m[16];
+        poseToMatrix(pose, m);
+        const cv::Matx33f rotation(m[0], m[4], m[8], m[1], m[5], m[9], m[2], m[6], m[10]);
+        const Quaternion q = rotationToQuaternion(rotation);
+        // Same rotation, sign chosen by the path: compare up to sign.
+        const float sign =
+            (q.x * pose.qx + q.y * pose.qy + q.z * pose.qz + q.w * pose.qw) < 0.0f ? -1.0f : 1.0f;
+        EXPECT_NEAR(sign * q.x, pose.qx, 2e-6f) << "pose " << k;
+        EXPECT_NEAR(sign * q.y, pose.qy, 2e-6f) << "pose " << k;
+        EXPECT_NEAR(sign * q.z, pose.qz, 2e-6f) << "pose " << k;
+        EXPECT_NEAR(sign * q.w, pose.qw, 2e-6f) << "pose " << k;
+        EXPECT_NEAR(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w, 1.0f, 2e-6f);
+    }
+}
+
+}  // namespace
+}  // namespace quorvex
