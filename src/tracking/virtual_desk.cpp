@@ -1,0 +1,311 @@
+#include "tracking/virtual_desk.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+#include "tracking/marker_renderer.h"
+
+namespace quorvex {
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+constexpr float kDegree = 0.017453292f;
+
+// Exposure: black ink and white paper come out well apart around the
+// tracker's default threshold of 120; the desk lies between, above it.
+const MarkerAppearance kLook{cv::Vec3b(30, 30, 30), cv::Vec3b(214, 222, 226), 1.0f};
+const cv::Scalar kHandColour(140, 165, 205);
+
+// Where a player puts the game's cards, in the table marker's frame (metres).
+struct Place {
+    int code;
+    float x, y;                                     // resting place
+    float turnDeg;                                  // in-plane turn of the card on the desk
+    float slideX, slideY, slidePeriod, slidePhase;  // slow sliding (m, s, rad)
+    int hiddenBy;                                   // 1: left hand, 2: right hand
+};
+const Place kPlaces[] = {
+    {102, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0},          // table
+    {40400, -0.09f, 0.035f, 6.0f, 0.0f, 0.004f, 9.0f, 0.0f, 0},  // bumper, left
+    {24678, 0.0f, 0.085f, -5.0f, 0.004f, 0.0f, 8.0f, 1.0f, 0},   // bumper, far
+    {15288, 0.09f, 0.035f, -8.0f, 0.0f, 0.004f, 7.0f, 2.0f, 0},  // bumper, right
+    {46030, -0.12f, -0.15f, 10.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1},   // left button
+    {36351, 0.12f, -0.15f, -7.0f, 0.0f, 0.0f, 0.0f, 0.0f, 2},    // right button
+};
+
+double wave(double t, double period, double phase) {
+    return std::sin(kTwoPi * t / period + phase);
+}
+
+MarkerPose withRotation(const Quaternion& q, float tx, float ty, float tz) {
+    MarkerPose p;
+    p.tx = tx;
+    p.ty = ty;
+    p.tz = tz;
+    p.qx = q.x;
+    p.qy = q.y;
+    p.qz = q.z;
+    p.qw = q.w;
+    return p;
+}
+
+Quaternion rotationOf(const MarkerPose& p) {
+    Quaternion q;
+    q.x = p.qx;
+    q.y = p.qy;
+    q.z = p.qz;
+    q.w = p.qw;
+    return q;
+}
+
+// Light wood: a mid tone with faint grain and a soft fall-off of the light
+// toward the edges. No dark patches, so nothing on it looks like a marker.
+cv::Mat renderBackground() {
+    cv::Mat desk(VirtualDesk::kHeight, VirtualDesk::kWidth, CV_8UC3);
+    cv::RNG rng(20261215);
+    const double cx = VirtualDesk::kWidth * 0.5, cy = VirtualDesk::kHeight * 0.5;
+    for (int r = 0; r < desk.rows; ++r) {
+        cv::Vec3b* row = desk.ptr<cv::Vec3b>(r);
+        for (int c = 0; c < desk.cols; ++c) {
+            const double grain = 5.0 * std::sin(c * 0.045 + 2.5 * std::sin(r * 0.011)) +
+                                 2.5 * std::sin(c * 0.21 + r * 0.02);
+            const double dx = (c - cx) / cx, dy = (r - cy) / cy;
+            const double light = 1.0 - 0.1 * (dx * dx + dy * dy);
+            const double noise = rng.gaussian(2.0);
+            const double base[3] = {118.0, 158.0, 192.0};  // BGR, grey about 165
+            for (int ch = 0; ch < 3; ++ch) {
+                row[c][ch] = cv::saturate_cast<uchar>((base[ch] + grain) * light + noise);
+            }
+        }
+    }
+    return desk;
+}
+
+}  // namespace
+
+std::vector<DeskMarker> VirtualDesk::configuredMarkers(
+    const std::map<int, MarkerConfigEntry>& config) {
+    std::map<int, float> sizes;
+    for (const auto& key : config) {
+        sizes[key.second.code] = key.second.size;
+    }
+    std::vector<DeskMarker> markers;
+    for (const auto& s : sizes) {
+        markers.push_back(DeskMarker{s.first, s.second});
+    }
+    return markers;
+}
+
+VirtualDesk::VirtualDesk(const std::string& markerFile, bool paced) {
+    MarkerTracker reader;
+    reader.readMarkerConfig(markerFile);
+    build(configuredMarkers(reader.getMarkerConfig()), paced);
+}
+
+VirtualDesk::VirtualDesk(const std::vector<DeskMarker>& markers, bool paced) {
+    build(markers, paced);
+}
+
+void VirtualDesk::build(const std::vector<DeskMarker>& markers, bool paced) {
+    background = renderBackground();
+    for (const Place& place : kPlaces) {
+        auto it = std::find_if(markers.begin(), markers.end(),
+                               [&](const DeskMarker& m) { return m.code == place.code; });
+        if (it == markers.end() || !(it->size > 0.0f)) {
+            continue;
+        }
+        Card card;
+        card.code = place.code;
+        card.size = it->size;
+        card.x = place.x;
+        card.y = place.y;
+        card.turn = place.turnDeg * kDegree;
+        card.slideX = place.slideX;
+        card.slideY = place.slideY;
+        card.slidePeriod = place.slidePeriod;
+        card.slidePhase = place.slidePhase;
+        card.hiddenBy = place.hiddenBy;
+        // The card printed flat, facing the camera, with about as many pixels
+        // per cell as it gets on the desk, so that the per-frame warp neither
+        // blurs nor skips much.
+        const int perCell =
+            std::clamp(static_cast<int>(std::lround(400.0 * it->size / 6.0 / 0.45)), 4, 16);
+        const int side = 8 * perCell + 2;
+        const float distance = 400.0f * it->size / (6.0f * perCell);
+        card.sheet.create(side, side, CV_8UC3);
+        card.sheet.setTo(cv::Scalar(kLook.paper[0], kLook.paper[1], kLook.paper[2]));
+        renderMarker(card.sheet, card.code, card.size, withRotation(Quaternion(), 0, 0, -distance),
+                     card.sheetCorners, kLook);
+        cards.push_back(card);
+    }
+    frame.create(kHeight, kWidth, CV_8UC3);
+    grabFrame();
+    readDimensions();
+    pacer = FramePacer(paced ? kFramesPerSecond : 0.0);
+}
+
+void VirtualDesk::setButtonsHidden(bool left, bool right) {
+    leftHidden = left;
+    rightHidden = right;
+}
+
+void VirtualDesk::setTime(double seconds) {
+    frameIndex = std::lround(seconds * kFramesPerSecond);
+}
+
+double VirtualDesk::nextFrameTime() const {
+    return frameIndex / kFramesPerSecond;
+}
+
+const cv::Mat& VirtualDesk::grabFrame() {
+    renderDesk(nextFrameTime());
+    ++frameIndex;
+    pacer.wait();
+    return frame;
+}
+
+// The table marker's pose: the camera looks down at the desk from the
+// player's side, 29 to 37 degrees from vertical and about 0.45 m away,
+// swaying slowly as a hand-held or loosely mounted webcam would.
+MarkerPose VirtualDesk::tablePose(double t) const {
+    const float tilt = static_cast<float>((33.0 + 4.0 * wave(t, 11.0, 0.0)) * kDegree);
+    const float yaw = static_cast<float>(5.0 * wave(t, 17.0, 1.0) * kDegree);
+    const float roll = static_cast<float>(2.0 * wave(t, 13.0, 2.0) * kDegree);
+    const float distance = static_cast<float>(0.45 + 0.025 * wave(t, 19.0, 0.5));
+    const float shiftX = static_cast<float>(0.012 * wave(t, 23.0, 0.0));
+    const float shiftY = static_cast<float>(0.008 * wave(t, 29.0, 1.0));
+    // Camera axes: a turn about x by -tilt tips the desk's far side (+y)
+    // away from the camera; yaw turns the desk about its own normal.
+    Quaternion q =
+        multiplyQuaternions(axisAngleQuaternion({0.0f, 0.0f, 1.0f}, roll),
+                            multiplyQuaternions(axisAngleQuaternion({1.0f, 0.0f, 0.0f}, -tilt),
+                                                axisAngleQuaternion({0.0f, 0.0f, 1.0f}, yaw)));
+    // The middle of the layout (a little in front of the table marker) is
+    // where the camera looks.
+    const Vector3 aim = markerPointToCamera(withRotation(q, 0, 0, 0), 0.0f, -0.035f);
+    return withRotation(q, shiftX - aim.x, shiftY - aim.y, -distance - aim.z);
+}
+
+void VirtualDesk::renderDesk(double t) {
+    background.copyTo(frame);
+    const MarkerPose table = tablePose(t);
+    for (Card& card : cards) {
+        drawCard(card, table, t);
+    }
+    for (const Card& card : cards) {
+        if ((card.hiddenBy == 1 && leftHidden) || (card.hiddenBy == 2 && rightHidden)) {
+            drawHand(card);
+        }
+    }
+}
+
+void VirtualDesk::drawCard(Card& card, const MarkerPose& table, double t) {
+    card.shown = false;
+    float x = card.x, y = card.y;
+    if (card.slidePeriod > 0.0f) {
+        const float s = static_cast<float>(wave(t, card.slidePeriod, card.slidePhase));
+        x += card.slideX * s;
+        y += card.slideY * s;
+    }
+    const Vector3 at = markerPointToCamera(table, x, y);
+    const Quaternion q =
+        multiplyQuaternions(rotationOf(table), axisAngleQuaternion({0.0f, 0.0f, 1.0f}, card.turn));
+    card.pose = withRotation(q, at.x, at.y, at.z);
+    // A hidden card keeps its pose: the hand is drawn where it lies.
+    if ((card.hiddenBy == 1 && leftHidden) || (card.hiddenBy == 2 && rightHidden)) {
+        return;
+    }
+    if (!markerCorners(card.pose, card.size, frame.size(), card.corners)) {
+        return;
+    }
+    const cv::Matx33d toFrame(cv::getPerspectiveTransform(card.sheetCorners, card.corners));
+    // Bounding box of the whole sheet in the frame.
+    const float last = static_cast<float>(card.sheet.cols) - 0.5f;
+    const cv::Point2f sheetEdges[4] = {{-0.5f, -0.5f}, {last, -0.5f}, {last, last}, {-0.5f, last}};
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const cv::Point2f& e : sheetEdges) {
+        const cv::Vec3d p = toFrame * cv::Vec3d(e.x, e.y, 1.0);
+        if (!(p[2] > 0.0)) {
+            return;
+        }
+        x0 = std::min(x0, static_cast<float>(p[0] / p[2]));
+        x1 = std::max(x1, static_cast<float>(p[0] / p[2]));
+        y0 = std::min(y0, static_cast<float>(p[1] / p[2]));
+        y1 = std::max(y1, static_cast<float>(p[1] / p[2]));
+    }
+    const cv::Rect box(
+        cv::Point(static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0))),
+        cv::Point(static_cast<int>(std::ceil(x1)) + 1, static_cast<int>(std::ceil(y1)) + 1));
+    const cv::Rect roi = box & cv::Rect(0, 0, frame.cols, frame.rows);
+    if (roi.empty()) {
+        return;
+    }
+    const cv::Matx33d shift(1, 0, -roi.x, 0, 1, -roi.y, 0, 0, 1);
+    cv::Mat target = frame(roi);
+    cv::warpPerspective(card.sheet, target, shift * toFrame, roi.size(), cv::INTER_LINEAR,
+                        cv::BORDER_TRANSPARENT);
+    card.shown = true;
+}
+
+// A hand over a button card: a palm a little larger than the card and the
+// arm reaching from the card toward the player (the bottom of the picture).
+void VirtualDesk::drawHand(const Card& card) {
+    cv::Point2f quad[4];
+    const float reach = card.size * 0.9f;
+    if (!markerCorners(card.pose, card.size * 1.6f, frame.size(), quad)) {
+        return;
+    }
+    constexpr int kShift = 4;
+    constexpr float kScale = 1 << kShift;
+    cv::Point palm[4];
+    for (int i = 0; i < 4; ++i) {
+        palm[i] = cv::Point(cvRound(quad[i].x * kScale), cvRound(quad[i].y * kScale));
+    }
+    cv::fillConvexPoly(frame, palm, 4, kHandColour, cv::LINE_AA, kShift);
+    cv::Point2f wrist[4];
+    MarkerPose armPose = card.pose;
+    const Vector3 armCentre = markerPointToCamera(card.pose, 0.0f, -reach);
+    armPose.tx = armCentre.x;
+    armPose.ty = armCentre.y;
+    armPose.tz = armCentre.z;
+    if (!markerCorners(armPose, card.size * 1.1f, frame.size(), wrist)) {
+        return;
+    }
+    cv::Point arm[4];
+    for (int i = 0; i < 4; ++i) {
+        arm[i] = cv::Point(cvRound(wrist[i].x * kScale), cvRound(wrist[i].y * kScale));
+    }
+    cv::fillConvexPoly(frame, arm, 4, kHandColour * 0.95, cv::LINE_AA, kShift);
+}
+
+const VirtualDesk::Card* VirtualDesk::findShown(int code) const {
+    for (const Card& card : cards) {
+        if (card.code == code && card.shown) {
+            return &card;
+        }
+    }
+    return nullptr;
+}
+
+bool VirtualDesk::cardPose(int code, MarkerPose& pose) const {
+    const Card* card = findShown(code);
+    if (card == nullptr) {
+        return false;
+    }
+    pose = card->pose;
+    return true;
+}
+
+bool VirtualDesk::cardCorners(int code, cv::Point2f corners[4]) const {
+    const Card* card = findShown(code);
+    if (card == nullptr) {
+        return false;
+    }
+    std::copy(card->corners, card->corners + 4, corners);
+    return true;
+}
+
+}  // namespace quorvex

@@ -1,0 +1,101 @@
+// The virtual desk: an ImageSource that films a desk with the game's printed
+// cards laid out as a player would lay them, through the program's own camera
+// model (focal length 400 px, principal point at the picture centre), at
+// 640 x 480. Selected with --virtual; lets anyone play without a webcam or a
+// printer, and is what the end-to-end tests run on.
+//
+// Layout, in the table marker's frame (metres; x to the player's right, y away
+// from the player, z up from the desk): the table marker (102) at the origin,
+// the three bumper cards (40400, 24678, 15288) beside and above it on the
+// table area, the two button cards (46030 left, 36351 right) in front of the
+// table at the player's left and right. The player sits at the table's -y
+// edge, which faces the camera and is at the bottom of the picture.
+#pragma once
+
+#include <map>
+#include <opencv2/core.hpp>
+#include <string>
+#include <vector>
+
+#include "pose/pose_types.h"
+#include "tracking/frame_pacer.h"
+#include "tracking/image_source.h"
+#include "tracking/marker_tracker.h"
+
+namespace quorvex {
+
+// A configured marker: its code and the edge length of its black square (m).
+struct DeskMarker {
+    int code = 0;
+    float size = 0.0f;
+};
+
+class VirtualDesk : public ImageSource {
+  public:
+    static constexpr int kWidth = 640;
+    static constexpr int kHeight = 480;
+    static constexpr double kFramesPerSecond = 30.0;
+
+    // Cards of the markers configured in the marker file `markerFile` (read
+    // with the tracker's own reader, so its errors are thrown unchanged).
+    explicit VirtualDesk(const std::string& markerFile, bool paced = true);
+    // Cards of the given markers. Codes that are not among the game's six
+    // have no place on the desk and are left out; game codes missing from the
+    // list are not drawn.
+    explicit VirtualDesk(const std::vector<DeskMarker>& markers, bool paced = true);
+
+    // The configured (code, size) pairs of a tracker's marker configuration,
+    // sorted by code.
+    static std::vector<DeskMarker> configuredMarkers(
+        const std::map<int, MarkerConfigEntry>& config);
+
+    bool isLive() const override { return true; }
+    // Waits for the next frame time (30 per second unless unpaced), then
+    // renders the desk at the next desk time. Frame k shows the desk k / 30 s
+    // after the start, however fast frames are taken.
+    const cv::Mat& grabFrame() override;
+
+    // A hand covers the left / right button card while set (the game sets
+    // these while the Left / Right arrow key is held).
+    void setButtonsHidden(bool left, bool right);
+    // The desk time (seconds) of the next frame rendered.
+    void setTime(double seconds);
+    double nextFrameTime() const;
+
+    // Truth of the frame rendered last: the pose of a card in the camera
+    // frame and the stored-frame pixels of its black square's corners (model
+    // corners 0..3). False for codes not on the desk or hidden by a hand.
+    bool cardPose(int code, MarkerPose& pose) const;
+    bool cardCorners(int code, cv::Point2f corners[4]) const;
+
+  private:
+    struct Card {
+        int code = 0;
+        float size = 0.0f;
+        float x = 0.0f, y = 0.0f;  // resting place on the desk, table frame (m)
+        float turn = 0.0f;         // in-plane turn on the desk (radians)
+        float slideX = 0.0f, slideY = 0.0f, slidePeriod = 0.0f, slidePhase = 0.0f;
+        int hiddenBy = 0;             // 0: never hidden, 1: left hand, 2: right hand
+        cv::Mat sheet;                // the printed card, pre-rendered, stored bottom row first
+        cv::Point2f sheetCorners[4];  // black square corners in `sheet`
+        MarkerPose pose;              // in the frame rendered last
+        cv::Point2f corners[4];       // in the frame rendered last
+        bool shown = false;           // drawn in the frame rendered last
+    };
+
+    void build(const std::vector<DeskMarker>& markers, bool paced);
+    void renderDesk(double t);
+    MarkerPose tablePose(double t) const;
+    void drawCard(Card& card, const MarkerPose& table, double t);
+    void drawHand(const Card& card);
+    const Card* findShown(int code) const;
+
+    std::vector<Card> cards;
+    cv::Mat background;  // the empty desk, rendered once
+    long frameIndex = 0;
+    bool leftHidden = false;
+    bool rightHidden = false;
+    FramePacer pacer{0.0};
+};
+
+}  // namespace quorvex
