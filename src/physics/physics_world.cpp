@@ -1,0 +1,154 @@
+#include "physics/physics_world.h"
+
+#include "physics/physics_constants.h"
+
+namespace quorvex {
+
+namespace {
+
+// ODE's library-wide state lives from the first world to the last.
+int liveWorlds = 0;
+
+struct PlaneSpec {
+    double a, b, c, d;  // a*x + b*y + c*z = d, normal into the playfield
+};
+
+// The single-precision -0.2 and -0.1 are widened on purpose: the walls sit
+// where the float table constants put them.
+const PlaneSpec kPlanes[8] = {
+    {0, 0, 1, 0},                               // floor z = 0
+    {0, 0, -1, static_cast<double>(-0.2f)},     // lid z = 0.2
+    {0, -1, 0, static_cast<double>(-0.1f)},     // far wall y = 0.1
+    {-1, 0, 0, static_cast<double>(-0.1f)},     // right wall x = 0.1
+    {1, 0, 0, static_cast<double>(-0.1f)},      // left wall x = -0.1
+    {0, 1, 0, static_cast<double>(-0.1f)},      // near wall y = -0.1
+    {0.764842187, 0.644217687, 0, -0.076321},   // lower-left slant
+    {-0.764842187, 0.644217687, 0, -0.076321},  // lower-right slant
+};
+
+}  // namespace
+
+void nearCallback(void* data, dGeomID o1, dGeomID o2) {
+    if (data) {
+        static_cast<PhysicsWorld*>(data)->handleCollision(o1, o2);
+    }
+}
+
+PhysicsWorld::PhysicsWorld() {
+    if (liveWorlds++ == 0) {
+        dInitODE2(0);
+    }
+    world = dWorldCreate();
+    space = dHashSpaceCreate(nullptr);
+    gravity[0] = kGravityX;
+    gravity[1] = kGravityY;
+    gravity[2] = kGravityZ;
+    dWorldSetGravity(world, gravity[0], gravity[1], gravity[2]);
+    contactGroup = dJointGroupCreate(0);
+    dWorldSetCFM(world, kWorldCfm);
+    for (const PlaneSpec& p : kPlanes) {
+        dCreatePlane(space, p.a, p.b, p.c, p.d);
+    }
+    hitCount = 0;
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    dSpaceDestroy(space);  // with every geometry in it
+    // The contact group is empty between steps; destroying it frees its
+    // storage (the world would not).
+    dJointGroupDestroy(contactGroup);
+    dWorldDestroy(world);  // with every body and joint
+    if (--liveWorlds == 0) {
+        dCloseODE();
+    }
+}
+
+dBodyID PhysicsWorld::createBody() {
+    return dBodyCreate(world);
+}
+
+dGeomID PhysicsWorld::createSphere(float radius) {
+    return dCreateSphere(space, static_cast<double>(radius));
+}
+
+dGeomID PhysicsWorld::createBox(float lx, float ly, float lz) {
+    return dCreateBox(space, static_cast<double>(lx), static_cast<double>(ly),
+                      static_cast<double>(lz));
+}
+
+dGeomID PhysicsWorld::createCappedCylinder(float radius, float length) {
+    return dCreateCapsule(space, static_cast<double>(radius), static_cast<double>(length));
+}
+
+dJointID PhysicsWorld::createFixedJoint() {
+    return dJointCreateFixed(world, nullptr);
+}
+
+dJointID PhysicsWorld::createHingeJoint() {
+    return dJointCreateHinge(world, nullptr);
+}
+
+void PhysicsWorld::step(int simulate) {
+    dSpaceCollide(space, this, &nearCallback);
+    if (simulate != 0) {
+        dWorldQuickStep(world, kStepSeconds);
+    }
+    dJointGroupEmpty(contactGroup);
+}
+
+void PhysicsWorld::handleCollision(dGeomID o1, dGeomID o2) {
+    // Only pairs with the ball or a bumper interact: flipper boxes, side boxes
+    // and planes pass through one another.
+    const bool withBall = (o1 == ballGeom || o2 == ballGeom);
+    const bool withCapsule =
+        dGeomGetClass(o1) == dCapsuleClass || dGeomGetClass(o2) == dCapsuleClass;
+    if (!withBall && !withCapsule) {
+        return;
+    }
+
+    dBodyID b1 = dGeomGetBody(o1);
+    dBodyID b2 = dGeomGetBody(o2);
+    if (b1 && b2 && dAreConnectedExcluding(b1, b2, dJointTypeContact)) {
+        return;
+    }
+
+    dGeomID partner = o1;
+    bool involvesBall = false;
+    if (dGeomGetClass(o1) == dSphereClass) {
+        partner = o2;
+        involvesBall = true;
+    } else if (dGeomGetClass(o2) == dSphereClass) {
+        partner = o1;
+        involvesBall = true;
+    }
+    const int partnerClass = dGeomGetClass(partner);
+
+    if (involvesBall && collisionSound) {
+        collisionSound(partnerClass);
+    }
+
+    dSurfaceParameters surface{};
+    surface.mu = kContactMu;
+    if (partnerClass == dCapsuleClass && involvesBall) {
+        surface.mode = dContactBounce;
+        surface.bounce = kBumperBounce;
+        surface.bounce_vel = kBumperBounceVel;
+        ++hitCount;
+    } else if (partnerClass == dPlaneClass) {
+        surface.mode = dContactApprox1;
+    } else {
+        surface.mode = dContactBounce;
+        surface.bounce = kBoxBounce;
+        surface.bounce_vel = kBoxBounceVel;
+    }
+
+    dContact contacts[kMaxContacts];
+    const int found = dCollide(o1, o2, kMaxContacts, &contacts[0].geom, sizeof(dContact));
+    for (int i = 0; i < found; ++i) {
+        contacts[i].surface = surface;
+        dJointID contact = dJointCreateContact(world, contactGroup, &contacts[i]);
+        dJointAttach(contact, b1, b2);
+    }
+}
+
+}  // namespace quorvex

@@ -1,0 +1,19 @@
+// A plain box beside each flipper, placed and turned by the scene every frame.
+#pragma once
+
+#include "physics/table_object.h"
+
+namespace quorvex {
+
+class SideBox : public TableObject {
+  public:
+    // Box 0.02 x 0.08 x 0.05 (density 7) at (x, y, z). Needs no GL context.
+    SideBox(PhysicsWorld* physics, float x, float y, float z);
+
+    // At the remembered pose in the current colour (it sets none).
+    void draw() override;
+
+    static const float kSize[3];
+};
+
+}  // namespace quorvex
