@@ -1,0 +1,69 @@
+// The corner refinement relies on the order in which OpenCV returns hole
+// contours; this pins it, so that a library change reversing it is caught.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <opencv2/imgproc.hpp>
+#include <vector>
+
+namespace quorvex {
+namespace {
+
+TEST(HoleContours, DarkSquareIsAClockwiseSecondLevelContourOnTheBrightPixels) {
+    // A dark square (columns and rows 20..79) on bright ground.
+    cv::Mat binary(120, 140, CV_8UC1, cv::Scalar(255));
+    binary(cv::Rect(20, 20, 60, 60)).setTo(0);
+    std::vector<std::vector<cv::Point>> contours;
+    std::vector<cv::Vec4i> hierarchy;
+    cv::findContours(binary, contours, hierarchy, cv::RETR_CCOMP, cv::CHAIN_APPROX_SIMPLE);
+
+    int holes = 0;
+    for (size_t i = 0; i < contours.size(); ++i) {
+        if (hierarchy[i][3] < 0) {
+            continue;
+        }
+        ++holes;
+        std::vector<cv::Point> quad;
+        cv::approxPolyDP(contours[i], quad, 0.02 * cv::arcLength(contours[i], true), true);
+        ASSERT_EQ(quad.size(), 4u);
+        // The contour runs on the bright pixels just outside the dark region
+        // (the eight-connected trace cuts each corner pixel).
+        for (const cv::Point& p : contours[i]) {
+            EXPECT_EQ(binary.at<uchar>(p), 255) << p;
+        }
+        // Top-left, top-right, bottom-right, bottom-left with rows drawn
+        // downward (clockwise on screen), starting anywhere.
+        const cv::Point order[4] = {{19, 19}, {80, 19}, {80, 80}, {19, 80}};
+        auto near = [](cv::Point a, cv::Point b) {
+            return std::abs(a.x - b.x) + std::abs(a.y - b.y) <= 1;
+        };
+        int start = -1;
+        for (int k = 0; k < 4; ++k) {
+            if (near(quad[0], order[k])) {
+                start = k;
+            }
+        }
+        ASSERT_GE(start, 0) << quad[0];
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_TRUE(near(quad[k], order[(start + k) % 4]))
+                << "vertex " << k << " at " << quad[k] << ", expected near "
+                << order[(start + k) % 4];
+        }
+    }
+    EXPECT_EQ(holes, 1);
+    // The bright ground is the one first-level contour.
+    EXPECT_EQ(contours.size(), 2u);
+}
+
+TEST(HoleContours, BrightSquareOnDarkGroundIsNoHole) {
+    cv::Mat binary(120, 140, CV_8UC1, cv::Scalar(0));
+    binary(cv::Rect(20, 20, 60, 60)).setTo(255);
+    std::vector<std::vector<cv::Point>> contours;
+    std::vector<cv::Vec4i> hierarchy;
+    cv::findContours(binary, contours, hierarchy, cv::RETR_CCOMP, cv::CHAIN_APPROX_SIMPLE);
+    ASSERT_EQ(contours.size(), 1u);
+    EXPECT_LT(hierarchy[0][3], 0);
+}
+
+}  // namespace
+}  // namespace quorvex

@@ -1,0 +1,292 @@
+// The whole tracker on rendered frames: codes, corners and poses back, the
+// registry's rules, and the threshold keys.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <opencv2/imgproc.hpp>
+#include <vector>
+
+#include "tracking_fixtures.h"
+
+namespace quorvex {
+namespace {
+
+using testing::StillSource;
+
+constexpr float kDeg = static_cast<float>(CV_PI / 180.0);
+
+// A tracker that knows the six game markers (table 0.08 m, the others 0.05 m).
+class TrackerFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        tracker.readMarkerConfig(testing::writeTempFile("tracker.cfg", testing::gameConfigText()));
+    }
+    void track(const cv::Mat& frame) {
+        source.setFrame(frame);
+        tracker.setImageSource(&source);
+        tracker.processFrame();
+    }
+
+    MarkerTracker tracker;
+    StillSource source{testing::whiteFrame()};
+};
+
+struct View {
+    int code;
+    float edge;
+    float x, y, distance, rollDeg, tiltDeg, tiltAxisDeg;
+};
+
+TEST_F(TrackerFixture, RenderedMarkersComeBackWithCodeCornersAndPose) {
+    // Each quarter turn of the printed marker in the picture, tilted and off
+    // centre, slightly blurred and noisy. The paper is pure white, so the
+    // noise saturates many light samples at 255.
+    const View views[] = {
+        {102, 0.08f, 0.0f, 0.0f, 0.45f, 5.0f, 20.0f, 0.0f},
+        {102, 0.08f, 0.05f, -0.03f, 0.5f, 95.0f, 30.0f, 60.0f},
+        {102, 0.08f, -0.06f, 0.04f, 0.6f, 185.0f, 35.0f, 130.0f},
+        {102, 0.08f, 0.03f, 0.05f, 0.4f, 275.0f, 25.0f, 250.0f},
+        {40400, 0.05f, -0.02f, -0.02f, 0.3f, 40.0f, 40.0f, 10.0f},
+        {24678, 0.05f, 0.03f, 0.0f, 0.35f, 130.0f, 15.0f, 300.0f},
+        {15288, 0.05f, 0.0f, 0.03f, 0.3f, 220.0f, 45.0f, 90.0f},
+        {46030, 0.05f, -0.04f, 0.0f, 0.32f, 310.0f, 30.0f, 200.0f},
+        {36351, 0.05f, 0.0f, -0.04f, 0.3f, 0.0f, 0.0f, 0.0f},
+    };
+    cv::RNG rng(1234);
+    for (const View& v : views) {
+        SCOPED_TRACE(::testing::Message()
+                     << "code " << v.code << " roll " << v.rollDeg << " tilt " << v.tiltDeg);
+        cv::Mat frame = testing::whiteFrame();
+        const MarkerPose truth = viewPose(v.x, v.y, v.distance, v.rollDeg * kDeg, v.tiltDeg * kDeg,
+                                          v.tiltAxisDeg * kDeg);
+        cv::Point2f corners[4];
+        ASSERT_TRUE(renderMarker(frame, v.code, v.edge, truth, corners));
+        blurFrame(frame, 0.6);
+        addNoise(frame, 2.0, rng);
+        track(frame);
+
+        ASSERT_TRUE(tracker.isTracked(v.code));
+        EXPECT_EQ(tracker.trackedCount(), 1);
+        cv::Point2f found[4];
+        ASSERT_TRUE(tracker.getCorners(v.code, found));
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_LT(cv::norm(found[k] - corners[k]), 0.3)
+                << "corner " << k << " " << found[k] << " truth " << corners[k];
+        }
+        MarkerPose pose;
+        ASSERT_TRUE(tracker.getPose(v.code, pose));
+        const double offset =
+            std::sqrt(std::pow(pose.tx - truth.tx, 2) + std::pow(pose.ty - truth.ty, 2) +
+                      std::pow(pose.tz - truth.tz, 2));
+        EXPECT_LT(offset, 0.01 * v.distance) << "t " << pose.tx << " " << pose.ty << " " << pose.tz;
+        EXPECT_LT(testing::rotationAngleDegrees(pose, truth), 1.0);
+    }
+}
+
+TEST_F(TrackerFixture, AllSixMarkersInOneFrame) {
+    cv::Mat frame = testing::whiteFrame();
+    const View views[] = {
+        {102, 0.08f, 0.0f, 0.0f, 0.5f, 0.0f, 30.0f, 0.0f},
+        {40400, 0.05f, -0.1f, 0.07f, 0.5f, 10.0f, 30.0f, 0.0f},
+        {24678, 0.05f, 0.1f, 0.07f, 0.5f, 80.0f, 30.0f, 0.0f},
+        {15288, 0.05f, 0.12f, -0.05f, 0.5f, 170.0f, 30.0f, 0.0f},
+        {46030, 0.05f, -0.1f, -0.09f, 0.45f, 200.0f, 30.0f, 0.0f},
+        {36351, 0.05f, 0.02f, -0.1f, 0.45f, 290.0f, 30.0f, 0.0f},
+    };
+    for (const View& v : views) {
+        cv::Point2f corners[4];
+        ASSERT_TRUE(renderMarker(frame, v.code, v.edge,
+                                 viewPose(v.x, v.y, v.distance, v.rollDeg * kDeg, v.tiltDeg * kDeg,
+                                          v.tiltAxisDeg * kDeg),
+                                 corners));
+    }
+    track(frame);
+    EXPECT_EQ(tracker.trackedCount(), 6);
+    EXPECT_EQ(tracker.trackedCodes(), (std::vector<int>{102, 15288, 24678, 36351, 40400, 46030}));
+}
+
+TEST_F(TrackerFixture, SameMarkerTwiceKeepsTheLaterContour) {
+    cv::Mat frame = testing::whiteFrame();
+    cv::Point2f left[4], right[4];
+    ASSERT_TRUE(
+        renderMarker(frame, 102, 0.08f, viewPose(-0.1f, 0.02f, 0.5f, 0.2f, 0.3f, 0.0f), left));
+    ASSERT_TRUE(
+        renderMarker(frame, 102, 0.08f, viewPose(0.1f, -0.03f, 0.5f, -0.4f, 0.2f, 1.0f), right));
+    track(frame);
+    EXPECT_EQ(tracker.trackedCount(), 1);
+
+    // Which black square's hole contour comes later in OpenCV's list.
+    cv::Mat grey, binary;
+    cv::cvtColor(frame, grey, cv::COLOR_BGR2GRAY);
+    cv::threshold(grey, binary, tracker.getThreshold(), 255, cv::THRESH_BINARY);
+    std::vector<std::vector<cv::Point>> contours;
+    std::vector<cv::Vec4i> hierarchy;
+    cv::findContours(binary, contours, hierarchy, cv::RETR_CCOMP, cv::CHAIN_APPROX_SIMPLE);
+    int leftIndex = -1, rightIndex = -1;
+    for (int i = 0; i < static_cast<int>(contours.size()); ++i) {
+        if (hierarchy[i][3] < 0) {
+            continue;
+        }
+        cv::Rect box = cv::boundingRect(contours[i]);
+        if (box.area() < 2000) {
+            continue;  // code cells
+        }
+        (box.contains(cv::Point(left[0])) || box.contains(cv::Point(left[2])) ? leftIndex
+                                                                              : rightIndex) = i;
+    }
+    ASSERT_GE(leftIndex, 0);
+    ASSERT_GE(rightIndex, 0);
+    const cv::Point2f* later = leftIndex > rightIndex ? left : right;
+    cv::Point2f found[4];
+    ASSERT_TRUE(tracker.getCorners(102, found));
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_LT(cv::norm(found[k] - later[k]), 0.3) << "corner " << k;
+    }
+}
+
+TEST_F(TrackerFixture, OnlyDarkSquaresOfConfiguredCodesCount) {
+    struct Case {
+        const char* what;
+        int code;
+        MarkerAppearance look;
+        cv::Scalar ground;
+        int tracked;
+    };
+    MarkerAppearance inverted;
+    inverted.ink = cv::Vec3b(255, 255, 255);
+    inverted.paper = cv::Vec3b(0, 0, 0);
+    const Case cases[] = {
+        {"configured, dark on white", 102, MarkerAppearance(), cv::Scalar::all(255), 1},
+        {"configured, white sheet on dark ground", 102, MarkerAppearance(), cv::Scalar::all(0), 1},
+        {"unconfigured code", 0x1234, MarkerAppearance(), cv::Scalar::all(255), 0},
+        {"light square on dark ground", 102, inverted, cv::Scalar::all(0), 0},
+    };
+    for (const Case& c : cases) {
+        cv::Mat frame(480, 640, CV_8UC3, c.ground);
+        cv::Point2f corners[4];
+        ASSERT_TRUE(renderMarker(frame, c.code, 0.08f, viewPose(0.0f, 0.0f, 0.4f, 0.3f, 0.2f, 0.0f),
+                                 corners, c.look));
+        track(frame);
+        EXPECT_EQ(tracker.trackedCount(), c.tracked) << c.what;
+        EXPECT_EQ(tracker.isTracked(102), c.tracked == 1) << c.what;
+    }
+}
+
+TEST_F(TrackerFixture, RegistryBeforeAnyFrameIsEmpty) {
+    MarkerTracker fresh;
+    MarkerPose pose;
+    pose.tx = 7.0f;
+    EXPECT_FALSE(fresh.isTracked(102));
+    EXPECT_EQ(fresh.trackedCount(), 0);
+    EXPECT_FALSE(fresh.getPose(102, pose));
+    EXPECT_FALSE(fresh.getRelativePose(102, 102, pose));
+    EXPECT_EQ(pose.tx, 7.0f);
+    fresh.processFrame();  // no source: nothing to find
+    EXPECT_EQ(fresh.trackedCount(), 0);
+}
+
+TEST_F(TrackerFixture, RelativePoses) {
+    cv::Mat frame = testing::whiteFrame();
+    cv::Point2f corners[4];
+    const MarkerPose table = viewPose(-0.03f, 0.0f, 0.45f, 0.3f, 0.5f, 0.2f);
+    const MarkerPose bumper = viewPose(0.08f, 0.05f, 0.4f, 1.2f, 0.4f, 0.9f);
+    ASSERT_TRUE(renderMarker(frame, 102, 0.08f, table, corners));
+    ASSERT_TRUE(renderMarker(frame, 40400, 0.05f, bumper, corners));
+    track(frame);
+    ASSERT_EQ(tracker.trackedCount(), 2);
+
+    MarkerPose self;
+    ASSERT_TRUE(tracker.getRelativePose(102, 102, self));
+    EXPECT_NEAR(self.tx, 0.0f, 1e-5);
+    EXPECT_NEAR(self.ty, 0.0f, 1e-5);
+    EXPECT_NEAR(self.tz, 0.0f, 1e-5);
+    EXPECT_NEAR(std::fabs(self.qw), 1.0f, 1e-5);
+
+    // The bumper card in the table's frame: about 0.11 m right of the table
+    // centre along the table's x axis, whatever the camera sees.
+    MarkerPose relative;
+    ASSERT_TRUE(tracker.getRelativePose(102, 40400, relative));
+    const Quaternion inverseTable{-table.qx, -table.qy, -table.qz, table.qw};
+    const Quaternion expectedQ =
+        multiplyQuaternions(inverseTable, Quaternion{bumper.qx, bumper.qy, bumper.qz, bumper.qw});
+    const Quaternion d{bumper.tx - table.tx, bumper.ty - table.ty, bumper.tz - table.tz, 0.0f};
+    const Quaternion turned = multiplyQuaternions(
+        multiplyQuaternions(inverseTable, d), Quaternion{table.qx, table.qy, table.qz, table.qw});
+    MarkerPose expected{turned.x,    turned.y,    turned.z,   expectedQ.x,
+                        expectedQ.y, expectedQ.z, expectedQ.w};
+    EXPECT_NEAR(relative.tx, expected.tx, 0.004);
+    EXPECT_NEAR(relative.ty, expected.ty, 0.004);
+    EXPECT_NEAR(relative.tz, expected.tz, 0.004);
+    EXPECT_LT(testing::rotationAngleDegrees(relative, expected), 1.5);
+
+    MarkerPose untouched;
+    untouched.tx = 3.0f;
+    EXPECT_FALSE(tracker.getRelativePose(102, 46030, untouched));
+    EXPECT_FALSE(tracker.getRelativePose(46030, 102, untouched));
+    EXPECT_EQ(untouched.tx, 3.0f);
+}
+
+TEST_F(TrackerFixture, FrameProcessedTwiceGivesTheSameRegistry) {
+    cv::Mat frame = testing::whiteFrame();
+    cv::Point2f corners[4];
+    cv::RNG rng(7);
+    ASSERT_TRUE(
+        renderMarker(frame, 102, 0.08f, viewPose(0.0f, 0.01f, 0.5f, 0.5f, 0.4f, 0.1f), corners));
+    ASSERT_TRUE(
+        renderMarker(frame, 24678, 0.05f, viewPose(0.1f, 0.05f, 0.4f, 2.0f, 0.3f, 2.0f), corners));
+    addNoise(frame, 3.0, rng);
+    track(frame);
+    ASSERT_EQ(tracker.trackedCount(), 2);
+    const std::vector<TrackedMarker> first = tracker.trackedMarkers();
+    tracker.processFrame();
+    const std::vector<TrackedMarker>& second = tracker.trackedMarkers();
+    ASSERT_EQ(second.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(second[i].code, first[i].code);
+        EXPECT_EQ(std::memcmp(&second[i].pose, &first[i].pose, sizeof(MarkerPose)), 0);
+    }
+    // A frame without the markers empties the registry.
+    track(testing::whiteFrame());
+    EXPECT_EQ(tracker.trackedCount(), 0);
+    EXPECT_FALSE(tracker.isTracked(102));
+}
+
+TEST(MarkerTrackerThreshold, KeysMoveItInStepsOfTen) {
+    MarkerTracker tracker;
+    EXPECT_EQ(tracker.getThreshold(), 120);
+    for (int i = 0; i < 13; ++i) {
+        tracker.raiseThreshold();
+    }
+    EXPECT_EQ(tracker.getThreshold(), 250);
+    tracker.raiseThreshold();
+    EXPECT_EQ(tracker.getThreshold(), 4);  // wraps
+    tracker.lowerThreshold();
+    EXPECT_EQ(tracker.getThreshold(), 0);  // stops at 0
+    tracker.lowerThreshold();
+    EXPECT_EQ(tracker.getThreshold(), 0);
+    for (int i = 0; i < 3; ++i) {
+        tracker.raiseThreshold();
+    }
+    tracker.lowerThreshold();
+    EXPECT_EQ(tracker.getThreshold(), 20);
+}
+
+TEST_F(TrackerFixture, ThresholdDecidesWhatIsDark) {
+    // Ink at grey 100 is dark only while the threshold is at least 100.
+    MarkerAppearance grey;
+    grey.ink = cv::Vec3b(100, 100, 100);
+    cv::Mat frame = testing::whiteFrame();
+    cv::Point2f corners[4];
+    ASSERT_TRUE(renderMarker(frame, 102, 0.08f, viewPose(0.0f, 0.0f, 0.4f, 0.2f, 0.2f, 0.0f),
+                             corners, grey));
+    track(frame);
+    EXPECT_EQ(tracker.trackedCount(), 1) << "threshold 120";
+    for (int i = 0; i < 3; ++i) {
+        tracker.lowerThreshold();
+    }
+    tracker.processFrame();
+    EXPECT_EQ(tracker.trackedCount(), 0) << "threshold 90";
+}
+
+}  // namespace
+}  // namespace quorvex

@@ -1,0 +1,66 @@
+// Helpers shared by the tracking tests: a still image source and scene setup.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <opencv2/core.hpp>
+#include <string>
+
+#include "tracking/image_source.h"
+#include "tracking/marker_renderer.h"
+#include "tracking/marker_tracker.h"
+
+namespace quorvex {
+namespace testing {
+
+// An image source that hands out whatever frame the test puts into it.
+class StillSource : public ImageSource {
+  public:
+    explicit StillSource(const cv::Mat& picture) { setFrame(picture); }
+    bool isLive() const override { return false; }
+    const cv::Mat& grabFrame() override { return frame; }
+    void setFrame(const cv::Mat& picture) {
+        picture.copyTo(frame);
+        if (!frame.empty()) {
+            readDimensions();
+        }
+    }
+};
+
+// The game's six codes and the marker file that lists them.
+constexpr int kGameCodes[6] = {102, 40400, 24678, 15288, 46030, 36351};
+inline std::string gameConfigText() {
+    return "66#0.08;table\n9dd0#0.05\n6066#0.05\n3bb8#0.05\nb3ce#0.05\n8dff#0.05\n";
+}
+
+// Writes `text` to a file of that name in the test's temporary folder and
+// returns its path.
+inline std::string writeTempFile(const std::string& name, const std::string& text) {
+    std::string path = ::testing::TempDir() + "/" + name;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return path;
+}
+
+// Angle in degrees of the rotation that takes pose a's orientation to b's.
+inline double rotationAngleDegrees(const MarkerPose& a, const MarkerPose& b) {
+    double dot = std::fabs(double(a.qx) * b.qx + double(a.qy) * b.qy + double(a.qz) * b.qz +
+                           double(a.qw) * b.qw);
+    double na = std::sqrt(double(a.qx) * a.qx + double(a.qy) * a.qy + double(a.qz) * a.qz +
+                          double(a.qw) * a.qw);
+    double nb = std::sqrt(double(b.qx) * b.qx + double(b.qy) * b.qy + double(b.qz) * b.qz +
+                          double(b.qw) * b.qw);
+    dot = std::min(1.0, dot / (na * nb));
+    return 2.0 * std::acos(dot) * 180.0 / CV_PI;
+}
+
+// A white BGR frame (stored bottom row first, like every program frame).
+inline cv::Mat whiteFrame(int width = 640, int height = 480) {
+    return cv::Mat(height, width, CV_8UC3, cv::Scalar(255, 255, 255));
+}
+
+}  // namespace testing
+}  // namespace quorvex
