@@ -79,12 +79,13 @@ inline void projectSquare(const QuaternionD& q, const double t[3], double edge, 
     }
 }
 
-// Angle in degrees of the rotation taking a to b; q and -q are the same rotation.
+// Angle in degrees of the rotation taking a to b; q and -q are the same
+// rotation, and neither needs unit length. By atan2: acos of a dot product
+// near 1 loses most digits.
 inline double rotationErrorDeg(const Quaternion& a, const QuaternionD& b) {
-    const double na =
-        std::sqrt(double(a.x) * a.x + double(a.y) * a.y + double(a.z) * a.z + double(a.w) * a.w);
-    const double dot = std::fabs((a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w) / na);
-    return 2.0 * std::acos(std::fmin(1.0, dot)) * 180.0 / kPi;
+    const QuaternionD r = multiply(QuaternionD{-a.x, -a.y, -a.z, a.w}, b);
+    const double sine = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
+    return 2.0 * std::atan2(sine, std::fabs(r.w)) * 180.0 / kPi;
 }
 
 // A random pose of a marker in view: depth 0.3..0.8, the centre inside the
