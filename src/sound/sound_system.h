@@ -4,16 +4,21 @@
 
 #include <SDL_mixer.h>
 
+#include <string>
+
 namespace quorvex {
 
 // Geometry class of a bumper (ODE's capsule class); only it rings.
 constexpr int kBumperGeomClass = 2;
 
 class SoundSystem {
-public:
+  public:
     // Opens the audio device (a warning on failure, then silent) and loads
     // "../data/sound/bg.ogg", "bumper.wav" and "pad.wav".
     SoundSystem();
+    // The same with the three files taken from soundFolder (ending in '/'),
+    // for tests and tools that run from elsewhere.
+    explicit SoundSystem(const std::string& soundFolder);
     ~SoundSystem();  // frees the sounds and closes the mixer it opened
     SoundSystem(const SoundSystem&) = delete;
     SoundSystem& operator=(const SoundSystem&) = delete;
@@ -29,7 +34,7 @@ public:
     bool isLeftArmed() const { return leftArmed; }
     bool isRightArmed() const { return rightArmed; }
 
-private:
+  private:
     Mix_Music* music = nullptr;
     Mix_Chunk* bumperSound = nullptr;
     Mix_Chunk* padSound = nullptr;

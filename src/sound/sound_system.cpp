@@ -1,0 +1,102 @@
+// Sound effects and background music on SDL2_mixer.
+#include "sound/sound_system.h"
+
+#include <SDL.h>
+
+#include <iostream>
+
+namespace quorvex {
+namespace {
+
+// Every effect goes to this one mixer channel: a new effect cuts off the last.
+constexpr int kEffectChannel = 0;
+
+// A null chunk (file missing) makes the mixer refuse; the game goes on
+// without that sound.
+void playEffect(Mix_Chunk* chunk) {
+    Mix_PlayChannelTimed(kEffectChannel, chunk, 0, -1);
+}
+
+// The mixer frees the file stream (free-source flag 1).
+Mix_Chunk* loadEffect(const std::string& path) {
+    SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
+    if (stream == nullptr) {
+        return nullptr;  // missing file: this sound is never heard
+    }
+    return Mix_LoadWAV_RW(stream, 1);
+}
+
+}  // namespace
+
+SoundSystem::SoundSystem() : SoundSystem("../data/sound/") {}
+
+SoundSystem::SoundSystem(const std::string& soundFolder) {
+    // 44.1 kHz, signed 16-bit little-endian, stereo, 4096 sample frames per chunk.
+    if (Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 4096) < 0) {
+        std::cerr << "Warning: Couldn't set 44100 Hz 16-bit audio\n\t\t\t   - Reason: "
+                  << SDL_GetError() << "\n";
+    } else {
+        audioOpen = true;
+    }
+    leftArmed = true;
+    rightArmed = true;
+    music = Mix_LoadMUS((soundFolder + "bg.ogg").c_str());
+    bumperSound = loadEffect(soundFolder + "bumper.wav");
+    padSound = loadEffect(soundFolder + "pad.wav");
+}
+
+SoundSystem::~SoundSystem() {
+    if (music != nullptr) {
+        // Halting first: freeing music that is still fading out would wait
+        // for the fade to end.
+        Mix_HaltMusic();
+        Mix_FreeMusic(music);
+    }
+    // Freeing a chunk stops any channel that still plays it.
+    Mix_FreeChunk(bumperSound);
+    Mix_FreeChunk(padSound);
+    if (audioOpen) {
+        Mix_CloseAudio();
+    }
+}
+
+void SoundSystem::armLeftFlipperSound() {
+    leftArmed = true;
+}
+
+void SoundSystem::armRightFlipperSound() {
+    rightArmed = true;
+}
+
+// Without an open device nothing is handed to the mixer: SDL2_mixer keeps its
+// channel count after a close, and playing on a mixer that was open once
+// and then failed to reopen would touch freed channels.
+void SoundSystem::playLeftFlipperSound() {
+    if (leftArmed && audioOpen) {
+        playEffect(padSound);
+    }
+    leftArmed = false;
+}
+
+void SoundSystem::playRightFlipperSound() {
+    if (rightArmed && audioOpen) {
+        playEffect(padSound);
+    }
+    rightArmed = false;
+}
+
+void SoundSystem::playCollisionSound(int geomClass) {
+    if (geomClass == kBumperGeomClass && audioOpen) {
+        playEffect(bumperSound);
+    }
+}
+
+void SoundSystem::fadeInMusic(int milliseconds) {
+    Mix_FadeInMusic(music, -1, milliseconds);
+}
+
+void SoundSystem::fadeOutMusic(int milliseconds) {
+    Mix_FadeOutMusic(milliseconds);
+}
+
+}  // namespace quorvex
