@@ -9,7 +9,8 @@ E2E_PID=
 e2e_fail() {
   echo "FAIL: $*" >&2
   if [ -n "$E2E_PID" ] && kill -0 "$E2E_PID" 2>/dev/null; then
-    kill "$E2E_PID" 2>/dev/null
+    # SDL turns SIGTERM into a quit request that a message box never reads.
+    kill -9 "$E2E_PID" 2>/dev/null
   fi
   echo "--- program stdout"; cat "$E2E_OUT/stdout" 2>/dev/null | head -c 4000; echo
   echo "--- program stderr"; cat "$E2E_OUT/stderr" 2>/dev/null | tail -n 40
@@ -22,11 +23,17 @@ e2e_start() {
   E2E_PID=$!
 }
 
+# The id of the newest top-level window named exactly $1. xwininfo reads the
+# UTF-8 names that SDL's message boxes carry, which xdotool's search misses.
+e2e_find_window() {
+  xwininfo -root -tree 2>/dev/null | grep -F "\"$1\": " | tail -n 1 | awk '{print $1}'
+}
+
 # Waits up to $2 seconds (default 20) for a window named exactly $1; prints its id.
 e2e_wait_window() {
   local name=$1 limit=${2:-20} id i
   for i in $(seq $((limit * 10))); do
-    id=$(xdotool search --name "^${name}\$" 2>/dev/null | tail -n 1)
+    id=$(e2e_find_window "$name")
     if [ -n "$id" ]; then echo "$id"; return 0; fi
     kill -0 "$E2E_PID" 2>/dev/null || return 1
     sleep 0.1
@@ -63,6 +70,14 @@ e2e_wait_exit() {
     sleep 0.1
   done
   return 1
+}
+
+# Clicks at a point given as fractions of a window's width and height.
+e2e_click_in() {
+  local id=$1 fx=$2 fy=$3 w h
+  read -r w h < <(xwininfo -id "$id" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
+  xdotool mousemove --window "$id" "$(awk -v w="$w" -v f="$fx" 'BEGIN{print int(w*f)}')" \
+    "$(awk -v h="$h" -v f="$fy" 'BEGIN{print int(h*f)}')" click 1
 }
 
 e2e_screenshot() { import -window root "$1" 2>/dev/null; }

@@ -6,9 +6,10 @@
 
 e2e_start --virtual
 box=$(e2e_wait_window "Start FullScreen?") || e2e_fail "no fullscreen question"
-# Escape answers No (the question's escape button); Return would be Yes.
-xdotool windowfocus --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
-xdotool key Escape
+e2e_screenshot "$E2E_OUT/question.png"
+# The buttons stand side by side, Yes on the left and No on the right.
+sleep 0.5
+e2e_click_in "$box" 0.64 0.73
 E2E_WINDOW=$(e2e_wait_window "Quorvex") || e2e_fail "no window titled Quorvex"
 geometry=$(xdotool getwindowgeometry "$E2E_WINDOW")
 echo "$geometry" | grep -q "Geometry: 640x480" || e2e_fail "window is not 640x480: $geometry"
@@ -24,7 +25,7 @@ e2e_wait_exit 20 || e2e_fail "Escape did not end the program"
 # --fullscreen answers the question in advance: the window comes straight up.
 e2e_start --fullscreen --virtual
 E2E_WINDOW=$(e2e_wait_window "Quorvex") || e2e_fail "no window with --fullscreen"
-if xdotool search --name "^Start FullScreen\?\$" >/dev/null 2>&1; then
+if [ -n "$(e2e_find_window "Start FullScreen?")" ]; then
   e2e_fail "the question was asked despite --fullscreen"
 fi
 e2e_key Escape
