@@ -88,6 +88,37 @@ TEST(EstimateMarkerPose, TiltedExampleCornersMatchTheCameraModel) {
     }
 }
 
+// Corners no rigid square can show exactly (a facing marker at 0.5 with its
+// image stretched or sheared): the mean of the two column norms sets the
+// distance, the first marker axis keeps its measured direction and the second
+// is made perpendicular to it.
+TEST(PoseFromHomography, MeasuredCornersKeepTheFirstAxis) {
+    const PoseCase cases[] = {
+        // Image x stretched by 1.1: column norms 2.2 and 2, distance 2 / 4.2.
+        {"stretched along x",
+         {{-35.2f, 32}, {-35.2f, -32}, {35.2f, -32}, {35.2f, 32}},
+         {0, 0, -0.476190f},
+         {0, 0, 0, 1}},
+        // Second axis leans toward the first; it is rebuilt, the first stays.
+        {"second axis sheared",
+         {{-28.8f, 32}, {-35.2f, -32}, {28.8f, -32}, {35.2f, 32}},
+         {0, 0, -0.498756f},
+         {0, 0, 0, 1}},
+        // First axis leans by atan(0.1): the frame turns with it about z.
+        {"first axis sheared",
+         {{-32, 28.8f}, {-32, -35.2f}, {32, -28.8f}, {32, 35.2f}},
+         {0, 0, -0.498756f},
+         {0, 0, 0.0498137f, 0.9987585f}},
+    };
+    for (const PoseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Quaternion q;
+        Vector3 t;
+        poseFromHomography(q, t, c.corners, 0.08f, 400.0f);
+        expectPose(q, t, c, 2e-6f);
+    }
+}
+
 TEST(PoseFromHomography, TranslationScalesWithEdgeLength) {
     const PoseCase tilted = tiltedCase();
     const cv::Point2f* cornerSets[] = {kSquareCases[0].corners, kSquareCases[2].corners,
