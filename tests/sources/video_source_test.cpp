@@ -1,0 +1,194 @@
+// --video: folders in name order, single images, video files, looping,
+// frames of another size, pacing and unreadable paths.
+#include <gtest/gtest.h>
+#include <opencv2/core.hpp>
+#include <opencv2/videoio.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "test_files.h"
+#include "tracking/frame_pacer.h"
+#include "tracking/video_source.h"
+
+namespace quorvex {
+namespace {
+
+using testing::plainPicture;
+using testing::ScratchFolder;
+
+cv::Vec3b pixel(const ImageSource& source, int row, int col) {
+    return source.currentFrame().at<cv::Vec3b>(row, col);
+}
+
+// Three pictures written out of name order, a larger one among them, and a
+// file that is not a picture.
+TEST(VideoSource, FolderInNameOrderLoopedAtTheFirstSize) {
+    ScratchFolder folder;
+    folder.writeImage("b.png", plainPicture(16, 12, cv::Scalar(0, 200, 0)));
+    folder.writeImage("c.png", plainPicture(40, 30, cv::Scalar(200, 0, 0)));
+    folder.writeImage("a.png", plainPicture(16, 12, cv::Scalar(0, 0, 200)));
+    folder.writeText("notes.txt", "not a picture\n");
+
+    VideoSource source(folder.path(), false);
+    EXPECT_EQ(VideoSource::Kind::ImageFolder, source.kind());
+    EXPECT_EQ(3u, source.pictureCount());
+    EXPECT_EQ(16, source.frameWidth());
+    EXPECT_EQ(12, source.frameHeight());
+    EXPECT_EQ(3, source.frameChannels());
+    EXPECT_EQ(1, source.frameBytesPerChannel());
+    EXPECT_EQ(cv::Vec3b(0, 0, 200), pixel(source, 0, 0));  // a.png, grabbed when opened
+
+    const cv::Vec3b expected[] = {{0, 200, 0}, {200, 0, 0}, {0, 0, 200}, {0, 200, 0}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i + 1));
+        const unsigned char* data = source.frameData();
+        ASSERT_EQ(cv::Size(16, 12), source.currentFrame().size());
+        EXPECT_EQ(expected[i], pixel(source, 11, 15));
+        const size_t last = (12 * 16 - 1) * 3;
+        EXPECT_EQ(expected[i], cv::Vec3b(data[last], data[last + 1], data[last + 2]));
+    }
+}
+
+// Files store the top row first; the source stores it last.
+TEST(VideoSource, SingleImageStoredBottomRowFirst) {
+    ScratchFolder folder;
+    cv::Mat picture = plainPicture(8, 6, cv::Scalar(255, 0, 0));
+    picture.row(0).setTo(cv::Scalar(0, 0, 255));
+    const std::string file = folder.writeImage("red-top.png", picture);
+
+    VideoSource source(file, false);
+    EXPECT_EQ(VideoSource::Kind::ImageFile, source.kind());
+    for (int call = 0; call < 2; ++call) {
+        SCOPED_TRACE("call " + std::to_string(call));
+        source.frameData();
+        EXPECT_EQ(cv::Vec3b(0, 0, 255), pixel(source, 5, 3));
+        EXPECT_EQ(cv::Vec3b(255, 0, 0), pixel(source, 0, 3));
+    }
+}
+
+TEST(VideoSource, VideoFileLoopsAtItsOwnRate) {
+    ScratchFolder folder;
+    const std::string file = folder.file("clip.avi");
+    const int levels[] = {20, 80, 140, 200};
+    {
+        cv::VideoWriter writer(file, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 12.0,
+                               cv::Size(64, 48));
+        ASSERT_TRUE(writer.isOpened());
+        for (int level : levels) {
+            cv::Mat f = plainPicture(64, 48, cv::Scalar::all(level));
+            f.rowRange(0, 8).setTo(cv::Scalar::all(255));  // a white band at the top
+            writer.write(f);
+        }
+    }
+    {
+        VideoSource unpaced(file, false);
+        EXPECT_EQ(0.0, unpaced.framesPerSecond());
+    }
+    VideoSource source(file, true);
+    EXPECT_EQ(VideoSource::Kind::VideoFile, source.kind());
+    EXPECT_NEAR(12.0, source.framesPerSecond(), 0.01);
+    EXPECT_EQ(cv::Size(64, 48), cv::Size(source.frameWidth(), source.frameHeight()));
+    for (int i = 0; i < 6; ++i) {  // opened on frame 1; then 2, 3, 4, 1, 2, 3
+        if (i > 0) {
+            source.frameData();
+        }
+        SCOPED_TRACE("frame " + std::to_string(i));
+        const int level = levels[i % 4];
+        EXPECT_NEAR(level, pixel(source, 10, 32)[1], 12);
+        EXPECT_NEAR(255, pixel(source, 46, 32)[1], 12) << "top band must be stored last";
+    }
+}
+
+TEST(VideoSource, PacesFoldersAndImagesAtThirtyFrames) {
+    ScratchFolder folder;
+    folder.writeImage("only.png", plainPicture(8, 8, cv::Scalar::all(90)));
+    EXPECT_NEAR(30.0, VideoSource(folder.path(), true).framesPerSecond(), 1e-6);
+    EXPECT_NEAR(30.0, VideoSource(folder.file("only.png"), true).framesPerSecond(), 1e-6);
+}
+
+TEST(VideoSource, UnreadablePathsNameThePath) {
+    ScratchFolder folder;
+    const std::string emptyFolder = folder.file("empty");
+    ASSERT_EQ(0, system(("mkdir " + emptyFolder).c_str()));
+    folder.writeText("story.txt", "once upon a time\n");
+    // A PNG signature followed by nothing decodable.
+    folder.writeText("broken.png", std::string("\x89PNG\r\n\x1a\n", 8) + "garbage");
+    struct Case {
+        std::string path;
+        const char* says;
+    };
+    const Case cases[] = {
+        {folder.file("missing.avi"), "no such file or folder"},
+        {emptyFolder, "holds no images"},
+        {folder.file("story.txt"), "not a readable video, image or folder of images"},
+        {folder.file("broken.png"), "Could not read the image"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        try {
+            VideoSource source(c.path, false);
+            ADD_FAILURE() << "opened";
+        } catch (const std::runtime_error& e) {
+            const std::string message = e.what();
+            EXPECT_NE(std::string::npos, message.find(c.path)) << message;
+            EXPECT_NE(std::string::npos, message.find(c.says)) << message;
+        }
+    }
+}
+
+// A picture that vanishes from the folder while it plays is reported by name.
+TEST(VideoSource, PictureGoneWhilePlaying) {
+    ScratchFolder folder;
+    folder.writeImage("1.png", plainPicture(8, 8, cv::Scalar::all(10)));
+    const std::string second = folder.writeImage("2.png", plainPicture(8, 8, cv::Scalar::all(99)));
+    VideoSource source(folder.path(), false);
+    ASSERT_EQ(0, std::remove(second.c_str()));
+    try {
+        source.frameData();
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string::npos, std::string(e.what()).find("2.png")) << e.what();
+    }
+}
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+TEST(FramePacer, WaitsForEachFrameTime) {
+    FramePacer pacer(50.0);
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < 6; ++i) {
+        pacer.wait();  // the first returns at once, then one every 20 ms
+    }
+    EXPECT_GE(secondsSince(start), 0.095);
+}
+
+TEST(FramePacer, FallingBehindDoesNotBurst) {
+    FramePacer pacer(50.0);
+    pacer.wait();
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    pacer.wait();  // late: returns at once and restarts the schedule
+    const Clock::time_point start = Clock::now();
+    pacer.wait();
+    pacer.wait();
+    EXPECT_GE(secondsSince(start), 0.035) << "the missed frames were made up in a burst";
+}
+
+TEST(FramePacer, OffWhenRateIsNotPositive) {
+    for (double rate : {0.0, -5.0, std::nan("")}) {
+        FramePacer pacer(rate);
+        EXPECT_FALSE(pacer.enabled()) << rate;
+        EXPECT_EQ(0.0, pacer.framesPerSecond()) << rate;
+    }
+}
+
+}  // namespace
+}  // namespace quorvex

@@ -1,0 +1,236 @@
+// The virtual desk seen by the real tracker: every card found where the desk
+// put it, in the orientation a player lays them, hands hiding the buttons.
+#include <gtest/gtest.h>
+#include <opencv2/core.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "test_files.h"
+#include "tracking/marker_tracker.h"
+#include "tracking/virtual_desk.h"
+
+namespace quorvex {
+namespace {
+
+using testing::kGameMarkerConfig;
+using testing::ScratchFolder;
+
+constexpr int kTable = 102;
+constexpr int kLeftButton = 46030;
+constexpr int kRightButton = 36351;
+const int kGameCodes[] = {102, 40400, 24678, 15288, 46030, 36351};
+
+const std::vector<DeskMarker> kGameMarkers = {{102, 0.08f},   {40400, 0.05f}, {24678, 0.05f},
+                                              {15288, 0.05f}, {46030, 0.05f}, {36351, 0.05f}};
+
+// Angle (degrees) between two unit quaternions.
+double angleBetween(const MarkerPose& a, const MarkerPose& b) {
+    const double dot = std::fabs(a.qx * b.qx + a.qy * b.qy + a.qz * b.qz + a.qw * b.qw);
+    return 2.0 * std::acos(std::min(1.0, dot)) * 180.0 / M_PI;
+}
+
+// Camera-frame direction of the marker's +y axis (toward its printed top).
+cv::Vec3d markerUp(const MarkerPose& p) {
+    return {2 * (p.qx * p.qy - p.qz * p.qw), 1 - 2 * (p.qx * p.qx + p.qz * p.qz),
+            2 * (p.qy * p.qz + p.qx * p.qw)};
+}
+
+class DeskTracking : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        tracker.setImageSource(&desk);
+        const std::string cfg = folder.writeText("marker.cfg", kGameMarkerConfig);
+        tracker.readMarkerConfig(cfg);
+    }
+    void show(double seconds) {
+        desk.setTime(seconds);
+        desk.frameData();
+        tracker.processFrame();
+    }
+
+    ScratchFolder folder;
+    VirtualDesk desk{kGameMarkers, false};
+    MarkerTracker tracker;
+};
+
+// Desk times spread over the slow sway and slide periods (7 s to 29 s).
+TEST_F(DeskTracking, AllSixCardsFoundWhereTheDeskPutThem) {
+    const double times[] = {0.0, 3.3, 7.0, 12.5, 18.1, 24.9, 31.4, 38.2, 45.0, 52.7, 59.9};
+    for (double t : times) {
+        SCOPED_TRACE("desk time " + std::to_string(t) + " s");
+        show(t);
+        EXPECT_EQ(6, tracker.trackedCount());
+        for (int code : kGameCodes) {
+            SCOPED_TRACE("code " + std::to_string(code));
+            MarkerPose truth, found;
+            cv::Point2f trueCorners[4], foundCorners[4];
+            ASSERT_TRUE(desk.cardPose(code, truth));
+            ASSERT_TRUE(desk.cardCorners(code, trueCorners));
+            if (!tracker.getPose(code, found) || !tracker.getCorners(code, foundCorners)) {
+                ADD_FAILURE() << "not tracked";
+                continue;
+            }
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_LT(cv::norm(foundCorners[i] - trueCorners[i]), 0.5) << "corner " << i;
+            }
+            const double distance =
+                std::sqrt(truth.tx * truth.tx + truth.ty * truth.ty + truth.tz * truth.tz);
+            EXPECT_NEAR(truth.tx, found.tx, 0.02 * distance);
+            EXPECT_NEAR(truth.ty, found.ty, 0.02 * distance);
+            EXPECT_NEAR(truth.tz, found.tz, 0.02 * distance);
+            EXPECT_LT(angleBetween(truth, found), 3.0);
+        }
+    }
+}
+
+// The player sits at the table's printed bottom edge, on the camera's side:
+// the table's +y runs up the picture and away from the camera, the camera
+// sees the printed face, and the desk is about half a metre away.
+TEST_F(DeskTracking, TableLiesAsAPlayerLaysIt) {
+    for (double t : {0.0, 9.0, 21.0}) {
+        SCOPED_TRACE("desk time " + std::to_string(t) + " s");
+        show(t);
+        MarkerPose table;
+        ASSERT_TRUE(tracker.getPose(kTable, table));
+        const cv::Vec3d up = markerUp(table);
+        EXPECT_GT(up[1], 0.5) << "printed top must point up the picture";
+        EXPECT_LT(up[2], -0.3) << "printed top must point away from the camera";
+        EXPECT_GT(-table.tz, 0.35);
+        EXPECT_LT(-table.tz, 0.65);
+        // The buttons lie in front of the table, left and right.
+        MarkerPose left, right;
+        ASSERT_TRUE(tracker.getRelativePose(kTable, kLeftButton, left));
+        ASSERT_TRUE(tracker.getRelativePose(kTable, kRightButton, right));
+        EXPECT_LT(left.tx, -0.08);
+        EXPECT_GT(right.tx, 0.08);
+        EXPECT_LT(left.ty, -0.1);
+        EXPECT_LT(right.ty, -0.1);
+    }
+}
+
+TEST_F(DeskTracking, HandsHideTheButtons) {
+    struct Case {
+        bool left, right;
+    };
+    const Case cases[] = {{true, false}, {false, true}, {true, true}, {false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("left ") + (c.left ? "hidden" : "shown") + ", right " +
+                     (c.right ? "hidden" : "shown"));
+        desk.setButtonsHidden(c.left, c.right);
+        show(4.0);
+        EXPECT_EQ(!c.left, tracker.isTracked(kLeftButton));
+        EXPECT_EQ(!c.right, tracker.isTracked(kRightButton));
+        EXPECT_EQ(6 - c.left - c.right, tracker.trackedCount());
+    }
+}
+
+// Bumper cards slide a few millimetres per second across the table; the
+// view drifts by at most a few pixels from one frame to the next.
+TEST_F(DeskTracking, SlowSlideAndGentleDrift) {
+    // Bumper positions on the table, sampled once a second for 12 s.
+    const int bumpers[] = {40400, 24678, 15288};
+    std::vector<MarkerPose> track[3];
+    for (int second = 0; second <= 12; ++second) {
+        show(second);
+        for (int i = 0; i < 3; ++i) {
+            MarkerPose p;
+            ASSERT_TRUE(tracker.getRelativePose(kTable, bumpers[i], p)) << "t " << second;
+            track[i].push_back(p);
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("bumper " + std::to_string(bumpers[i]));
+        double farthest = 0.0;
+        for (size_t k = 1; k < track[i].size(); ++k) {
+            const MarkerPose& a = track[i][k - 1];
+            const MarkerPose& b = track[i][k];
+            EXPECT_LT(std::hypot(b.tx - a.tx, b.ty - a.ty), 0.006)
+                << "more than a few mm in the second before t " << k;
+            farthest = std::max<double>(farthest,
+                                        std::hypot(b.tx - track[i][0].tx, b.ty - track[i][0].ty));
+        }
+        EXPECT_GT(farthest, 0.004) << "bumper cards must slide";
+    }
+    cv::Point2f previous[4], now[4];
+    desk.setTime(0.0);
+    desk.frameData();
+    ASSERT_TRUE(desk.cardCorners(kTable, previous));
+    const cv::Point2f start = previous[0];
+    for (int frame = 1; frame <= 300; ++frame) {
+        desk.frameData();
+        ASSERT_TRUE(desk.cardCorners(kTable, now));
+        ASSERT_LT(cv::norm(now[0] - previous[0]), 2.0) << "frame " << frame;
+        previous[0] = now[0];
+    }
+    EXPECT_GT(cv::norm(now[0] - start), 5.0) << "the view must drift";
+}
+
+TEST(VirtualDesk, FramesAre640By480InOneBuffer) {
+    VirtualDesk desk(kGameMarkers, false);
+    EXPECT_EQ(640, desk.frameWidth());
+    EXPECT_EQ(480, desk.frameHeight());
+    EXPECT_EQ(3, desk.frameChannels());
+    EXPECT_EQ(1, desk.frameBytesPerChannel());
+    EXPECT_TRUE(desk.isLive());
+    const unsigned char* frameBytes = desk.currentFrame().data;
+    const unsigned char* packed = desk.frameData();
+    desk.frameData();
+    EXPECT_EQ(frameBytes, desk.currentFrame().data) << "the frame must be rendered in place";
+    EXPECT_EQ(packed, desk.frameData());
+}
+
+TEST(VirtualDesk, PacedAtThirtyFramesPerSecond) {
+    VirtualDesk desk(kGameMarkers, true);
+    desk.frameData();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 6; ++i) {
+        desk.frameData();
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(seconds, 5.5 / 30.0);
+}
+
+// The cards come from a marker file: only configured game codes are laid out.
+TEST(VirtualDesk, CardsFromTheMarkerFile) {
+    ScratchFolder folder;
+    // 0x66 = 102 (table), 0x9dd0 = 40400 (a bumper), 0x1234: not a game card.
+    const std::string cfg = folder.writeText("marker.cfg", "66#0.08\n9dd0#0.05\n1234#0.05\n");
+    VirtualDesk desk(cfg, false);
+    MarkerTracker tracker;
+    tracker.setImageSource(&desk);
+    tracker.readMarkerConfig(folder.writeText("all.cfg", kGameMarkerConfig));
+    tracker.processFrame();
+    EXPECT_EQ(2, tracker.trackedCount());
+    EXPECT_TRUE(tracker.isTracked(102));
+    EXPECT_TRUE(tracker.isTracked(40400));
+
+    try {
+        VirtualDesk missing(folder.file("missing.cfg"), false);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ("readMarkerConfig: Could not open file!", e.what());
+    }
+}
+
+// Every configured code is registered under four turned keys; the desk wants
+// each code once with its size.
+TEST(VirtualDesk, ConfiguredMarkersOncePerCode) {
+    ScratchFolder folder;
+    MarkerTracker tracker;
+    tracker.readMarkerConfig(folder.writeText("marker.cfg", kGameMarkerConfig));
+    const std::vector<DeskMarker> markers =
+        VirtualDesk::configuredMarkers(tracker.getMarkerConfig());
+    ASSERT_EQ(6u, markers.size());
+    for (const DeskMarker& m : markers) {
+        SCOPED_TRACE(m.code);
+        EXPECT_FLOAT_EQ(m.code == 102 ? 0.08f : 0.05f, m.size);
+    }
+}
+
+}  // namespace
+}  // namespace quorvex

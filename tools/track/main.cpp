@@ -1,0 +1,238 @@
+// quorvex-track [--config FILE] [--threshold N] INPUT...
+//
+// Runs the game's marker tracker over image files, folders of images (in name
+// order) and video files, and prints one JSON line per frame with the markers
+// found. Exit status: 0 when every input was read, 1 when an input (or the
+// marker file) could not be read, 2 for bad arguments.
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "track_output.h"
+#include "tracking/image_source.h"
+#include "tracking/marker_tracker.h"
+#include "tracking/video_source.h"
+
+namespace quorvex {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kDefaultThreshold = 120;
+
+const char kUsage[] = "Usage: quorvex-track [--config FILE] [--threshold N] INPUT...\n";
+
+const char kHelp[] =
+    "Runs the Quorvex marker tracker over pictures and tells what it sees: the\n"
+    "tool to use when a card is not recognised. Take a picture or a short video\n"
+    "of the card with the webcam, run this on it, and compare the codes found\n"
+    "with the ones in the marker file; try another --threshold (what the q and w\n"
+    "keys change in the game) when the lighting is unusual.\n"
+    "\n"
+    "INPUT is an image file, a folder of images (read in name order) or a video\n"
+    "file. For every frame one line of JSON is printed:\n"
+    "  {\"frame\": NAME_OR_INDEX, \"ms\": T, \"markers\": [{\"code\": C,\n"
+    "   \"corners\": [[x,y],[x,y],[x,y],[x,y]], \"t\": [tx,ty,tz], \"q\": [qx,qy,qz,qw]}, ...]}\n"
+    "NAME_OR_INDEX is the image file or the frame number in a video; T the\n"
+    "detection time in milliseconds; C the configured code (decimal); the corners\n"
+    "are the card's printed top-left, bottom-left, bottom-right and top-right\n"
+    "corners in the picture's pixels (x the column, y the row from the top); t is\n"
+    "the card centre in metres and q the rotation (x, y, z, w) in the camera frame.\n"
+    "\n"
+    "Options:\n"
+    "  --config FILE   marker file (default data/marker.cfg)\n"
+    "  --threshold N   binarisation threshold, an even number from 0 to 254\n"
+    "                  (default 120; the game moves it in steps of 10)\n"
+    "  --help          this text\n"
+    "\n"
+    "Exit status: 0 all inputs read, 1 an input or the marker file could not be\n"
+    "read (the other inputs are still processed), 2 bad arguments.\n";
+
+struct Arguments {
+    std::string config = "data/marker.cfg";
+    int threshold = kDefaultThreshold;
+    std::vector<std::string> inputs;
+};
+
+int usageError(const std::string& problem) {
+    std::cerr << "quorvex-track: " << problem << "\n"
+              << kUsage << "Try 'quorvex-track --help' for more.\n";
+    return 2;
+}
+
+bool parseThreshold(const std::string& text, int& value) {
+    if (text.empty() || text.size() > 3 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    value = std::stoi(text);
+    return value <= 254 && value % 2 == 0;
+}
+
+// Returns -1 when the arguments are good, otherwise the exit status.
+int parseArguments(int argc, char** argv, Arguments& args) {
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+            args.inputs.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage << "\n" << kHelp;
+            return 0;
+        } else if (arg == "--config" || arg == "--threshold") {
+            if (i + 1 >= argc) {
+                return usageError(arg + " needs a value");
+            }
+            const std::string value = argv[++i];
+            if (arg == "--config") {
+                args.config = value;
+            } else if (!parseThreshold(value, args.threshold)) {
+                return usageError("--threshold takes an even number from 0 to 254, not '" + value +
+                                  "'");
+            }
+        } else {
+            return usageError("unknown option " + arg);
+        }
+    }
+    if (args.inputs.empty()) {
+        return usageError("no INPUT given");
+    }
+    return -1;
+}
+
+// The game moves the threshold in steps of 10 (wrapping past 255); stepping
+// up reaches every even level.
+bool setThreshold(MarkerTracker& tracker, int level) {
+    for (int step = 0; step < 256 && tracker.getThreshold() != level; ++step) {
+        tracker.raiseThreshold();
+    }
+    return tracker.getThreshold() == level;
+}
+
+class Runner {
+  public:
+    explicit Runner(MarkerTracker& tracker) : tracker(tracker) {}
+
+    // Prints the frames of one input; false when it (or part of it) could not be read.
+    bool run(const std::string& input) {
+        std::error_code error;
+        const fs::file_status status = fs::status(input, error);
+        if (error || !fs::exists(status)) {
+            return unreadable(input, "no such file or folder");
+        }
+        if (fs::is_directory(status)) {
+            std::vector<std::string> files;
+            try {
+                files = VideoSource::listImages(input);
+            } catch (const std::exception& e) {
+                return unreadable(input, e.what());
+            }
+            if (files.empty()) {
+                return unreadable(input, "the folder holds no images");
+            }
+            bool ok = true;
+            for (const std::string& file : files) {
+                ok = picture(file) && ok;
+            }
+            return ok;
+        }
+        if (cv::haveImageReader(input)) {
+            return picture(input);
+        }
+        return video(input);
+    }
+
+  private:
+    bool picture(const std::string& file) {
+        const cv::Mat image = cv::imread(file, cv::IMREAD_COLOR);
+        if (image.empty()) {
+            return unreadable(file, "not a readable image");
+        }
+        track(image, FrameName{file, -1});
+        return true;
+    }
+
+    bool video(const std::string& file) {
+        cv::VideoCapture capture;
+        if (!capture.open(file, cv::CAP_ANY) || !capture.isOpened()) {
+            return unreadable(file, "not a readable image, folder of images or video");
+        }
+        cv::Mat image;
+        long index = 0;
+        while (capture.read(image) && !image.empty()) {
+            track(image, FrameName{std::string(), index++});
+        }
+        if (index == 0) {
+            return unreadable(file, "the video holds no readable frame");
+        }
+        return true;
+    }
+
+    // `image` is top row first, as files store pictures.
+    void track(const cv::Mat& image, const FrameName& name) {
+        StillSource source(image, StillSource::RowOrder::TopRowFirst);
+        tracker.setImageSource(&source);
+        const auto start = std::chrono::steady_clock::now();
+        tracker.processFrame();
+        const auto end = std::chrono::steady_clock::now();
+        const double ms = std::chrono::duration<double, std::milli>(end - start).count();
+        std::cout << frameJson(name, ms, tracker, image.rows) << std::endl;
+        tracker.setImageSource(nullptr);
+    }
+
+    static bool unreadable(const std::string& input, const std::string& why) {
+        std::cerr << "quorvex-track: cannot read " << input << ": " << why << "\n";
+        return false;
+    }
+
+    MarkerTracker& tracker;
+};
+
+int runTool(int argc, char** argv) {
+    Arguments args;
+    const int status = parseArguments(argc, argv, args);
+    if (status >= 0) {
+        return status;
+    }
+    MarkerTracker tracker;
+    try {
+        tracker.readMarkerConfig(args.config);
+    } catch (const std::exception& e) {
+        std::cerr << "quorvex-track: marker file " << args.config << ": " << e.what() << "\n";
+        return 1;
+    }
+    if (!setThreshold(tracker, args.threshold)) {
+        std::cerr << "quorvex-track: cannot set the threshold to " << args.threshold << "\n";
+        return 1;
+    }
+    Runner runner(tracker);
+    bool allRead = true;
+    for (const std::string& input : args.inputs) {
+        allRead = runner.run(input) && allRead;
+    }
+    return allRead ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace quorvex
+
+int main(int argc, char** argv) {
+    cv::setNumThreads(1);  // times comparable with the game's single thread
+    try {
+        return quorvex::runTool(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "quorvex-track: " << e.what() << "\n";
+        return 1;
+    }
+}
