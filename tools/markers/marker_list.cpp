@@ -14,15 +14,15 @@ std::vector<MarkerEntry> parseMarkerList(std::istream& in) {
         ++lineNumber;
         const std::string where = "line " + std::to_string(lineNumber) + ": ";
         const size_t hash = line.find('#');
-        if (hash == std::string::npos) {
-            throw MarkerListError(where + "no '#' between code and size");
-        }
-        fields << line.substr(0, hash);
+        fields << line.substr(0, hash);  // the whole line when it has no '#'
         int code = 0;
         fields >> std::hex >> code;
         fields.clear();
         if (code == 0) {
             throw MarkerListError(where + "could not read marker code");
+        }
+        if (hash == std::string::npos) {
+            throw MarkerListError(where + "no '#' between code and size");
         }
         const size_t semicolon = line.find(';', hash + 1);
         const size_t sizeEnd = semicolon == std::string::npos ? line.size() : semicolon;

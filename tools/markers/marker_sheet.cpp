@@ -16,7 +16,11 @@ constexpr double kNoteHeightMm = 30.0;
 constexpr double kCutLineMm = 0.2;
 constexpr double kCutGrey = 0.6;  // light enough to vanish from any black/white test
 constexpr double kLabelFontMm = 2.9;
+constexpr double kLabelInsetMm = 2.0;
+constexpr double kLabelGapMm = 2.0;
 constexpr const char* kFont = "DejaVu Sans";
+constexpr const char* kPlayerSide = "player side";
+constexpr double kArrowMm = 2.6;
 
 struct Box {
     double width;
@@ -67,13 +71,17 @@ void drawPattern(cairo_t* cr, double left, double top, double cell, int code) {
     cairo_fill(cr);
 }
 
+double playerSideWidth(cairo_t* cr) {
+    setFont(cr, true, kLabelFontMm);
+    return kArrowMm + 1.2 + textWidth(cr, kPlayerSide);
+}
+
 // A downward arrow pointing at the edge the player sits at.
 void drawPlayerSide(cairo_t* cr, double centreX, double baseline) {
-    const std::string text = "player side";
-    setFont(cr, true, kLabelFontMm);
-    const double arrow = 2.6;
+    const double arrow = kArrowMm;
     const double gap = 1.2;
-    const double total = arrow + gap + textWidth(cr, text);
+    const double total = playerSideWidth(cr);
+    const std::string text = kPlayerSide;
     const double x = centreX - total / 2.0;
     cairo_move_to(cr, x, baseline - arrow);
     cairo_line_to(cr, x + arrow, baseline - arrow);
@@ -95,15 +103,26 @@ void drawCard(cairo_t* cr, const MarkerEntry& marker, double x, double y) {
     drawPattern(cr, x + cell, y + cell, cell, marker.code);
 
     // Label band under the quiet zone: name left, code right, and on the
-    // table card the player-side arrow in the middle.
-    const double left = x + cell;
-    const double right = x + 7.0 * cell;
+    // table card the player-side arrow in the middle. Small cards get a
+    // smaller font so that the texts never overlap.
+    const double left = x + kLabelInsetMm;
+    const double right = x + width - kLabelInsetMm;
     const double baseline = y + 8.0 * cell + kLabelBandMm * 0.65;
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    setFont(cr, true, kLabelFontMm);
-    showText(cr, left, baseline, markerName(marker.code));
-    setFont(cr, false, kLabelFontMm);
+    const std::string name = markerName(marker.code);
     const std::string code = hexCode(marker.code) + " (" + std::to_string(marker.code) + ")";
+    setFont(cr, true, kLabelFontMm);
+    double needed = textWidth(cr, name) + 2.0 * kLabelGapMm;
+    if (marker.code == 0x0066) {
+        needed += 2.0 * playerSideWidth(cr) + 2.0 * kLabelGapMm;  // it sits in the middle
+    }
+    setFont(cr, false, kLabelFontMm);
+    needed += textWidth(cr, code);
+    const double fontSize = std::min(kLabelFontMm, kLabelFontMm * (right - left) / needed);
+
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    setFont(cr, true, fontSize);
+    showText(cr, left, baseline, name);
+    setFont(cr, false, fontSize);
     showText(cr, right - textWidth(cr, code), baseline, code);
     if (marker.code == 0x0066) {
         drawPlayerSide(cr, x + width / 2.0, baseline);

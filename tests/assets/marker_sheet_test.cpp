@@ -1,0 +1,376 @@
+// The printable marker sheet: rendered back at 300 dpi, every marker must have
+// its configured edge length, read back as its configured code (bit 15 at the
+// printed top-left), have a black ring and a white quiet zone of one cell, and
+// carry its name and code under it; the table card marks the player's side.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <regex>
+
+#include "test_support.h"
+
+namespace quorvex::test {
+namespace {
+
+constexpr int kDpi = 300;
+constexpr double kPixelsPerMm = kDpi / 25.4;
+constexpr double kSizeToleranceMm = 0.3;
+
+struct ExpectedMarker {
+    int code;
+    double edgeMm;
+    std::string name;
+};
+
+const std::vector<ExpectedMarker> kGameMarkers = {
+    {0x0066, 80.0, "table"},    {0x9dd0, 50.0, "bumper 1"},    {0x6066, 50.0, "bumper 2"},
+    {0x3bb8, 50.0, "bumper 3"}, {0xb3ce, 50.0, "left button"}, {0x8dff, 50.0, "right button"},
+};
+
+struct FoundMarker {
+    int page = 0;
+    int left = 0, top = 0, right = 0, bottom = 0;  // black square, pixels, inclusive
+    double edgeMm = 0.0;
+    bool ringBlack = false;
+    bool quietZoneWhite = false;
+    int code = 0;
+};
+
+bool dark(uint8_t value) {
+    return value < 128;
+}
+
+// Mean of a small square around (x, y).
+double meanAround(const GreyImage& image, double x, double y, int radius) {
+    double sum = 0.0;
+    int count = 0;
+    for (int dy = -radius; dy <= radius; ++dy) {
+        for (int dx = -radius; dx <= radius; ++dx) {
+            sum += image.at(static_cast<int>(x) + dx, static_cast<int>(y) + dy);
+            ++count;
+        }
+    }
+    return sum / count;
+}
+
+// Every pixel from 2 px outside the square out to one cell (less 3 px, where
+// the cut line may begin) must be white.
+bool quietZoneWhite(const GreyImage& image, const FoundMarker& m, double cellPx) {
+    const int inner = 2;
+    const int outer = static_cast<int>(cellPx) - 3;
+    for (int y = m.top - outer; y <= m.bottom + outer; ++y) {
+        for (int x = m.left - outer; x <= m.right + outer; ++x) {
+            const bool inside = x >= m.left - inner && x <= m.right + inner && y >= m.top - inner &&
+                                y <= m.bottom + inner;
+            if (inside) {
+                continue;
+            }
+            if (x < 0 || y < 0 || x >= image.width || y >= image.height || image.at(x, y) < 230) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Finds every dark, square connected region larger than 10 mm and reads it
+// as a marker.
+std::vector<FoundMarker> findMarkers(const GreyImage& image, int page) {
+    std::vector<FoundMarker> found;
+    std::vector<uint8_t> seen(image.pixels.size(), 0);
+    std::vector<int> stack;
+    for (int start = 0; start < static_cast<int>(image.pixels.size()); ++start) {
+        if (seen[start] || !dark(image.pixels[start])) {
+            continue;
+        }
+        int left = image.width, top = image.height, right = -1, bottom = -1;
+        stack.push_back(start);
+        seen[start] = 1;
+        while (!stack.empty()) {
+            const int index = stack.back();
+            stack.pop_back();
+            const int x = index % image.width;
+            const int y = index / image.width;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+            const int neighbours[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+            for (const auto& n : neighbours) {
+                if (n[0] < 0 || n[1] < 0 || n[0] >= image.width || n[1] >= image.height) {
+                    continue;
+                }
+                const int next = n[1] * image.width + n[0];
+                if (!seen[next] && dark(image.pixels[next])) {
+                    seen[next] = 1;
+                    stack.push_back(next);
+                }
+            }
+        }
+        const int width = right - left + 1;
+        const int height = bottom - top + 1;
+        if (width < 10 * kPixelsPerMm || std::abs(width - height) > kPixelsPerMm) {
+            continue;  // text, the scale bar
+        }
+        FoundMarker marker;
+        marker.page = page;
+        marker.left = left;
+        marker.top = top;
+        marker.right = right;
+        marker.bottom = bottom;
+        marker.edgeMm = (width + height) / 2.0 / kPixelsPerMm;
+        const double cell = (width + height) / 2.0 / 6.0;
+        marker.ringBlack = true;
+        for (int r = 0; r < 6; ++r) {
+            for (int c = 0; c < 6; ++c) {
+                const bool black =
+                    meanAround(image, left + (c + 0.5) * cell, top + (r + 0.5) * cell, 3) < 128;
+                if (r == 0 || r == 5 || c == 0 || c == 5) {
+                    marker.ringBlack = marker.ringBlack && black;
+                } else if (black) {
+                    marker.code |= 1 << (15 - 4 * (r - 1) - (c - 1));
+                }
+            }
+        }
+        marker.quietZoneWhite = quietZoneWhite(image, marker, cell);
+        found.push_back(marker);
+    }
+    return found;
+}
+
+// Renders every page of a PDF to grey pictures.
+std::vector<GreyImage> renderPages(const std::string& pdf, const TempDir& dir) {
+    const CommandResult render =
+        runCommand("pdftoppm -r " + std::to_string(kDpi) + " -gray " + shellQuote(pdf) + " " +
+                   shellQuote(dir.file("page")) + " 2>&1");
+    EXPECT_EQ(render.status, 0) << render.output;
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        if (entry.path().extension() == ".pgm") {
+            files.push_back(entry.path().string());
+        }
+    }
+    std::sort(files.begin(), files.end());  // page-1, page-2, ... (or -01, -02 ...)
+    std::vector<GreyImage> pages;
+    for (const std::string& file : files) {
+        pages.push_back(readPgm(file));
+    }
+    return pages;
+}
+
+struct Word {
+    int page;
+    double x0, y0, x1, y1;  // pixels at kDpi, y down
+    std::string text;
+};
+
+// The words of a PDF with their boxes, from pdftotext's bounding-box output.
+std::vector<Word> readWords(const std::string& pdf) {
+    const CommandResult text = runCommand("pdftotext -bbox " + shellQuote(pdf) + " - 2>/dev/null");
+    EXPECT_EQ(text.status, 0);
+    const std::regex wordPattern(
+        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+    std::vector<Word> words;
+    int page = -1;
+    std::istringstream lines(text.output);
+    std::string line;
+    const double scale = kDpi / 72.0;
+    while (std::getline(lines, line)) {
+        if (line.find("<page ") != std::string::npos) {
+            ++page;
+        }
+        std::smatch match;
+        if (std::regex_search(line, match, wordPattern)) {
+            words.push_back({page, std::stod(match[1]) * scale, std::stod(match[2]) * scale,
+                             std::stod(match[3]) * scale, std::stod(match[4]) * scale, match[5]});
+        }
+    }
+    return words;
+}
+
+// The text printed in the band under a marker's quiet zone, left to right.
+std::string labelUnder(const FoundMarker& marker, const std::vector<Word>& words) {
+    const double cell = (marker.right - marker.left + 1) / 6.0;
+    const double bandTop = marker.bottom + cell;
+    const double bandBottom = bandTop + 6.0 * kPixelsPerMm;
+    std::vector<Word> inBand;
+    for (const Word& word : words) {
+        const double cx = (word.x0 + word.x1) / 2.0;
+        const double cy = (word.y0 + word.y1) / 2.0;
+        if (word.page == marker.page && cx > marker.left - cell && cx < marker.right + cell &&
+            cy > bandTop && cy < bandBottom) {
+            inBand.push_back(word);
+        }
+    }
+    std::sort(inBand.begin(), inBand.end(),
+              [](const Word& a, const Word& b) { return a.x0 < b.x0; });
+    std::string label;
+    for (const Word& word : inBand) {
+        label += (label.empty() ? "" : " ") + word.text;
+    }
+    return label;
+}
+
+std::string hexCode(int code) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04x", code);
+    return text;
+}
+
+// Checks a whole sheet against the markers it should carry; returns the
+// markers found, in the order of `expected`.
+std::vector<FoundMarker> checkSheet(const std::string& pdf,
+                                    const std::vector<ExpectedMarker>& expected, int pageWidthPx,
+                                    int pageHeightPx, size_t pageCount) {
+    const TempDir dir;
+    const std::vector<GreyImage> pages = renderPages(pdf, dir);
+    EXPECT_EQ(pages.size(), pageCount);
+    std::vector<FoundMarker> all;
+    for (size_t p = 0; p < pages.size(); ++p) {
+        EXPECT_NEAR(pages[p].width, pageWidthPx, 1) << "page " << p + 1;
+        EXPECT_NEAR(pages[p].height, pageHeightPx, 1) << "page " << p + 1;
+        for (const FoundMarker& marker : findMarkers(pages[p], static_cast<int>(p))) {
+            all.push_back(marker);
+        }
+    }
+    EXPECT_EQ(all.size(), expected.size()) << "markers on the sheet";
+    const std::vector<Word> words = readWords(pdf);
+    std::vector<FoundMarker> inOrder;
+    for (const ExpectedMarker& want : expected) {
+        SCOPED_TRACE(want.name + " " + hexCode(want.code));
+        const auto match = std::find_if(all.begin(), all.end(),
+                                        [&](const FoundMarker& m) { return m.code == want.code; });
+        if (match == all.end()) {
+            std::string codes;
+            for (const FoundMarker& m : all) {
+                codes += " " + hexCode(m.code);
+            }
+            ADD_FAILURE() << "marker not found on the sheet; found:" << codes;
+            continue;
+        }
+        EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                                [&](const FoundMarker& m) { return m.code == want.code; }),
+                  1);
+        EXPECT_NEAR(match->edgeMm, want.edgeMm, kSizeToleranceMm);
+        EXPECT_TRUE(match->ringBlack);
+        EXPECT_TRUE(match->quietZoneWhite);
+        const std::string label = labelUnder(*match, words);
+        EXPECT_EQ(label.rfind(want.name + " ", 0), 0u) << "label: " << label;
+        EXPECT_NE(label.find(hexCode(want.code)), std::string::npos) << "label: " << label;
+        EXPECT_EQ(label.find("player side") != std::string::npos, want.code == 0x0066)
+            << "label: " << label;
+        inOrder.push_back(*match);
+    }
+    return inOrder;
+}
+
+struct PaperCase {
+    const char* paper;      // --paper value
+    const char* committed;  // the committed sheet in data/
+    int widthPx;            // page size at 300 dpi
+    int heightPx;
+};
+
+const PaperCase kPapers[] = {
+    {"a4", "data/markers.pdf", 2480, 3508},
+    {"letter", "data/markers-letter.pdf", 2550, 3300},
+};
+
+class MarkerSheetPaper : public ::testing::TestWithParam<PaperCase> {};
+
+TEST_P(MarkerSheetPaper, CommittedSheetHoldsTheGameMarkersAtSize) {
+    const PaperCase& paper = GetParam();
+    checkSheet(sourcePath(paper.committed), kGameMarkers, paper.widthPx, paper.heightPx, 1);
+}
+
+TEST_P(MarkerSheetPaper, ToolPrintsTheDefaultMarkerFile) {
+    const PaperCase& paper = GetParam();
+    const TempDir dir;
+    const std::string pdf = dir.file("sheet.pdf");
+    const CommandResult run =
+        runCommand("cd " + shellQuote(QUORVEX_SOURCE_DIR) + " && " + QUORVEX_MARKERS_TOOL +
+                   " --paper " + paper.paper + " --output " + shellQuote(pdf) + " 2>&1");
+    ASSERT_EQ(run.status, 0) << run.output;
+    checkSheet(pdf, kGameMarkers, paper.widthPx, paper.heightPx, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Papers, MarkerSheetPaper, ::testing::ValuesIn(kPapers),
+                         [](const auto& info) { return std::string(info.param.paper); });
+
+// Other codes and sizes: names "marker <code>", a solid code, a card too tall
+// to share a page, Windows line ends and comments.
+TEST(MarkerSheet, PrintsAnyListedMarkerOverSeveralPages) {
+    const TempDir dir;
+    dir.write("marker.cfg", "1#0.12; big\r\nffff#0.03\n8000 # 0.05 ;corner\n");
+    const std::string pdf = dir.file("sheet.pdf");
+    const CommandResult run =
+        runCommand(std::string(QUORVEX_MARKERS_TOOL) + " --config " +
+                   shellQuote(dir.file("marker.cfg")) + " --output " + shellQuote(pdf) + " 2>&1");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<ExpectedMarker> expected = {{0x0001, 120.0, "marker 1"},
+                                                  {0xffff, 30.0, "marker 65535"},
+                                                  {0x8000, 50.0, "marker 32768"}};
+    const std::vector<FoundMarker> found = checkSheet(pdf, expected, 2480, 3508, 2);
+    ASSERT_EQ(found.size(), expected.size());
+    EXPECT_EQ(found[0].page, 0);
+    EXPECT_EQ(found[2].page, 1);
+}
+
+struct ErrorCase {
+    const char* what;
+    const char* config;     // written to marker.cfg; nullptr: no such file
+    const char* arguments;  // after --config marker.cfg --output sheet.pdf
+    int status;
+    const char* message;  // part of standard error
+};
+
+const ErrorCase kErrors[] = {
+    {"unknown paper", "66#0.08\n", "--paper a3", 2, "usage:"},
+    {"unknown option", "66#0.08\n", "--colour", 2, "usage:"},
+    {"option without value", "66#0.08\n", "--paper", 2, "usage:"},
+    {"missing file", nullptr, "", 1, "cannot read"},
+    {"empty file", "", "", 1, "no markers"},
+    {"blank line", "66#0.08\n\n", "", 1, "line 2: could not read marker code"},
+    {"code zero", "0#0.05\n", "", 1, "could not read marker code"},
+    {"no code", "zz#0.05\n", "", 1, "could not read marker code"},
+    {"no separator", "66 0.05\n", "", 1, "line 1: no '#'"},
+    {"size zero", "66#0\n", "", 1, "could not read marker size"},
+    {"negative size", "66#-0.08\n", "", 1, "positive"},
+    {"code over 16 bits", "10000#0.05\n", "", 1, "16 cells"},
+    {"too large for the paper", "66#0.3\n", "", 1, "does not fit"},
+};
+
+class MarkerSheetErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(MarkerSheetErrors, FailsWithStatusAndMessageAndWritesNothing) {
+    const ErrorCase& error = GetParam();
+    const TempDir dir;
+    if (error.config != nullptr) {
+        dir.write("marker.cfg", error.config);
+    }
+    const std::string pdf = dir.file("sheet.pdf");
+    const CommandResult run = runCommand(
+        std::string(QUORVEX_MARKERS_TOOL) + " --config " + shellQuote(dir.file("marker.cfg")) +
+        " --output " + shellQuote(pdf) + " " + error.arguments + " 2>&1 >/dev/null");
+    EXPECT_EQ(run.status, error.status) << run.output;
+    EXPECT_NE(run.output.find(error.message), std::string::npos) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MarkerSheetErrors, ::testing::ValuesIn(kErrors),
+                         [](const auto& info) {
+                             std::string name = info.param.what;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
+
+TEST(MarkerSheet, HelpGoesToStandardOutput) {
+    const CommandResult run = runCommand(std::string(QUORVEX_MARKERS_TOOL) + " --help 2>/dev/null");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.output.find("usage: quorvex-markers"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quorvex::test
