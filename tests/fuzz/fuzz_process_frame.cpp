@@ -1,0 +1,85 @@
+// Arbitrary small frames through the whole tracker. The first bytes choose
+// the frame's width, height, channel count and threshold; the rest are its
+// pixels (repeated to fill the frame). The registry must stay consistent.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "tracking/image_source.h"
+#include "tracking/marker_tracker.h"
+
+namespace {
+
+class FuzzSource : public quorvex::ImageSource {
+  public:
+    bool isLive() const override { return false; }
+    const cv::Mat& grabFrame() override { return frame; }
+    void set(const cv::Mat& m) { frame = m; }
+};
+
+quorvex::MarkerTracker& tracker() {
+    static quorvex::MarkerTracker* t = [] {
+        const std::string path =
+            "/tmp/quorvex-fuzz-frame-" + std::to_string(static_cast<long>(getpid())) + ".cfg";
+        {
+            std::ofstream out(path);
+            out << "66#0.08\n9dd0#0.05\n6066#0.05\n3bb8#0.05\nb3ce#0.05\n8dff#0.05\n";
+        }
+        auto* created = new quorvex::MarkerTracker;
+        created->readMarkerConfig(path);
+        std::remove(path.c_str());
+        return created;
+    }();
+    return *t;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 4) {
+        return 0;
+    }
+    const int width = 1 + data[0] % 96;
+    const int height = 1 + data[1] % 96;
+    static const int kChannels[4] = {1, 3, 4, 3};
+    const int channels = kChannels[data[2] % 4];
+    const int thresholdSteps = data[3] % 26;
+    data += 4;
+    size -= 4;
+    cv::Mat frame(height, width, CV_8UC(channels), cv::Scalar::all(255));
+    if (size > 0) {
+        uint8_t* pixels = frame.ptr<uint8_t>();
+        const size_t total = frame.total() * frame.elemSize();
+        for (size_t i = 0; i < total; ++i) {
+            pixels[i] = data[i % size];
+        }
+    }
+    FuzzSource source;
+    source.set(frame);
+    quorvex::MarkerTracker& t = tracker();
+    t.setImageSource(&source);
+    while (t.getThreshold() != 120) {
+        t.raiseThreshold();
+    }
+    for (int i = 0; i < thresholdSteps; ++i) {
+        t.raiseThreshold();
+    }
+    t.processFrame();
+    if (t.trackedCount() > 6) {
+        __builtin_trap();
+    }
+    for (const quorvex::TrackedMarker& m : t.trackedMarkers()) {
+        const float values[7] = {m.pose.tx, m.pose.ty, m.pose.tz, m.pose.qx,
+                                 m.pose.qy, m.pose.qz, m.pose.qw};
+        for (float v : values) {
+            if (!std::isfinite(v)) {
+                __builtin_trap();
+            }
+        }
+    }
+    t.setImageSource(nullptr);
+    return 0;
+}
