@@ -1,0 +1,252 @@
+// quorvex-track run as a program: its JSON lines on a rendered picture, a
+// folder and a video, and its exit statuses.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <opencv2/core.hpp>
+#include <opencv2/videoio.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "json_lite.h"
+#include "test_files.h"
+#include "tracking/marker_renderer.h"
+
+namespace quorvex {
+namespace {
+
+using testing::Json;
+using testing::kGameMarkerConfig;
+using testing::parseJson;
+using testing::ScratchFolder;
+
+struct ToolRun {
+    int status = -1;
+    std::vector<std::string> lines;  // standard output
+    std::string errors;              // standard error
+};
+
+std::string readAll(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs quorvex-track with `args` (already quoted) in the folder `cwd`.
+ToolRun runTool(const ScratchFolder& folder, const std::string& args, const std::string& cwd) {
+    const std::string out = folder.file("stdout.txt");
+    const std::string err = folder.file("stderr.txt");
+    const std::string command = "cd '" + cwd + "' && '" + QUORVEX_TRACK_EXE + "' " + args + " > '" +
+                                out + "' 2> '" + err + "'";
+    const int raw = std::system(command.c_str());
+    ToolRun run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::istringstream lines(readAll(out));
+    for (std::string line; std::getline(lines, line);) {
+        run.lines.push_back(line);
+    }
+    run.errors = readAll(err);
+    return run;
+}
+
+struct Truth {
+    int code;
+    float size;
+    MarkerPose pose;
+    cv::Point2f corners[4];  // stored-frame pixels
+};
+
+// Three markers in different turns over a plain grey ground, ink at grey 30
+// so that a threshold below it sees no marker at all.
+class TrackTool : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder.writeText("marker.cfg", kGameMarkerConfig);
+        cv::Mat stored(480, 640, CV_8UC3, cv::Scalar(150, 160, 170));
+        MarkerAppearance look;
+        look.ink = cv::Vec3b(30, 30, 30);
+        look.paper = cv::Vec3b(225, 225, 225);
+        truths = {{102, 0.08f, viewPose(-0.09f, 0.04f, 0.45f, 0.3f, 0.5f, 0.4f), {}},
+                  {40400, 0.05f, viewPose(0.1f, 0.05f, 0.5f, 1.7f, 0.35f, 2.0f), {}},
+                  {36351, 0.05f, viewPose(0.0f, -0.1f, 0.42f, -2.6f, 0.6f, -1.0f), {}}};
+        for (Truth& t : truths) {
+            ASSERT_TRUE(renderMarker(stored, t.code, t.size, t.pose, t.corners, look));
+        }
+        cv::flip(stored, picture, 0);  // files store the top row first
+        picturePath = folder.writeImage("scene.png", picture);
+    }
+
+    std::string quoted(const std::string& s) const { return "'" + s + "'"; }
+    std::string config() const { return "--config " + quoted(folder.file("marker.cfg")) + " "; }
+
+    void expectScene(const Json& line) const {
+        const Json& markers = line["markers"];
+        ASSERT_EQ(truths.size(), markers.size());
+        int previousCode = -1;
+        for (size_t m = 0; m < markers.size(); ++m) {
+            const Json& found = markers[m];
+            const int code = static_cast<int>(found["code"].number);
+            SCOPED_TRACE("code " + std::to_string(code));
+            EXPECT_GT(code, previousCode) << "markers by increasing code";
+            previousCode = code;
+            const Truth* truth = nullptr;
+            for (const Truth& t : truths) {
+                truth = t.code == code ? &t : truth;
+            }
+            ASSERT_NE(nullptr, truth);
+            for (int i = 0; i < 4; ++i) {
+                // Stored row y is file row 479 - y.
+                const cv::Point2f expected(truth->corners[i].x, 479.0f - truth->corners[i].y);
+                const cv::Point2f got(static_cast<float>(found["corners"][i][0].number),
+                                      static_cast<float>(found["corners"][i][1].number));
+                EXPECT_LT(cv::norm(got - expected), 0.3)
+                    << "corner " << i << " at " << got << ", expected " << expected;
+            }
+            const MarkerPose& p = truth->pose;
+            const double distance = std::sqrt(p.tx * p.tx + p.ty * p.ty + p.tz * p.tz);
+            const double t[3] = {p.tx, p.ty, p.tz};
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_NEAR(t[k], found["t"][k].number, 0.01 * distance) << "t" << k;
+            }
+            const double q[4] = {p.qx, p.qy, p.qz, p.qw};
+            double dot = 0.0;
+            for (int k = 0; k < 4; ++k) {
+                dot += q[k] * found["q"][k].number;
+            }
+            EXPECT_LT(2.0 * std::acos(std::min(1.0, std::fabs(dot))) * 180.0 / M_PI, 1.0);
+        }
+    }
+
+    ScratchFolder folder;
+    std::vector<Truth> truths;
+    cv::Mat picture;
+    std::string picturePath;
+};
+
+TEST_F(TrackTool, CornersInThePicturesOwnPixels) {
+    const ToolRun run = runTool(folder, config() + quoted(picturePath), folder.path());
+    ASSERT_EQ(0, run.status) << run.errors;
+    ASSERT_EQ(1u, run.lines.size());
+    const Json line = parseJson(run.lines[0]);
+    EXPECT_EQ(picturePath, line["frame"].text);
+    EXPECT_EQ(Json::Type::Number, line["ms"].type);
+    EXPECT_GE(line["ms"].number, 0.0);
+    expectScene(line);
+}
+
+// A folder in name order (an unreadable picture reported, the rest still
+// read) and a video, whose frames are numbered.
+TEST_F(TrackTool, FoldersAndVideos) {
+    ScratchFolder shots;
+    shots.writeImage("b.png", picture);
+    shots.writeImage("a.png", picture);
+    shots.writeText("c.png", std::string("\x89PNG\r\n\x1a\n", 8) + "cut short");
+    shots.writeImage("d.png", picture);
+    const std::string video = folder.file("clip.avi");
+    {
+        cv::VideoWriter writer(video, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 30.0,
+                               picture.size());
+        ASSERT_TRUE(writer.isOpened());
+        for (int i = 0; i < 3; ++i) {
+            writer.write(picture);
+        }
+    }
+    const ToolRun run =
+        runTool(folder, config() + quoted(shots.path()) + " " + quoted(video), folder.path());
+    EXPECT_EQ(1, run.status);
+    EXPECT_NE(std::string::npos, run.errors.find("c.png")) << run.errors;
+    ASSERT_EQ(6u, run.lines.size());
+    const char* names[] = {"a.png", "b.png", "d.png"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        const Json line = parseJson(run.lines[i]);
+        EXPECT_EQ(shots.file(names[i]), line["frame"].text);
+        expectScene(line);
+    }
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("video frame " + std::to_string(i));
+        const Json line = parseJson(run.lines[3 + i]);
+        EXPECT_EQ(Json::Type::Number, line["frame"].type);
+        EXPECT_EQ(i, line["frame"].number);
+        EXPECT_EQ(3u, line["markers"].size());
+    }
+}
+
+TEST_F(TrackTool, ArgumentsAndExitStatuses) {
+    const std::string pic = quoted(picturePath);
+    struct Case {
+        const char* what;
+        std::string args;
+        int status;
+        const char* errorSays;  // in standard error ("" for nothing expected)
+        int lines;              // JSON lines on standard output (-1: not JSON)
+        int markersPerLine;
+    };
+    const Case cases[] = {
+        {"no input", config(), 2, "Usage: quorvex-track", 0, 0},
+        {"unknown option", "--frobnicate " + pic, 2, "unknown option --frobnicate", 0, 0},
+        {"threshold above 254", config() + "--threshold 300 " + pic, 2, "--threshold", 0, 0},
+        {"odd threshold", config() + "--threshold 121 " + pic, 2, "--threshold", 0, 0},
+        {"threshold not a number", config() + "--threshold ten " + pic, 2, "--threshold", 0, 0},
+        {"threshold without its value", config() + pic + " --threshold", 2, "needs a value", 0, 0},
+        {"missing marker file", "--config nowhere.cfg " + pic, 1, "nowhere.cfg", 0, 0},
+        {"one input missing", config() + pic + " missing.png " + pic, 1, "missing.png", 2, 3},
+        {"threshold below the ink", config() + "--threshold 20 " + pic, 0, "", 1, 0},
+        {"threshold set", config() + "--threshold 140 " + pic, 0, "", 1, 3},
+        {"default marker file", pic, 1, "data/marker.cfg", 0, 0},
+        {"help", "--help", 0, "", -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ": " + c.args);
+        const ToolRun run = runTool(folder, c.args, folder.path());
+        EXPECT_EQ(c.status, run.status) << run.errors;
+        EXPECT_NE(std::string::npos, run.errors.find(c.errorSays)) << run.errors;
+        if (c.status == 2) {
+            EXPECT_NE(std::string::npos, run.errors.find("Usage:")) << run.errors;
+        }
+        if (c.lines < 0) {
+            continue;
+        }
+        ASSERT_EQ(static_cast<size_t>(c.lines), run.lines.size());
+        for (const std::string& text : run.lines) {
+            EXPECT_EQ(static_cast<size_t>(c.markersPerLine), parseJson(text)["markers"].size());
+        }
+    }
+}
+
+// The tool a player runs when a card is not recognised says so, and reads
+// data/marker.cfg under the folder it is started in.
+TEST_F(TrackTool, HelpAndDefaultMarkerFile) {
+    const ToolRun help = runTool(folder, "--help", folder.path());
+    EXPECT_EQ(0, help.status);
+    std::string text;
+    for (const std::string& line : help.lines) {
+        text += line + "\n";
+    }
+    EXPECT_NE(std::string::npos, text.find("Usage: quorvex-track")) << text;
+    EXPECT_NE(std::string::npos, text.find("not recognised")) << text;
+
+    ASSERT_EQ(0, std::system(("mkdir '" + folder.file("data") + "'").c_str()));
+    folder.writeText("data/marker.cfg", kGameMarkerConfig);
+    const ToolRun run = runTool(folder, "scene.png", folder.path());
+    ASSERT_EQ(0, run.status) << run.errors;
+    ASSERT_EQ(1u, run.lines.size());
+    expectScene(parseJson(run.lines[0]));
+}
+
+// Names that need escaping still give valid JSON.
+TEST_F(TrackTool, FileNamesAreEscaped) {
+    const std::string odd = folder.writeImage("say \"cheese\" \\ now.png", picture);
+    const ToolRun run = runTool(folder, config() + quoted(odd), folder.path());
+    ASSERT_EQ(0, run.status) << run.errors;
+    ASSERT_EQ(1u, run.lines.size());
+    EXPECT_EQ(odd, parseJson(run.lines[0])["frame"].text);
+}
+
+}  // namespace
+}  // namespace quorvex
