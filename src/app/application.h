@@ -54,6 +54,17 @@ class Application {
     void initScene();
     // The main loop; returns when the player quits.
     void run();
+    // One pass of the loop; returns false once the player asked to quit.
+    bool runPass();
+
+    // Seconds each stage of the last pass took (for the frame-time benchmark).
+    struct PassTimings {
+        double events = 0.0;    // draining the event queue
+        double tracking = 0.0;  // processFrame
+        double physics = 0.0;   // flipper input, the step and the scene update
+        double drawing = 0.0;   // drawFrame, grab and swap included
+    };
+    const PassTimings& lastPassTimings() const { return timings; }
 
     // For the program's tests.
     Scene* getScene() const { return scene.get(); }
@@ -61,9 +72,12 @@ class Application {
     std::uint32_t getVideoFlags() const { return videoFlags; }
     SDL_Window* getWindow() const { return window; }
 
+    MarkerTracker* getTracker() const { return tracker.get(); }
+    PhysicsWorld* getPhysics() const { return physics.get(); }
+    SoundSystem* getSound() const { return sound.get(); }
+    VirtualDesk* getVirtualDesk() const { return virtualDesk; }
+
   private:
-    // One pass of the loop; returns false once the player asked to quit.
-    bool runPass();
     void handleKeyUp(SDL_Keycode key);
     void toggleMode();
     void putBallBack();
@@ -85,6 +99,7 @@ class Application {
     int ballsLeft = 0;
     bool leftArrowHeld = false;
     bool rightArrowHeld = false;
+    PassTimings timings;
 };
 
 }  // namespace quorvex

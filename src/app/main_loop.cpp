@@ -31,6 +31,12 @@ constexpr float kBallResetZ = 0.02f;
 constexpr int kBallsAtGameStart = 2;
 constexpr int kMusicFadeMs = 1000;
 
+// Seconds since `start`, a performance-counter reading.
+double secondsSince(Uint64 start) {
+    return static_cast<double>(SDL_GetPerformanceCounter() - start) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
 }  // namespace
 
 void Application::putBallBack() {
@@ -83,6 +89,7 @@ void Application::handleKeyUp(SDL_Keycode key) {
 }
 
 bool Application::runPass() {
+    Uint64 stageStart = SDL_GetPerformanceCounter();
     bool endRequested = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -123,8 +130,13 @@ bool Application::runPass() {
         virtualDesk->setButtonsHidden(leftArrowHeld, rightArrowHeld);
     }
 
-    tracker->processFrame();
+    timings.events = secondsSince(stageStart);
 
+    stageStart = SDL_GetPerformanceCounter();
+    tracker->processFrame();
+    timings.tracking = secondsSince(stageStart);
+
+    stageStart = SDL_GetPerformanceCounter();
     if (tracker->isTracked(kTableMarkerCode)) {
         buttons->update();
         if (scene->getMode() == Game) {
@@ -156,7 +168,11 @@ bool Application::runPass() {
         scene->update();
     }
 
+    timings.physics = secondsSince(stageStart);
+
+    stageStart = SDL_GetPerformanceCounter();
     scene->drawFrame();
+    timings.drawing = secondsSince(stageStart);
     return !endRequested;
 }
 

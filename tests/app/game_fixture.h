@@ -1,0 +1,89 @@
+// A whole running program in the test process: the application on the
+// virtual desk (unpaced), its window and table, driven one pass at a time
+// with key events pushed into SDL's queue.
+#pragma once
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <ode/ode.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "app/application.h"
+#include "app/scene.h"
+#include "physics/ball.h"
+#include "physics/physics_world.h"
+#include "tracking/marker_tracker.h"
+
+namespace quorvex::testing {
+
+class GameFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // The program looks for marker.cfg here and its media in ../data/.
+        ASSERT_EQ(chdir(QUORVEX_SOURCE_DIR "/data"), 0);
+        Options options;
+        options.fullscreen = FullscreenChoice::Windowed;
+        options.source = SourceKind::Virtual;
+        options.unpaced = true;
+        app = std::make_unique<Application>(options);
+        app->configureVideo();
+        app->createWindow("Quorvex", kWindowWidth, kWindowHeight);
+        app->initScene();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    void TearDown() override { app.reset(); }
+
+    static void push(Uint32 type, SDL_Keycode key) {
+        SDL_Event event;
+        SDL_zero(event);
+        event.type = type;
+        event.key.keysym.sym = key;
+        SDL_PushEvent(&event);
+    }
+    // A key pressed and released before the next pass.
+    static void tap(SDL_Keycode key) {
+        push(SDL_KEYDOWN, key);
+        push(SDL_KEYUP, key);
+    }
+    void passes(int n) {
+        for (int i = 0; i < n; ++i) {
+            ASSERT_TRUE(app->runPass());
+        }
+    }
+    void startGame() {
+        ASSERT_EQ(scene()->getMode(), Menu);
+        tap(SDLK_m);
+        passes(1);
+        ASSERT_EQ(scene()->getMode(), Game);
+    }
+    // Is a release of m waiting in the queue?
+    static bool menuReleaseQueued() {
+        SDL_PumpEvents();
+        SDL_Event events[16];
+        const int n = SDL_PeepEvents(events, 16, SDL_PEEKEVENT, SDL_KEYUP, SDL_KEYUP);
+        for (int i = 0; i < n; ++i) {
+            if (events[i].key.keysym.sym == SDLK_m) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    Scene* scene() const { return app->getScene(); }
+    Ball* ball() const { return scene()->getBall(); }
+    double ballSpeed() const {
+        const dReal* v = dBodyGetLinearVel(ball()->getBody());
+        return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    }
+
+    std::unique_ptr<Application> app;
+};
+
+// SDL (video and audio) and the bitmap-text library for a whole test program.
+int runGameTests(int argc, char** argv);
+
+}  // namespace quorvex::testing
