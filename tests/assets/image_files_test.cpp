@@ -100,6 +100,10 @@ const ImageCase kImages[] = {
     {"ball.bmp", 256, 256, true},
 };
 
+void PrintTo(const ImageCase& image, std::ostream* out) {
+    *out << image.file;
+}
+
 class ImageFile : public ::testing::TestWithParam<ImageCase> {};
 
 TEST_P(ImageFile, IsA24BitBmpOfItsSizeWithRealContent) {

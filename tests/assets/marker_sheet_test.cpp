@@ -278,6 +278,10 @@ const PaperCase kPapers[] = {
     {"letter", "data/markers-letter.pdf", 2550, 3300},
 };
 
+void PrintTo(const PaperCase& paper, std::ostream* out) {
+    *out << paper.paper;
+}
+
 class MarkerSheetPaper : public ::testing::TestWithParam<PaperCase> {};
 
 TEST_P(MarkerSheetPaper, CommittedSheetHoldsTheGameMarkersAtSize) {
@@ -341,6 +345,10 @@ const ErrorCase kErrors[] = {
     {"code over 16 bits", "10000#0.05\n", "", 1, "16 cells"},
     {"too large for the paper", "66#0.3\n", "", 1, "does not fit"},
 };
+
+void PrintTo(const ErrorCase& error, std::ostream* out) {
+    *out << error.what;
+}
 
 class MarkerSheetErrors : public ::testing::TestWithParam<ErrorCase> {};
 

@@ -25,6 +25,10 @@ const SoundCase kSounds[] = {
     {"bg.ogg", 20.0, 60.0, -30.0, -12.0},
 };
 
+void PrintTo(const SoundCase& sound, std::ostream* out) {
+    *out << sound.file;
+}
+
 std::string soundPath(const SoundCase& sound) {
     return sourcePath(std::string("data/sound/") + sound.file);
 }
