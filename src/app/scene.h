@@ -91,6 +91,8 @@ class Scene {
     void drawMenuScreen();
     // Yellow-or-current-colour bitmap text at a raster position (8x13 font).
     static void drawText(float x, float y, float z, const char* text);
+    // The HUD's time format: "%010.3f" of the seconds.
+    static void formatTime(char (&out)[30], float seconds);
 
   private:
     float projection[16] = {};

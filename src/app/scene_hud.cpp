@@ -30,11 +30,6 @@ void yellow() {
 // Texts are formatted into stack buffers: nothing is allocated per frame.
 constexpr size_t kTextBufferSize = 96;
 
-// The time format: ten characters, three decimals, zero-padded.
-void formatTime(char (&out)[30], float seconds) {
-    std::snprintf(out, sizeof out, "%010.3f", static_cast<double>(seconds));
-}
-
 void drawLine(float x, float y, const char* format, ...) __attribute__((format(printf, 3, 4)));
 void drawLine(float x, float y, const char* format, ...) {
     char text[kTextBufferSize];
@@ -56,6 +51,10 @@ void queueMenuKeyRelease() {
 }
 
 }  // namespace
+
+void Scene::formatTime(char (&out)[30], float seconds) {
+    std::snprintf(out, sizeof out, "%010.3f", static_cast<double>(seconds));
+}
 
 void Scene::drawText(float x, float y, float z, const char* text) {
     glRasterPos3f(x, y, z);

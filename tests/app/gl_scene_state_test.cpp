@@ -99,8 +99,3 @@ TEST_F(SceneGlState, ZeroHeightBecomesOne) {
 
 }  // namespace
 }  // namespace quorvex
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
