@@ -173,6 +173,8 @@ bool Application::runPass() {
     stageStart = SDL_GetPerformanceCounter();
     scene->drawFrame();
     timings.drawing = secondsSince(stageStart);
+    // The traces carry no newline: show them as they happen.
+    std::cout.flush();
     return !endRequested;
 }
 

@@ -82,6 +82,15 @@ e2e_click_in() {
 
 e2e_screenshot() { import -window root "$1" 2>/dev/null; }
 
+# A screenshot of the screen cut to the program's window (no window manager
+# places it, so it sits wherever SDL put it).
+e2e_window_shot() {
+  local x y w h
+  read -r x y w h < <(xwininfo -id "$E2E_WINDOW" |
+    awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')
+  import -window root -crop "${w}x${h}+${x}+${y}" +repage "$1" 2>/dev/null
+}
+
 # Prints "R G B" (0-255) of the pixel at x,y of a picture.
 e2e_pixel() {
   convert "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# A whole game on the virtual desk, as a player would play it: start with m,
+# see the camera picture, the table and the HUD, cover a button card, hammer
+# the flipper keys, lose the balls with r, watch the game-over picture and
+# the menu with the result; the sound lands in SDL's disk audio output.
+# Then the same on --video with frames written by the desk's renderer.
+. "$(dirname "$0")/e2e_lib.sh"
+
+# Counts pixels of a region (x y w h) whose colour passes an fx test.
+count_pixels() {
+  convert "$1" -crop "$4x$5+$2+$3" +repage -fx "$6" -format "%[fx:int(mean*w*h+0.5)]" info:
+}
+yellow='r>0.8&&g>0.8&&b<0.3'
+tabletop='b>r+0.08'            # the table's blue floor; the desk is tan
+gameover='r>0.35&&g<0.25&&b<0.25'
+
+# Window shots are 640 x 480.
+check_game_view() {  # screenshot, what
+  local shot=$1 what=$2
+  [ "$(count_pixels "$shot" 0 0 640 40 "$yellow")" -gt 300 ] || e2e_fail "$what: no yellow HUD text"
+  [ "$(count_pixels "$shot" 200 140 240 200 "$tabletop")" -gt 2000 ] || e2e_fail "$what: no table on the marker"
+  [ "$(count_pixels "$shot" 0 400 640 80 'r>0.3&&r>b')" -gt 20000 ] || e2e_fail "$what: no desk picture"
+}
+
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_OUT/audio.raw"
+e2e_start --virtual
+box=$(e2e_wait_window "Start FullScreen?") || e2e_fail "no fullscreen question"
+sleep 0.5
+e2e_click_in "$box" 0.64 0.73
+E2E_WINDOW=$(e2e_wait_window "Quorvex") || e2e_fail "no window"
+sleep 1
+e2e_key m
+e2e_wait_title "Game" || e2e_fail "m did not start a game"
+sleep 2.5
+e2e_window_shot "$E2E_OUT/game.png"
+check_game_view "$E2E_OUT/game.png" "virtual desk"
+
+# A hand over the left button card.
+: >"$E2E_OUT/mark"
+e2e_keydown Left; sleep 1; e2e_keyup Left
+grep -q " L " "$E2E_OUT/stdout" || e2e_fail "no L with the left card covered"
+
+# Hammering the flipper keys does not drain the balls.
+before=$(grep -o "ball is out!" "$E2E_OUT/stdout" | wc -l)
+for n in $(seq 12); do e2e_key u i; sleep 0.25; done
+after=$(grep -o "ball is out!" "$E2E_OUT/stdout" | wc -l)
+[ $((after - before)) -le 4 ] || e2e_fail "$((after - before)) balls lost while hammering the flippers"
+[ "$(xdotool getwindowname "$E2E_WINDOW")" = "Game" ] || e2e_fail "the game ended while hammering"
+
+# Three balls lost with r: the game-over picture blinks, then the menu.
+e2e_key r r r
+sleep 0.4
+e2e_window_shot "$E2E_OUT/gameover.png"
+[ "$(count_pixels "$E2E_OUT/gameover.png" 0 100 640 380 "$gameover")" -gt 20000 ] \
+  || e2e_fail "no game-over picture"
+e2e_wait_title "GUI" 10 || e2e_fail "the game did not end on its own"
+sleep 0.5
+e2e_window_shot "$E2E_OUT/menu.png"
+# "You survived ..." and "Your last score was: ..." at y = -0.7 and -0.8.
+[ "$(count_pixels "$E2E_OUT/menu.png" 170 395 300 45 "$yellow")" -gt 150 ] \
+  || e2e_fail "no result lines on the menu"
+
+e2e_key Escape
+e2e_wait_exit 20 || e2e_fail "Escape did not end the program"
+[ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS"
+loud=$(sox -t raw -r 44100 -e signed -b 16 -c 2 "$E2E_OUT/audio.raw" -n stat 2>&1 | awk '/Maximum amplitude/{print $3}')
+awk -v m="$loud" 'BEGIN{exit !(m > 0.05)}' || e2e_fail "the audio output is silent ($loud)"
+unset SDL_AUDIODRIVER SDL_DISKAUDIOFILE
+
+# The same game from a folder of frames.
+mkdir -p "$E2E_OUT/frames"
+"$QUORVEX_DESK_FRAMES" "$QUORVEX_DATA_DIR/marker.cfg" "$E2E_OUT/frames" 60 || e2e_fail "no desk frames"
+export SDL_AUDIODRIVER=dummy
+e2e_start --video "$E2E_OUT/frames" --windowed
+E2E_WINDOW=$(e2e_wait_window "Quorvex") || e2e_fail "no window with --video"
+sleep 1
+e2e_key m
+e2e_wait_title "Game" || e2e_fail "m did not start a game on --video"
+sleep 2.5
+e2e_window_shot "$E2E_OUT/video.png"
+check_game_view "$E2E_OUT/video.png" "--video"
+e2e_key Escape
+e2e_wait_exit 20 || e2e_fail "Escape did not end the --video program"
+[ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS with --video"
+echo "game: ok"
