@@ -251,6 +251,70 @@ TEST_F(TrackerFixture, FrameProcessedTwiceGivesTheSameRegistry) {
     EXPECT_FALSE(tracker.isTracked(102));
 }
 
+// A printed marker painted straight into a stored frame with its black square
+// covering exactly columns x0 .. x0 + width - 1 and rows y0 .. y0 + height - 1
+// (printed top at the highest stored row, as a camera frame stores it).
+cv::Mat paintedMarker(int code, int x0, int y0, int width, int height) {
+    cv::Mat frame = testing::whiteFrame(160, 120);
+    const float cw = width / 6.0f, ch = height / 6.0f;
+    for (int r = 0; r < 6; ++r) {
+        for (int c = 0; c < 6; ++c) {
+            const bool ring = r == 0 || c == 0 || r == 5 || c == 5;
+            if (!ring && !((code >> (15 - 4 * (r - 1) - (c - 1))) & 1)) {
+                continue;
+            }
+            // Pixel (x, y) covers [x - 0.5, x + 0.5]; printed row r counts down
+            // from the top, which is stored last.
+            const float left = x0 - 0.5f + c * cw, top = y0 - 0.5f + (5 - r) * ch;
+            const cv::Point2f cell[4] = {
+                {left, top}, {left + cw, top}, {left + cw, top + ch}, {left, top + ch}};
+            fillConvexQuad(frame, cell, cv::Vec3b(0, 0, 0));
+        }
+    }
+    return frame;
+}
+
+TEST_F(TrackerFixture, SizeTestOnTheContoursBoundingBox) {
+    // The hole contour runs one pixel outside the black square, so its box is
+    // two pixels wider and taller than the square: 500 square pixels pass.
+    struct Case {
+        int width, height;
+        bool tracked;
+    };
+    const Case cases[] = {
+        {18, 23, true},   // box 20 x 25 = 500
+        {19, 22, true},   // box 21 x 24 = 504
+        {17, 24, false},  // box 19 x 26 = 494
+        {18, 22, false},  // box 20 x 24 = 480
+        {30, 30, true},
+    };
+    for (const Case& c : cases) {
+        track(paintedMarker(102, 60, 40, c.width, c.height));
+        EXPECT_EQ(tracker.isTracked(102), c.tracked) << c.width << " x " << c.height;
+    }
+}
+
+TEST(MarkerTrackerPose, PoseThatIsNotFiniteIsNotRecorded) {
+    // An edge length near the float limit puts the translation past it.
+    struct Case {
+        const char* config;
+        bool tracked;
+    };
+    const Case cases[] = {{"66#0.08\n", true}, {"66#3e38\n", false}, {"66#-3e38\n", false}};
+    cv::Mat frame = testing::whiteFrame();
+    cv::Point2f corners[4];
+    ASSERT_TRUE(renderMarker(frame, 102, 0.08f, viewPose(0, 0, 0.4f, 0.3f, 0.3f, 0), corners));
+    StillSource source(frame);
+    for (const Case& c : cases) {
+        MarkerTracker tracker;
+        tracker.readMarkerConfig(testing::writeTempFile("huge.cfg", c.config));
+        tracker.setImageSource(&source);
+        tracker.processFrame();
+        EXPECT_EQ(tracker.isTracked(102), c.tracked) << c.config;
+        EXPECT_EQ(tracker.trackedCount(), c.tracked ? 1 : 0) << c.config;
+    }
+}
+
 TEST(MarkerTrackerThreshold, KeysMoveItInStepsOfTen) {
     MarkerTracker tracker;
     EXPECT_EQ(tracker.getThreshold(), 120);
