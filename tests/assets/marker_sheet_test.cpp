@@ -6,8 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
-#include <regex>
+#include <sstream>
 
 #include "test_support.h"
 
@@ -170,22 +171,31 @@ struct Word {
 std::vector<Word> readWords(const std::string& pdf) {
     const CommandResult text = runCommand("pdftotext -bbox " + shellQuote(pdf) + " - 2>/dev/null");
     EXPECT_EQ(text.status, 0);
-    const std::regex wordPattern(
-        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
     std::vector<Word> words;
     int page = -1;
     std::istringstream lines(text.output);
     std::string line;
     const double scale = kDpi / 72.0;
+    // Lines look like: <word xMin="1.5" yMin="2" xMax="9" yMax="4.5">text</word>
+    auto attribute = [](const std::string& line, const std::string& name) {
+        const size_t at = line.find(" " + name + "=\"");
+        return at == std::string::npos ? -1.0
+                                       : std::strtod(line.c_str() + at + name.size() + 3, nullptr);
+    };
     while (std::getline(lines, line)) {
         if (line.find("<page ") != std::string::npos) {
             ++page;
         }
-        std::smatch match;
-        if (std::regex_search(line, match, wordPattern)) {
-            words.push_back({page, std::stod(match[1]) * scale, std::stod(match[2]) * scale,
-                             std::stod(match[3]) * scale, std::stod(match[4]) * scale, match[5]});
+        const size_t open = line.find("<word ");
+        const size_t textStart = line.find('>', open);
+        const size_t textEnd = line.find("</word>");
+        if (open == std::string::npos || textStart == std::string::npos ||
+            textEnd == std::string::npos) {
+            continue;
         }
+        words.push_back({page, attribute(line, "xMin") * scale, attribute(line, "yMin") * scale,
+                         attribute(line, "xMax") * scale, attribute(line, "yMax") * scale,
+                         line.substr(textStart + 1, textEnd - textStart - 1)});
     }
     return words;
 }
@@ -344,6 +354,8 @@ const ErrorCase kErrors[] = {
     {"negative size", "66#-0.08\n", "", 1, "positive"},
     {"code over 16 bits", "10000#0.05\n", "", 1, "16 cells"},
     {"too large for the paper", "66#0.3\n", "", 1, "does not fit"},
+    {"output not writable", "66#0.08\n", "--output /nonexistent-folder/sheet.pdf", 1,
+     "cannot write"},
 };
 
 void PrintTo(const ErrorCase& error, std::ostream* out) {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <regex>
+#include <cstdlib>
 
 #include "test_support.h"
 
@@ -37,13 +37,14 @@ std::string soundPath(const SoundCase& sound) {
 double soxStat(const std::string& path, const std::string& label) {
     const CommandResult stats = runCommand("sox " + shellQuote(path) + " -n stats 2>&1");
     EXPECT_EQ(stats.status, 0) << stats.output;
-    const std::regex pattern(label + R"(\s+(-?[0-9.]+|-inf))");
-    std::smatch match;
-    if (!std::regex_search(stats.output, match, pattern)) {
+    const size_t at = stats.output.find(label);
+    if (at == std::string::npos) {
         ADD_FAILURE() << "no '" << label << "' in:\n" << stats.output;
         return 0.0;
     }
-    return match[1] == "-inf" ? -INFINITY : std::stod(match[1]);
+    // The first figure after the label is the one for all channels; strtod
+    // also reads sox's "-inf" of a silent file.
+    return std::strtod(stats.output.c_str() + at + label.size(), nullptr);
 }
 
 std::string soxInfo(const std::string& path, const std::string& option) {

@@ -7,6 +7,9 @@
 // Regenerate the committed sheets with tools/assets/regenerate.
 // Exit status: 0 written, 1 config unreadable or unprintable or the PDF not
 // written, 2 bad arguments (usage on standard error).
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -66,19 +69,23 @@ int main(int argc, char** argv) {
                   << "\n";
         return 1;
     }
+    int status = 0;
     try {
         const std::vector<MarkerEntry> markers = parseMarkerList(config);
         if (markers.empty()) {
-            std::cerr << "quorvex-markers: " << configPath << ": no markers listed\n";
-            return 1;
+            throw MarkerListError("no markers listed");
         }
         writeMarkerSheet(markers, *paper, outputPath);
     } catch (const MarkerListError& error) {
         std::cerr << "quorvex-markers: " << configPath << ": " << error.what() << "\n";
-        return 1;
+        status = 1;
     } catch (const std::exception& error) {
         std::cerr << "quorvex-markers: " << error.what() << "\n";
-        return 1;
+        status = 1;
     }
-    return 0;
+    // Let go of cairo's and fontconfig's caches, so that leak checkers see a
+    // clean exit.
+    cairo_debug_reset_static_data();
+    FcFini();
+    return status;
 }

@@ -6,6 +6,9 @@
 // panel.bmp, bumper.bmp, ball.bmp (256 x 256) into OUTPUT_DIR. Text uses the
 // DejaVu Sans font (Debian's fonts-dejavu-core). To rewrite data/images/ and
 // everything else generated: tools/assets/regenerate
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
 #include <iostream>
 
 #include "pictures.h"
@@ -27,6 +30,7 @@ int main(int argc, char** argv) {
         {"panel.bmp", 256, drawFlipperPaddle},    {"bumper.bmp", 256, drawBumperTube},
         {"ball.bmp", 256, drawBallSurface},
     };
+    int status = 0;
     try {
         for (const auto& picture : pictures) {
             Canvas canvas(picture.size, picture.size);
@@ -35,7 +39,9 @@ int main(int argc, char** argv) {
         }
     } catch (const std::exception& error) {
         std::cerr << "quorvex-art: " << error.what() << "\n";
-        return 1;
+        status = 1;
     }
-    return 0;
+    cairo_debug_reset_static_data();  // a clean exit for leak checkers
+    FcFini();
+    return status;
 }
