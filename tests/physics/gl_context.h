@@ -16,9 +16,12 @@ class GlContext {
     static constexpr int kHeight = 480;
 
     // Creates the window on first use; fails the calling test when no display.
+    // Kept to the end of the process: closing it would unload the GL driver
+    // before the leak checker of the sanitizer build could name its
+    // allocations (and match them to the suppressions).
     static bool ensure() {
-        static GlContext instance;
-        return instance.context != nullptr;
+        static GlContext* instance = new GlContext;
+        return instance->context != nullptr;
     }
 
     struct Rgb {
