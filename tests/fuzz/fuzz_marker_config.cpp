@@ -11,9 +11,20 @@
 
 #include "tracking/marker_tracker.h"
 
+namespace {
+// Removes the scratch file when the fuzzer exits.
+struct ScratchFile {
+    std::string path;
+    ~ScratchFile() { std::remove(path.c_str()); }
+};
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The file is rewritten for every input: in memory where the system has
+    // a memory-backed folder, which runs many times faster than a disk.
     static const std::string path =
-        "/tmp/quorvex-fuzz-marker-" + std::to_string(static_cast<long>(getpid())) + ".cfg";
+        std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/quorvex-fuzz-marker-" +
+        std::to_string(static_cast<long>(getpid())) + ".cfg";
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
