@@ -11,14 +11,6 @@
 
 #include "tracking/marker_tracker.h"
 
-namespace {
-// Removes the scratch file when the fuzzer exits.
-struct ScratchFile {
-    std::string path;
-    ~ScratchFile() { std::remove(path.c_str()); }
-};
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The file is rewritten for every input: in memory where the system has
     // a memory-backed folder, which runs many times faster than a disk.
@@ -39,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap();
         }
     }
+    std::remove(path.c_str());
     for (const auto& [key, entry] : tracker.getMarkerConfig()) {
         if (entry.rotation < 0 || entry.rotation > 3 || entry.code == 0 || entry.size == 0.0f ||
             quorvex::MarkerTracker::rotateCode(entry.code, (4 - entry.rotation) % 4) != key) {
