@@ -1,7 +1,8 @@
 // The printable marker sheet: rendered back at 300 dpi, every marker must have
 // its configured edge length, read back as its configured code (bit 15 at the
-// printed top-left), have a black ring and a white quiet zone of one cell, and
-// carry its name and code under it; the table card marks the player's side.
+// printed top-left), have a black ring, a white quiet zone of one cell and a
+// cut line round its card, and carry its name and code under it; the table
+// card marks the player's side.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,6 +37,7 @@ struct FoundMarker {
     double edgeMm = 0.0;
     bool ringBlack = false;
     bool quietZoneWhite = false;
+    bool hasCutLine = false;
     int code = 0;
 };
 
@@ -74,6 +76,36 @@ bool quietZoneWhite(const GreyImage& image, const FoundMarker& m, double cellPx)
         }
     }
     return true;
+}
+
+// The darkest pixel on a straight run of `length` pixels from (x, y).
+int darkestOnRun(const GreyImage& image, int x, int y, int dx, int dy, int length) {
+    int darkest = 255;
+    for (int i = 0; i < length; ++i) {
+        const int px = x + i * dx;
+        const int py = y + i * dy;
+        if (px >= 0 && py >= 0 && px < image.width && py < image.height) {
+            darkest = std::min<int>(darkest, image.at(px, py));
+        }
+    }
+    return darkest;
+}
+
+// The card's cut line: a thin grey line just outside the quiet zone on the
+// left, top and right, and under the label band at the bottom.
+bool hasCutLine(const GreyImage& image, const FoundMarker& m) {
+    const double cell = (m.right - m.left + 1) / 6.0;
+    const int midX = (m.left + m.right) / 2;
+    const int midY = (m.top + m.bottom) / 2;
+    const int reach = static_cast<int>(0.6 * kPixelsPerMm);
+    const int labelBand = static_cast<int>(6.0 * kPixelsPerMm);
+    const int edge = static_cast<int>(cell);
+    const int left = darkestOnRun(image, m.left - edge - reach, midY, 1, 0, 2 * reach);
+    const int right = darkestOnRun(image, m.right + edge - reach, midY, 1, 0, 2 * reach);
+    const int top = darkestOnRun(image, midX, m.top - edge - reach, 0, 1, 2 * reach);
+    const int bottom =
+        darkestOnRun(image, midX, m.bottom + edge + labelBand - reach, 0, 1, 2 * reach);
+    return left < 210 && right < 210 && top < 210 && bottom < 210;
 }
 
 // Finds every dark, square connected region larger than 10 mm and reads it
@@ -136,6 +168,7 @@ std::vector<FoundMarker> findMarkers(const GreyImage& image, int page) {
             }
         }
         marker.quietZoneWhite = quietZoneWhite(image, marker, cell);
+        marker.hasCutLine = hasCutLine(image, marker);
         found.push_back(marker);
     }
     return found;
@@ -266,6 +299,7 @@ std::vector<FoundMarker> checkSheet(const std::string& pdf,
         EXPECT_NEAR(match->edgeMm, want.edgeMm, kSizeToleranceMm);
         EXPECT_TRUE(match->ringBlack);
         EXPECT_TRUE(match->quietZoneWhite);
+        EXPECT_TRUE(match->hasCutLine);
         const std::string label = labelUnder(*match, words);
         EXPECT_EQ(label.rfind(want.name + " ", 0), 0u) << "label: " << label;
         EXPECT_NE(label.find(hexCode(want.code)), std::string::npos) << "label: " << label;
