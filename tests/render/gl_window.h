@@ -31,7 +31,6 @@ class GlWindow {
         context = SDL_GL_CreateContext(window);
         if (context == nullptr) {
             SDL_DestroyWindow(window);
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
             throw std::runtime_error(std::string("GL context: ") + SDL_GetError());
         }
         makeCurrent();
@@ -42,7 +41,9 @@ class GlWindow {
         SDL_GL_MakeCurrent(window, nullptr);
         SDL_GL_DeleteContext(context);
         SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // SDL's video stays up until the process ends: quitting it unloads
+        // Mesa's driver, and the leak checker of the sanitizer build could then
+        // no longer tell the driver's own lasting allocations from ours.
     }
 
     GlWindow(const GlWindow&) = delete;
