@@ -171,6 +171,37 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"argb32_64x33", Kind::Argb32, 64, 33, true}),
     [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
 
+// ---------------------------------------------------------------- the game's pictures
+
+class GamePictureTest : public TextureTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(GamePictureTest, LoadsAtItsOwnSize) {
+    const std::string file = std::string(QUORVEX_SOURCE_DIR) + "/data/images/" + GetParam();
+    const std::vector<std::uint8_t> bytes = testing::readFile(file);
+    ASSERT_GE(bytes.size(), 26u) << file;
+    const int width = bytes[18] | bytes[19] << 8 | bytes[20] << 16 | bytes[21] << 24;
+    const int height = bytes[22] | bytes[23] << 8 | bytes[24] << 16 | bytes[25] << 24;
+
+    unsigned id = 0;
+    ASSERT_TRUE(loadBmpTexture(file, id)) << file;
+    ASSERT_NE(id, 0u);
+    GLint textureWidth = 0, textureHeight = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &textureWidth);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &textureHeight);
+    EXPECT_EQ(textureWidth, width);
+    EXPECT_EQ(textureHeight, height < 0 ? -height : height);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    glDeleteTextures(1, &id);
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, GamePictureTest,
+                         ::testing::Values("gui_bg2.bmp", "windows.bmp", "panel.bmp", "bumper.bmp",
+                                           "ball.bmp", "goodluck.bmp", "gameover.bmp"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             return name.substr(0, name.find('.'));
+                         });
+
 // ---------------------------------------------------------------- bad input
 
 struct BadCase {

@@ -143,6 +143,24 @@ TEST_F(SoundTest, DefaultConstructorReadsTheGameFolderRelativeToTheWorkingDirect
     fs::current_path(before);
 }
 
+TEST_F(SoundTest, TheGamesOwnSoundsLoadAndPlayFromItsWorkingDirectory) {
+    useDriver("dummy");
+    const fs::path before = fs::current_path();
+    fs::current_path(fs::path(QUORVEX_SOURCE_DIR) / "data");
+    {
+        SoundSystem sound;
+        sound.playLeftFlipperSound();
+        EXPECT_EQ(Mix_Playing(0), 1) << "pad.wav";
+        const Mix_Chunk* pad = Mix_GetChunk(0);
+        sound.playCollisionSound(kBumperGeomClass);
+        EXPECT_EQ(Mix_Playing(0), 1) << "bumper.wav";
+        EXPECT_NE(Mix_GetChunk(0), pad) << "two different sounds";
+        sound.fadeInMusic(1000);
+        EXPECT_EQ(Mix_PlayingMusic(), 1) << "bg.ogg";
+    }
+    fs::current_path(before);
+}
+
 // ---------------------------------------------------------------- effects
 
 struct Step {
