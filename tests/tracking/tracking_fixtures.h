@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <opencv2/core.hpp>
 #include <string>
+#include <vector>
 
 #include "tracking/image_source.h"
 #include "tracking/marker_renderer.h"
@@ -36,12 +40,26 @@ inline std::string gameConfigText() {
     return "66#0.08;table\n9dd0#0.05\n6066#0.05\n3bb8#0.05\nb3ce#0.05\n8dff#0.05\n";
 }
 
-// Writes `text` to a file of that name in the test's temporary folder and
-// returns its path.
+// Writes `text` to a file in the temporary folder and returns its path. The
+// name carries the process id, since CTest runs tests in parallel processes,
+// and the files go when the process ends.
 inline std::string writeTempFile(const std::string& name, const std::string& text) {
-    std::string path = ::testing::TempDir() + "/" + name;
+    struct Written {
+        std::vector<std::string> paths;
+        ~Written() {
+            for (const std::string& p : paths) {
+                std::remove(p.c_str());
+            }
+        }
+    };
+    static Written written;
+    const std::string path = ::testing::TempDir() + "/quorvex-tracking-" +
+                             std::to_string(static_cast<long>(getpid())) + "-" + name;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
+    if (std::find(written.paths.begin(), written.paths.end(), path) == written.paths.end()) {
+        written.paths.push_back(path);
+    }
     return path;
 }
 
