@@ -38,6 +38,9 @@ const std::vector<BenchFrame>& benchFrames() {
     return frames;
 }
 
+}  // namespace
+
+// The game's marker file, written once to the temporary folder (removed at exit).
 std::string configPath() {
     static const std::string path = [] {
         std::string p =
@@ -48,6 +51,8 @@ std::string configPath() {
     }();
     return path;
 }
+
+namespace {
 
 double msSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
@@ -250,5 +255,6 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::remove(quorvex::bench::configPath().c_str());
     return 0;
 }
