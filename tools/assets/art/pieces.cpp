@@ -169,7 +169,7 @@ void drawBumperTube(Canvas& canvas) {
     // vertical gradients only, so the picture wraps without a seam.
     cairo_pattern_t* bands = cairo_pattern_create_linear(0, 0, 0, h);
     const double stops[][4] = {
-        {0.00, 0.10, 0.10, 0.12}, {0.14, 0.20, 0.20, 0.24},  // dark base
+        {0.00, 0.20, 0.95, 1.00}, {0.14, 0.10, 0.60, 0.90},  // glowing cyan base
         {0.15, 0.85, 0.88, 0.95}, {0.22, 0.45, 0.48, 0.55},  // chrome ring
         {0.23, 0.75, 0.05, 0.45}, {0.50, 1.00, 0.25, 0.65},  // glowing band
         {0.77, 0.75, 0.05, 0.45}, {0.78, 0.45, 0.48, 0.55},  // chrome ring
