@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -15,7 +16,18 @@
 namespace quorvex {
 namespace {
 
-using BumperSound = testing::GameFixture;
+// The mixer opens its device when the program is built, and the disk driver
+// opens its file then: name the file first.
+class BumperSound : public testing::GameFixture {
+  protected:
+    void SetUp() override {
+        output = ::testing::TempDir() + "quorvex-bumper-sound.raw";
+        std::remove(output.c_str());
+        setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+        GameFixture::SetUp();
+    }
+    std::string output;
+};
 
 // Loudest sample (16-bit signed, native order) from byte `from` to the end.
 int loudestSampleFrom(const char* path, size_t from) {
@@ -39,13 +51,12 @@ size_t fileSize(const char* path) {
 // The world collides in the menu too, without moving anything: so the menu
 // (no music) lets the bumper sound be heard alone.
 TEST_F(BumperSound, TheBallMeetingABumperRings) {
-    const char* output = std::getenv("SDL_DISKAUDIOFILE");
-    ASSERT_NE(output, nullptr) << "run with SDL_AUDIODRIVER=disk";
+    ASSERT_STREQ(std::getenv("SDL_AUDIODRIVER"), "disk");
     passes(3);
     SDL_Delay(300);
-    const size_t quietEnd = fileSize(output);
+    const size_t quietEnd = fileSize(output.c_str());
     ASSERT_GT(quietEnd, 0u) << "the disk driver writes the mixer's output";
-    EXPECT_EQ(loudestSampleFrom(output, 0), 0) << "silence before any hit";
+    EXPECT_EQ(loudestSampleFrom(output.c_str(), 0), 0) << "silence before any hit";
 
     const dReal* bumper = scene()->getBumper(1)->getBodyPosition();
     ball()->setPosition(bumper[0], bumper[1], bumper[2]);
@@ -53,7 +64,8 @@ TEST_F(BumperSound, TheBallMeetingABumperRings) {
     passes(1);
     EXPECT_GT(app->getPhysics()->getHitCount(), hitsBefore);
     SDL_Delay(400);
-    EXPECT_GT(loudestSampleFrom(output, quietEnd), 1000) << "the bumper sound is in the output";
+    EXPECT_GT(loudestSampleFrom(output.c_str(), quietEnd), 1000)
+        << "the bumper sound is in the output";
 }
 
 }  // namespace

@@ -182,8 +182,8 @@ TEST_F(SceneView, TheStartFadeDarkensTenFrames) {
         scene->drawFadeMask();
         const float alpha = 1.0f - 0.1f * static_cast<float>(frame);
         EXPECT_NEAR(scene->getMaskAlpha(), alpha, 1e-5);
-        const unsigned char* p = readWindow().at(320, 240);
-        EXPECT_NEAR(p[0], 255.0f * (1.0f - alpha), kColourTolerance);
+        const Picture shown = readWindow();
+        EXPECT_NEAR(shown.at(320, 240)[0], 255.0f * (1.0f - alpha), kColourTolerance);
     }
     EXPECT_EQ(scene->getFadeLevel(), 0.0f) << "the tenth step clamps at zero";
 }

@@ -3,6 +3,8 @@
 // resident size that does not grow from frame to frame.
 #include <SDL.h>
 
+#include <malloc.h>
+
 #include <fstream>
 #include <random>
 #include <string>
@@ -24,20 +26,38 @@ long residentKb() {
     return -1;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
+
+// Bytes handed out by the allocator and not yet given back: unlike the
+// resident size it does not move with the allocator's own caching.
+long heapInUseKb() {
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
+#endif
+}
+
 using Soak = testing::GameFixture;
 
 TEST_F(Soak, ThousandsOfPassesWithRandomKeys) {
     constexpr int kPasses = 3000;
-    constexpr int kWarmUpPasses = 300;
-    // Growth allowed after warm-up: caches of the GL driver and the
-    // allocator settle, but a leak of even 1 KB per pass would exceed it.
-    constexpr long kAllowedGrowthKb = 2048;
+    constexpr int kWarmUpPasses = 500;
+    // Heap growth allowed after warm-up: a leak of 1 KB per pass exceeds it.
+    constexpr long kAllowedHeapGrowthKb = 1024;
+    // The resident size also moves with how the allocator caches freed
+    // blocks (tens of MB up and down here); a steady leak still shows.
+    constexpr long kAllowedResidentGrowthKb = 48 * 1024;
     const SDL_Keycode keys[] = {SDLK_u, SDLK_i, SDLK_m, SDLK_r, SDLK_q, SDLK_w, SDLK_a};
     std::mt19937 random(20261215);
     std::uniform_int_distribution<int> pick(0, 40);
     bool leftHeld = false;
 
     long warmKb = 0;
+    long warmHeapKb = 0;
     for (int pass = 0; pass < kPasses; ++pass) {
         const int roll = pick(random);
         if (roll < static_cast<int>(std::size(keys))) {
@@ -52,14 +72,17 @@ TEST_F(Soak, ThousandsOfPassesWithRandomKeys) {
         ASSERT_TRUE(app->runPass()) << "pass " << pass;
         if (pass == kWarmUpPasses) {
             warmKb = residentKb();
+            warmHeapKb = heapInUseKb();
         }
     }
     const long endKb = residentKb();
-    RecordProperty("rss_after_warm_up_kb", std::to_string(warmKb));
-    RecordProperty("rss_at_end_kb", std::to_string(endKb));
-    std::printf("resident size: %ld kB after %d passes, %ld kB after %d\n", warmKb, kWarmUpPasses,
-                endKb, kPasses);
-    EXPECT_LT(endKb - warmKb, kAllowedGrowthKb);
+    const long endHeapKb = heapInUseKb();
+    std::printf(
+        "\nresident size %ld kB and heap in use %ld kB after %d passes; %ld kB and %ld kB "
+        "after %d\n",
+        warmKb, warmHeapKb, kWarmUpPasses, endKb, endHeapKb, kPasses);
+    EXPECT_LT(endHeapKb - warmHeapKb, kAllowedHeapGrowthKb);
+    EXPECT_LT(endKb - warmKb, kAllowedResidentGrowthKb);
 }
 
 }  // namespace
