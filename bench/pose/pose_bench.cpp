@@ -1,4 +1,4 @@
-// Timing of the marker pose estimate and its two stages, beside OpenCV's
+// Timing of the marker pose estimate and its stages, beside OpenCV's
 // solvePnP with SOLVEPNP_IPPE_SQUARE on the same corners, after the accuracy
 // table of both. `--accuracy_only` prints the table alone.
 #include <cstring>
@@ -7,8 +7,10 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <opencv2/imgproc.hpp>
 
 #include "pose/pose_estimate.h"
+#include "pose/pose_homography.h"
 #include "pose/pose_refine.h"
 #include "pose_accuracy.h"
 #include "pose_bench_samples.h"
@@ -78,6 +80,36 @@ void BM_PoseFromHomography(benchmark::State& state) {
     setNoiseLabel(state);
 }
 BENCHMARK(BM_PoseFromHomography)->Arg(2);
+
+// The homography of the model square onto the corners: ours on fixed-size
+// locals beside OpenCV's, which returns a heap-allocated cv::Mat.
+void BM_HomographyFromFourPoints(benchmark::State& state) {
+    const Views& v = views(static_cast<int>(state.range(0)));
+    size_t i = 0;
+    for (auto _ : state) {
+        const PoseSample& s = v.samples[i];
+        const float h = s.edge * 0.5f;
+        const cv::Point2f square[4] = {{-h, h}, {-h, -h}, {h, -h}, {h, h}};
+        benchmark::DoNotOptimize(homographyFromFourPoints(square, s.corners));
+        i = (i + 1) % v.samples.size();
+    }
+    setNoiseLabel(state);
+}
+BENCHMARK(BM_HomographyFromFourPoints)->Arg(2);
+
+void BM_GetPerspectiveTransform(benchmark::State& state) {
+    const Views& v = views(static_cast<int>(state.range(0)));
+    size_t i = 0;
+    for (auto _ : state) {
+        const PoseSample& s = v.samples[i];
+        const float h = s.edge * 0.5f;
+        const cv::Point2f square[4] = {{-h, h}, {-h, -h}, {h, -h}, {h, h}};
+        benchmark::DoNotOptimize(cv::getPerspectiveTransform(square, s.corners));
+        i = (i + 1) % v.samples.size();
+    }
+    setNoiseLabel(state);
+}
+BENCHMARK(BM_GetPerspectiveTransform)->Arg(2);
 
 void BM_RefinePose(benchmark::State& state) {
     const Views& v = views(static_cast<int>(state.range(0)));

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
 
+#include "pose/pose_homography.h"
 #include "pose/pose_math.h"
 #include "pose/pose_refine.h"
 
@@ -57,9 +57,9 @@ void poseFromHomography(Quaternion& rotation, Vector3& translation, const cv::Po
     const float h = edgeLength * 0.5f;
     const cv::Point2f square[4] = {{-h, h}, {-h, -h}, {h, -h}, {h, h}};
 
-    // Exact transform through the four pairs, with H(2,2) = 1. OpenCV solves
-    // it in double precision; everything after it is single precision.
-    const cv::Matx33f homography(cv::Matx33d(cv::getPerspectiveTransform(square, corners)));
+    // Exact transform through the four pairs, with H(2,2) = 1, solved in
+    // double precision; everything after it is single precision.
+    const cv::Matx33f homography(homographyFromFourPoints(square, corners));
 
     // Inverse camera matrix: the camera looks along -z, so the third row
     // flips the sign. M = K^-1 H is then a positive multiple of [r0 r1 t]
