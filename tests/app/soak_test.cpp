@@ -11,6 +11,11 @@
 
 #include "game_fixture.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer runtime (GCC ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace quorvex {
 namespace {
 
@@ -25,10 +30,6 @@ long residentKb() {
     }
     return -1;
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
-#endif
 
 // Bytes handed out by the allocator and not yet given back: unlike the
 // resident size it does not move with the allocator's own caching.
