@@ -12,7 +12,7 @@ count_pixels() {
 }
 yellow='r>0.8&&g>0.8&&b<0.3'
 tabletop='b>r+0.08'            # the table's blue floor; the desk is tan
-gameover='r>0.35&&g<0.25&&b<0.25'
+gameover='r>0.3&&g<0.35&&b<0.3&&r>g+0.15'
 
 # Window shots are 640 x 480.
 check_game_view() {  # screenshot, what
@@ -49,10 +49,17 @@ after=$(grep -o "ball is out!" "$E2E_OUT/stdout" | wc -l)
 
 # Three balls lost with r: the game-over picture blinks, then the menu.
 e2e_key r r r
-sleep 0.4
-e2e_window_shot "$E2E_OUT/gameover.png"
-[ "$(count_pixels "$E2E_OUT/gameover.png" 0 100 640 380 "$gameover")" -gt 20000 ] \
-  || e2e_fail "no game-over picture"
+# The picture blinks (raised to 0.8, fading over 16 frames, three times):
+# look until it is seen strongly or the game is back in the menu.
+seen=0
+for shot in 1 2 3 4 5 6 7 8 9 10; do
+  e2e_window_shot "$E2E_OUT/gameover-$shot.png"
+  if [ "$(count_pixels "$E2E_OUT/gameover-$shot.png" 0 100 640 380 "$gameover")" -gt 20000 ]; then
+    seen=1; break
+  fi
+  [ "$(xdotool getwindowname "$E2E_WINDOW")" = "Game" ] || break
+done
+[ $seen = 1 ] || e2e_fail "no game-over picture"
 e2e_wait_title "GUI" 10 || e2e_fail "the game did not end on its own"
 sleep 0.5
 e2e_window_shot "$E2E_OUT/menu.png"
