@@ -83,7 +83,11 @@ TEST_F(Soak, ThousandsOfPassesWithRandomKeys) {
         "after %d\n",
         warmKb, warmHeapKb, kWarmUpPasses, endKb, endHeapKb, kPasses);
     EXPECT_LT(endHeapKb - warmHeapKb, kAllowedHeapGrowthKb);
+#if !defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer keeps freed blocks in quarantine (up to 256 MB),
+    // so there the resident size says nothing about leaks.
     EXPECT_LT(endKb - warmKb, kAllowedResidentGrowthKb);
+#endif
 }
 
 }  // namespace
