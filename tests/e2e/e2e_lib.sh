@@ -12,6 +12,7 @@ e2e_fail() {
     # SDL turns SIGTERM into a quit request that a message box never reads.
     kill -9 "$E2E_PID" 2>/dev/null
   fi
+  echo "--- windows on the display"; xwininfo -root -tree 2>/dev/null | grep -E '^ +0x' | head -n 20
   echo "--- program stdout"; cat "$E2E_OUT/stdout" 2>/dev/null | head -c 4000; echo
   echo "--- program stderr"; cat "$E2E_OUT/stderr" 2>/dev/null | tail -n 40
   exit 1
@@ -26,7 +27,12 @@ e2e_start() {
 # The id of the newest top-level window named exactly $1. xwininfo reads the
 # UTF-8 names that SDL's message boxes carry, which xdotool's search misses.
 e2e_find_window() {
-  xwininfo -root -tree 2>/dev/null | grep -F "\"$1\": " | tail -n 1 | awk '{print $1}'
+  local id
+  id=$(xwininfo -root -tree 2>/dev/null | grep -F "\"$1\": " | tail -n 1 | awk '{print $1}')
+  if [ -z "$id" ]; then
+    id=$(xdotool search --name "^$(printf '%s' "$1" | sed 's/[][?.*^$+()|{}\\]/\\&/g')\$" 2>/dev/null | tail -n 1)
+  fi
+  echo "$id"
 }
 
 # Waits up to $2 seconds (default 20) for a window named exactly $1; prints its id.
@@ -35,7 +41,10 @@ e2e_wait_window() {
   for i in $(seq $((limit * 10))); do
     id=$(e2e_find_window "$name")
     if [ -n "$id" ]; then echo "$id"; return 0; fi
-    kill -0 "$E2E_PID" 2>/dev/null || return 1
+    if ! kill -0 "$E2E_PID" 2>/dev/null; then
+      echo "the program ended while waiting for the window \"$name\"" >&2
+      return 1
+    fi
     sleep 0.1
   done
   return 1

@@ -40,11 +40,16 @@ check_game_view "$E2E_OUT/game.png" "virtual desk"
 e2e_keydown Left; sleep 1; e2e_keyup Left
 grep -q " L " "$E2E_OUT/stdout" || e2e_fail "no L with the left card covered"
 
-# Hammering the flipper keys does not drain the balls.
+# Hammering the flipper keys does not drain the balls. A new game first
+# (m, m: back to two balls), since a ball left alone drains every few seconds.
+e2e_key m
+e2e_wait_title "GUI" || e2e_fail "m did not stop the game"
+e2e_key m
+e2e_wait_title "Game" || e2e_fail "m did not start the second game"
 before=$(grep -o "ball is out!" "$E2E_OUT/stdout" | wc -l)
-for n in $(seq 12); do e2e_key u i; sleep 0.25; done
+for n in $(seq 8); do e2e_key u i; sleep 0.15; done
 after=$(grep -o "ball is out!" "$E2E_OUT/stdout" | wc -l)
-[ $((after - before)) -le 4 ] || e2e_fail "$((after - before)) balls lost while hammering the flippers"
+[ $((after - before)) -le 2 ] || e2e_fail "$((after - before)) balls lost while hammering the flippers"
 [ "$(xdotool getwindowname "$E2E_WINDOW")" = "Game" ] || e2e_fail "the game ended while hammering"
 
 # Three balls lost with r: the game-over picture blinks, then the menu.
