@@ -6,6 +6,9 @@ namespace quorvex::testing {
 
 int runGameTests(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    if (::testing::GTEST_FLAG(list_tests)) {
+        return RUN_ALL_TESTS();  // listing needs no display
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) < 0 && SDL_Init(SDL_INIT_VIDEO) < 0) {
         std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
         return 1;

@@ -5,6 +5,9 @@
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    if (::testing::GTEST_FLAG(list_tests)) {
+        return RUN_ALL_TESTS();  // listing needs no display
+    }
     int glutArgc = 1;
     glutInit(&glutArgc, argv);
     return RUN_ALL_TESTS();
