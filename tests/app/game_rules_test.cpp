@@ -12,6 +12,9 @@ namespace {
 
 using GameRules = testing::GameFixture;
 
+// The game clock counts whole milliseconds of SDL_GetTicks.
+constexpr float kClockToleranceSeconds = 0.002f;
+
 TEST_F(GameRules, TheDeskShowsTheTableMarker) {
     passes(2);
     EXPECT_TRUE(app->getTracker()->isTracked(kTableMarkerCode));
@@ -134,9 +137,13 @@ TEST_F(GameRules, ScoreCountsAcrossGamesAndTheClockRestarts) {
     passes(1);
     ASSERT_EQ(scene()->getMode(), Menu);
     EXPECT_EQ(scene()->getTimePassed(), firstGame) << "the menu keeps the last result";
+    // The clock restarts with the game: it shows no more than the time the
+    // starting pass took (measured here, since a busy machine draws slowly).
+    const Uint32 beforeStartMs = SDL_GetTicks();
     startGame();
+    const float startingPassSeconds = static_cast<float>(SDL_GetTicks() - beforeStartMs) / 1000.0f;
     EXPECT_LT(scene()->getTimePassed(), firstGame);
-    EXPECT_LT(scene()->getTimePassed(), 0.1f);
+    EXPECT_LE(scene()->getTimePassed(), startingPassSeconds + kClockToleranceSeconds);
     EXPECT_GE(scene()->getScore(), hits) << "the score counts every game";
 }
 

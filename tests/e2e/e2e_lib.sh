@@ -1,20 +1,73 @@
-# Helpers for the end-to-end tests: start the real program under the X
-# display of the test run, find its windows, press keys, take screenshots.
-# Source it; expects QUORVEX_BIN and QUORVEX_DATA_DIR in the environment.
+# Helpers for the end-to-end tests: start the real program on an X display
+# of the test's own, find its windows, press keys, take screenshots.
+# Source it; expects QUORVEX_BIN, QUORVEX_DATA_DIR and QUORVEX_WINDOW_LIST in
+# the environment.
+#
+# Sourcing starts a private Xvfb (screen E2E_SCREEN, default 1024x768x24) on a
+# display number the server picks itself, and openbox on it when E2E_WM=openbox,
+# so that tests running in parallel never see each other's windows or keys.
+# Whatever way the script ends, the program, the window manager and the
+# server are stopped.
 set -uo pipefail
 
 E2E_OUT=$(mktemp -d "${TMPDIR:-/tmp}/quorvex-e2e.XXXXXX")
 E2E_PID=
+E2E_XVFB_PID=
+E2E_WM_PID=
+
+e2e_cleanup() {
+  local status=$?
+  if [ -n "$E2E_PID" ] && kill -0 "$E2E_PID" 2>/dev/null; then
+    kill -9 "$E2E_PID" 2>/dev/null
+    wait "$E2E_PID" 2>/dev/null
+  fi
+  [ -n "$E2E_WM_PID" ] && kill "$E2E_WM_PID" 2>/dev/null
+  if [ -n "$E2E_XVFB_PID" ]; then
+    kill "$E2E_XVFB_PID" 2>/dev/null
+    wait "$E2E_XVFB_PID" 2>/dev/null
+  fi
+  # Keep the output of a failed run for a look; drop a passed one's.
+  [ "$status" = 0 ] && rm -rf "$E2E_OUT"
+  return "$status"
+}
+trap e2e_cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# Starts Xvfb on a free display: the server writes the number it took to the
+# pipe given with -displayfd, so parallel tests never race for a number.
+e2e_start_display() {
+  local fifo="$E2E_OUT/displayfd" number= tries
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1024x768x24}" -nolisten tcp \
+    3>"$fifo" >"$E2E_OUT/xvfb.log" 2>&1 &
+  E2E_XVFB_PID=$!
+  read -r -t 20 number <"$fifo"
+  rm -f "$fifo"
+  [ -n "$number" ] || { echo "FAIL: Xvfb did not start" >&2; cat "$E2E_OUT/xvfb.log" >&2; exit 1; }
+  export DISPLAY=":$number"
+  for tries in $(seq 100); do
+    xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.05
+  done
+  if [ "${E2E_WM:-}" = openbox ]; then
+    openbox --sm-disable >"$E2E_OUT/openbox.log" 2>&1 &
+    E2E_WM_PID=$!
+    # openbox owns the WM_S0 selection once it manages the screen.
+    for tries in $(seq 100); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+      sleep 0.05
+    done
+  fi
+}
+e2e_start_display
 
 e2e_fail() {
   echo "FAIL: $*" >&2
-  if [ -n "$E2E_PID" ] && kill -0 "$E2E_PID" 2>/dev/null; then
-    # SDL turns SIGTERM into a quit request that a message box never reads.
-    kill -9 "$E2E_PID" 2>/dev/null
-  fi
   echo "--- windows on the display"; xwininfo -root -tree 2>/dev/null | grep -E '^ +0x' | head -n 20
   echo "--- program stdout"; cat "$E2E_OUT/stdout" 2>/dev/null | head -c 4000; echo
   echo "--- program stderr"; cat "$E2E_OUT/stderr" 2>/dev/null | tail -n 40
+  echo "--- kept in $E2E_OUT"
   exit 1
 }
 
@@ -24,15 +77,22 @@ e2e_start() {
   E2E_PID=$!
 }
 
-# The id of the newest top-level window named exactly $1. xwininfo reads the
-# UTF-8 names that SDL's message boxes carry, which xdotool's search misses.
+# The id of the newest window of the program whose name is exactly $1. The X
+# server says which process created each window (e2e-window-list), so this
+# finds SDL's message boxes too, which carry no _NET_WM_PID.
 e2e_find_window() {
-  local id
-  id=$(xwininfo -root -tree 2>/dev/null | grep -F "\"$1\": " | tail -n 1 | awk '{print $1}')
-  if [ -z "$id" ]; then
-    id=$(xdotool search --name "^$(printf '%s' "$1" | sed 's/[][?.*^$+()|{}\\]/\\&/g')\$" 2>/dev/null | tail -n 1)
-  fi
-  echo "$id"
+  [ -n "$E2E_PID" ] || return 0
+  "$QUORVEX_WINDOW_LIST" "$E2E_PID" 2>/dev/null | awk -v name="$1" '
+    { id = $1; sub(/^[^ ]+ /, ""); if ($0 == name) found = id }
+    END { if (found != "") print found }'
+}
+
+# A window's name (UTF-8 _NET_WM_NAME when set, else WM_NAME).
+e2e_window_name() {
+  local name
+  name=$(xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME([^)]*) = "\(.*\)"$/\1/p')
+  [ -n "$name" ] || name=$(xdotool getwindowname "$1" 2>/dev/null)
+  printf '%s' "$name"
 }
 
 # Waits up to $2 seconds (default 20) for a window named exactly $1; prints its id.
@@ -54,7 +114,7 @@ e2e_wait_window() {
 e2e_wait_title() {
   local title=$1 limit=${2:-20} i
   for i in $(seq $((limit * 10))); do
-    [ "$(xdotool getwindowname "$E2E_WINDOW" 2>/dev/null)" = "$title" ] && return 0
+    [ "$(e2e_window_name "$E2E_WINDOW")" = "$title" ] && return 0
     sleep 0.1
   done
   return 1

@@ -14,12 +14,27 @@ yellow='r>0.8&&g>0.8&&b<0.3'
 tabletop='b>r+0.08'            # the table's blue floor; the desk is tan
 gameover='r>0.3&&g<0.35&&b<0.3&&r>g+0.15'
 
-# Window shots are 640 x 480.
+# What is missing from a game view (window shots are 640 x 480); nothing
+# when the HUD, the table on its marker and the desk picture are all there.
+game_view_missing() {  # screenshot
+  local shot=$1
+  if [ "$(count_pixels "$shot" 0 0 640 40 "$yellow")" -le 300 ]; then echo "no yellow HUD text"
+  elif [ "$(count_pixels "$shot" 200 140 240 200 "$tabletop")" -le 2000 ]; then echo "no table on the marker"
+  elif [ "$(count_pixels "$shot" 0 400 640 80 'r>0.3&&r>b')" -le 20000 ]; then echo "no desk picture"
+  fi
+}
+
+# Takes window shots until one shows the game view (the start-of-game fade
+# takes a second, longer on a busy machine), for up to about ten seconds.
 check_game_view() {  # screenshot, what
-  local shot=$1 what=$2
-  [ "$(count_pixels "$shot" 0 0 640 40 "$yellow")" -gt 300 ] || e2e_fail "$what: no yellow HUD text"
-  [ "$(count_pixels "$shot" 200 140 240 200 "$tabletop")" -gt 2000 ] || e2e_fail "$what: no table on the marker"
-  [ "$(count_pixels "$shot" 0 400 640 80 'r>0.3&&r>b')" -gt 20000 ] || e2e_fail "$what: no desk picture"
+  local shot=$1 what=$2 missing try
+  for try in $(seq 20); do
+    e2e_window_shot "$shot"
+    missing=$(game_view_missing "$shot")
+    [ -z "$missing" ] && return 0
+    sleep 0.5
+  done
+  e2e_fail "$what: $missing"
 }
 
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_OUT/audio.raw"
@@ -31,8 +46,7 @@ E2E_WINDOW=$(e2e_wait_window "Quorvex") || e2e_fail "no window"
 sleep 1
 e2e_key m
 e2e_wait_title "Game" || e2e_fail "m did not start a game"
-sleep 2.5
-e2e_window_shot "$E2E_OUT/game.png"
+sleep 1.5
 check_game_view "$E2E_OUT/game.png" "virtual desk"
 
 # A hand over the left button card.
@@ -50,7 +64,7 @@ before=$(grep -o "ball is out!" "$E2E_OUT/stdout" | wc -l)
 for n in $(seq 8); do e2e_key u i; sleep 0.15; done
 after=$(grep -o "ball is out!" "$E2E_OUT/stdout" | wc -l)
 [ $((after - before)) -le 2 ] || e2e_fail "$((after - before)) balls lost while hammering the flippers"
-[ "$(xdotool getwindowname "$E2E_WINDOW")" = "Game" ] || e2e_fail "the game ended while hammering"
+[ "$(e2e_window_name "$E2E_WINDOW")" = "Game" ] || e2e_fail "the game ended while hammering"
 
 # Three balls lost with r: the game-over picture blinks, then the menu.
 e2e_key r r r
@@ -62,7 +76,7 @@ for shot in 1 2 3 4 5 6 7 8 9 10; do
   if [ "$(count_pixels "$E2E_OUT/gameover-$shot.png" 0 100 640 380 "$gameover")" -gt 20000 ]; then
     seen=1; break
   fi
-  [ "$(xdotool getwindowname "$E2E_WINDOW")" = "Game" ] || break
+  [ "$(e2e_window_name "$E2E_WINDOW")" = "Game" ] || break
 done
 [ $seen = 1 ] || e2e_fail "no game-over picture"
 e2e_wait_title "GUI" 10 || e2e_fail "the game did not end on its own"
@@ -88,8 +102,7 @@ E2E_WINDOW=$(e2e_wait_window "Quorvex") || e2e_fail "no window with --video"
 sleep 1
 e2e_key m
 e2e_wait_title "Game" || e2e_fail "m did not start a game on --video"
-sleep 2.5
-e2e_window_shot "$E2E_OUT/video.png"
+sleep 1.5
 check_game_view "$E2E_OUT/video.png" "--video"
 e2e_key Escape
 e2e_wait_exit 20 || e2e_fail "Escape did not end the --video program"
