@@ -22,6 +22,22 @@ void reportFailure(const std::string& text) {
     quorvex::showMessage("Quorvex", text);
 }
 
+// False (with SDL's error set) when SDL fell back to a driver that shows
+// nothing, unless the user asked for it by name in SDL_VIDEODRIVER.
+bool isVisibleVideoDriver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver == nullptr) {
+        return false;
+    }
+    const std::string name = driver;
+    if ((name == "offscreen" || name == "dummy") && (asked == nullptr || name != asked)) {
+        SDL_SetError("no display to show a window on (SDL's fallback driver is \"%s\")", driver);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -38,15 +54,17 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
-    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
-        // Without any audio driver the game still runs, silently: the sound
-        // system warns when it cannot open a device.
-        if (SDL_Init(SDL_INIT_VIDEO) < 0) {
-            std::cerr << "SDL initialization failed: " << SDL_GetError() << std::endl;
-            SDL_Quit();
-            return kStatusFailure;
-        }
+    // Video first and alone. A combined start that fails on audio tears the
+    // video down again, and the second start may then settle on SDL's
+    // offscreen driver: a game in a window nobody sees.
+    if (SDL_Init(SDL_INIT_VIDEO) < 0 || !isVisibleVideoDriver()) {
+        std::cerr << "SDL initialization failed: " << SDL_GetError() << std::endl;
+        SDL_Quit();
+        return kStatusFailure;
     }
+    // Without any audio driver the game still runs, silently: the sound
+    // system warns when it cannot open a device.
+    SDL_InitSubSystem(SDL_INIT_AUDIO);
     // The bitmap-text library gets the program name only: our options are
     // not its business.
     int glutArgc = 1;
