@@ -66,20 +66,27 @@ after=$(grep -o "ball is out!" "$E2E_OUT/stdout" | wc -l)
 [ $((after - before)) -le 2 ] || e2e_fail "$((after - before)) balls lost while hammering the flippers"
 [ "$(e2e_window_name "$E2E_WINDOW")" = "Game" ] || e2e_fail "the game ended while hammering"
 
-# Three balls lost with r: the game-over picture blinks, then the menu.
+# Three balls lost with r: the game-over picture blinks, then the menu. The
+# picture blinks (raised to 0.8, fading over 16 frames, three times), and a
+# ball may have drained on its own already, so the shots start before the
+# keys and go on until the game is back in the menu.
+(
+  for shot in $(seq 60); do
+    e2e_window_shot "$E2E_OUT/gameover-$shot.png"
+    [ "$(e2e_window_name "$E2E_WINDOW")" = "Game" ] || break
+  done
+) &
+shooter=$!
 e2e_key r r r
-# The picture blinks (raised to 0.8, fading over 16 frames, three times):
-# look until it is seen strongly or the game is back in the menu.
+e2e_wait_title "GUI" 20 || e2e_fail "the game did not end on its own"
+wait "$shooter"
 seen=0
-for shot in 1 2 3 4 5 6 7 8 9 10; do
-  e2e_window_shot "$E2E_OUT/gameover-$shot.png"
-  if [ "$(count_pixels "$E2E_OUT/gameover-$shot.png" 0 100 640 380 "$gameover")" -gt 20000 ]; then
+for shot in "$E2E_OUT"/gameover-*.png; do
+  if [ "$(count_pixels "$shot" 0 100 640 380 "$gameover")" -gt 20000 ]; then
     seen=1; break
   fi
-  [ "$(e2e_window_name "$E2E_WINDOW")" = "Game" ] || break
 done
 [ $seen = 1 ] || e2e_fail "no game-over picture"
-e2e_wait_title "GUI" 10 || e2e_fail "the game did not end on its own"
 sleep 0.5
 e2e_window_shot "$E2E_OUT/menu.png"
 # "You survived ..." and "Your last score was: ..." at y = -0.7 and -0.8.
