@@ -11,6 +11,7 @@
 #include "app/application.h"
 #include "app/message_box.h"
 #include "app/options.h"
+#include "app/signals.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
+    installSignalHandlers();
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
         // Without any audio driver the game still runs, silently: the sound
         // system warns when it cannot open a device.
