@@ -132,9 +132,9 @@ float parseSize(const std::string& field, const std::string& where) {
         double metres = 0.0;
         std::string millimetres;
         if (std::from_chars(begin, end, metres).ec == std::errc()) {
-            char text[32];
-            std::snprintf(text, sizeof text, "%g", metres * 1000.0);
-            millimetres = std::string(" (") + text + " mm)";
+            char shown[32];
+            std::snprintf(shown, sizeof shown, "%g", metres * 1000.0);
+            millimetres = std::string(" (") + shown + " mm)";
         }
         fail(kBadSize, where + ": " + text + " m" + millimetres + " is not between 5 mm and 1 m");
     }
