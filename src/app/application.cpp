@@ -27,6 +27,7 @@ Application::Application(const Options& startOptions) : options(startOptions) {
     tracker = std::make_unique<MarkerTracker>();
     tracker->setImageSource(camera.get());
     tracker->readMarkerConfig("marker.cfg");
+    checkGameCards(*tracker, std::cerr);
     buttons = std::make_unique<MarkerButtons>();
     buttons->setup(tracker.get(), kLeftButtonCode, kRightButtonCode);
     physics = std::make_unique<PhysicsWorld>();

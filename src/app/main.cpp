@@ -11,6 +11,7 @@
 #include "app/application.h"
 #include "app/message_box.h"
 #include "app/options.h"
+#include "app/signals.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
+    installSignalHandlers();
     // Video first and alone. A combined start that fails on audio tears the
     // video down again, and the second start may then settle on SDL's
     // offscreen driver: a game in a window nobody sees.

@@ -7,6 +7,7 @@
 #include "app/application.h"
 #include "app/marker_buttons.h"
 #include "app/scene.h"
+#include "app/signals.h"
 #include "physics/ball.h"
 #include "physics/flipper.h"
 #include "physics/physics_world.h"
@@ -124,6 +125,9 @@ bool Application::runPass() {
             default:
                 break;
         }
+    }
+    if (quitSignalled()) {
+        endRequested = true;  // SIGINT or SIGTERM: like closing the window
     }
     if (virtualDesk != nullptr) {
         // The arrows stand for a hand over a button card.

@@ -12,8 +12,17 @@ namespace quorvex {
 // Yes/No question with the question icon; true for Yes.
 bool askYesNo(const std::string& title, const std::string& question);
 
-// A message with an OK button.
+// A message with an OK button. The full text also goes to standard error;
+// the box shows it as boxText lays it out.
 void showMessage(const std::string& title, const std::string& message);
+
+// Box text laid out to stay on the screen: an unbroken run (a path, say)
+// longer than kBoxRunChars characters keeps its start and end around "...",
+// and lines longer than kBoxLineChars break at the last blank before that.
+// Characters are counted as UTF-8 code points and never split.
+constexpr int kBoxLineChars = 80;
+constexpr int kBoxRunChars = 60;
+std::string boxText(const std::string& message);
 
 // How an answer is read when no box can be shown; exposed for tests.
 // Reads one line from `in`: "y"/"yes" (any case) is Yes, anything else No.

@@ -19,7 +19,12 @@ const char* usageText() {
            "  --unpaced       with --video or --virtual: do not wait for the next frame time\n"
            "  --help          show this text\n"
            "\n"
-           "Run it with data/ as the working directory (scripts/play does that).\n";
+           "Run it with data/ as the working directory (scripts/play does that).\n"
+           "\n"
+           "exit status: 0 after Escape, closing the window, SIGINT or SIGTERM in play;\n"
+           "  1 a start-up or run-time failure (shown in a message box); 2 bad options;\n"
+           "  255 the camera, video or marker.cfg could not be set up (shown in a box);\n"
+           "  128 + N signal N (SIGINT 130, SIGTERM 143) while a message box is up\n";
 }
 
 namespace {

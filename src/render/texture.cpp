@@ -4,7 +4,14 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <iostream>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace quorvex {
@@ -21,25 +28,29 @@ int readLe16(const unsigned char* p) {
     return p[0] | p[1] << 8;
 }
 
-// Largest edge accepted when GL cannot report its own limit.
-constexpr std::int64_t kFallbackMaxSize = 16384;
+// Largest picture edge accepted (pixels), checked in the header before
+// anything is decoded: a few kilobytes of run-length-compressed data may claim
+// 16384 x 16384 pixels, which SDL would allocate in full.
+constexpr std::int64_t kMaxBmpEdgePixels = 4096;
 
 // Looks at the header before SDL allocates anything, so that a small file
 // claiming a huge picture is turned away without a multi-gigabyte surface.
-// Refuses pictures larger than GL can hold (maxSize; 0 when GL cannot say) and
-// uncompressed pictures whose file is shorter than the pixel rows it claims.
-// Anything else that is odd is left for SDL's loader to judge.
-bool headerLooksSane(SDL_RWops* stream, int maxSize) {
+// Refuses pictures larger than kMaxBmpEdgePixels or than GL can hold (maxSize;
+// 0 when GL cannot say), compressed or not, and uncompressed pictures whose
+// file is shorter than the pixel rows it claims. Anything else that is odd is
+// left for SDL's loader to judge. Returns the reason of a refusal, or "".
+std::string checkHeader(SDL_RWops* stream, int maxSize) {
     unsigned char header[34];
     const Sint64 fileSize = SDL_RWsize(stream);
-    if (SDL_RWread(stream, header, sizeof header, 1) != 1) {
-        return false;
+    const size_t got = SDL_RWread(stream, header, 1, sizeof header);
+    if (got >= 2 && (header[0] != 'B' || header[1] != 'M')) {
+        return "not a BMP file";
+    }
+    if (got != sizeof header) {
+        return "too short for a BMP header";
     }
     if (SDL_RWseek(stream, 0, RW_SEEK_SET) != 0) {
-        return false;
-    }
-    if (header[0] != 'B' || header[1] != 'M') {
-        return false;
+        return std::string("cannot seek: ") + SDL_GetError();
     }
     const std::int64_t dataOffset = static_cast<std::uint32_t>(readLe32(header + 10));
     const std::int32_t infoSize = readLe32(header + 14);
@@ -57,44 +68,77 @@ bool headerLooksSane(SDL_RWops* stream, int maxSize) {
         bitsPerPixel = readLe16(header + 28);
         compression = readLe32(header + 30);
     } else {
-        return false;
+        return "unknown BMP header of " + std::to_string(infoSize) + " bytes";
     }
     if (height < 0) {
         height = -height;  // stored top row first
     }
+    const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
     if (width <= 0 || height == 0) {
-        return false;
+        return "a picture of " + size;
     }
-    const std::int64_t limit = maxSize > 0 ? maxSize : kFallbackMaxSize;
+    std::int64_t limit = kMaxBmpEdgePixels;
+    if (maxSize > 0 && maxSize < limit) {
+        limit = maxSize;
+    }
     if (width > limit || height > limit) {
-        return false;
+        return size + " is more than " + std::to_string(limit) + " pixels on an edge";
     }
     const bool uncompressed = compression == 0 || compression == 3;  // BI_RGB, BI_BITFIELDS
     if (uncompressed && fileSize > 0) {
         const std::int64_t rowBytes = ((width * bitsPerPixel + 31) / 32) * 4;
         if (dataOffset + rowBytes * height > fileSize) {
-            return false;
+            return "cut off: " + size + " need " + std::to_string(dataOffset + rowBytes * height) +
+                   " bytes, the file has " + std::to_string(fileSize);
         }
     }
-    return true;
+    return "";
+}
+
+// Why a file cannot be opened: the system's reason when it has one.
+std::string openFailure(const std::string& path) {
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) {
+        return std::strerror(errno);
+    }
+    if (S_ISDIR(status.st_mode)) {
+        return std::strerror(EISDIR);
+    }
+    return SDL_GetError();
+}
+
+// One warning per picture file, however many pieces load it.
+void warnOnce(const std::string& path, const std::string& reason) {
+    static std::set<std::string> warned;
+    if (warned.insert(path).second) {
+        std::cerr << "Warning: could not load picture " << path << ": " << reason << std::endl;
+    }
 }
 
 // Opens path the way the game always has (an "rb" stream handed to SDL's BMP
 // loader, which closes it) and returns the picture as 24-bit rows, bytes
-// blue, green, red, top row first; nullptr on any failure.
-SDL_Surface* loadBgrSurface(const std::string& path) {
+// blue, green, red, top row first; nullptr with the reason on any failure.
+SDL_Surface* loadBgrSurface(const std::string& path, std::string& reason) {
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        reason = std::strerror(EISDIR);
+        return nullptr;
+    }
     SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
     if (stream == nullptr) {
+        reason = openFailure(path);
         return nullptr;
     }
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    if (!headerLooksSane(stream, maxSize)) {
+    reason = checkHeader(stream, maxSize);
+    if (!reason.empty()) {
         SDL_RWclose(stream);
         return nullptr;
     }
     SDL_Surface* loaded = SDL_LoadBMP_RW(stream, 1);
     if (loaded == nullptr) {
+        reason = SDL_GetError();
         return nullptr;
     }
     // BGR24 is SDL's name for the array format whose bytes lie in memory in
@@ -102,6 +146,9 @@ SDL_Surface* loadBgrSurface(const std::string& path) {
     // pictures come out of the conversion in the same layout.
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_BGR24, 0);
     SDL_FreeSurface(loaded);
+    if (converted == nullptr) {
+        reason = SDL_GetError();
+    }
     return converted;
 }
 
@@ -133,13 +180,16 @@ void uploadBgr(const SDL_Surface* picture) {
 }  // namespace
 
 bool loadBmpTexture(const std::string& path, unsigned& textureId) {
-    SDL_Surface* picture = loadBgrSurface(path);
+    std::string reason;
+    SDL_Surface* picture = loadBgrSurface(path, reason);
     if (picture == nullptr) {
+        warnOnce(path, reason);
         return false;
     }
     const int width = picture->w;
     if (width < 1 || (width & (width - 1)) != 0) {
         SDL_FreeSurface(picture);
+        warnOnce(path, "its width of " + std::to_string(width) + " pixels is not a power of two");
         return false;
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);

@@ -6,8 +6,10 @@
 namespace quorvex {
 
 // Loads a BMP file as a 2-D RGB texture (level 0, linear filters). Returns
-// false, leaving textureId untouched, when the file is missing or unreadable or
-// its width is not a power of two. Throws the plain text
+// false, leaving textureId untouched, when the file is missing or unreadable,
+// larger than 4096 pixels on an edge (judged from its header, before anything
+// is decoded) or its width is not a power of two; the first failure of each
+// path writes one warning with the path and the reason to standard error. Throws the plain text
 // "Could not load texture..." (a const char*) when GL gives no texture name.
 // The new texture stays bound. Needs a current GL context.
 bool loadBmpTexture(const std::string& path, unsigned& textureId);
@@ -15,7 +17,7 @@ bool loadBmpTexture(const std::string& path, unsigned& textureId);
 // A full-window picture drawn over the game that fades by 0.05 per draw.
 // Texture has no destructor touching GL: the owner calls release() first.
 class Texture {
-public:
+  public:
     explicit Texture(const std::string& path);
 
     void release();      // deletes the GL texture
@@ -26,7 +28,7 @@ public:
     void resetFadeCount() { fadeCount = 0; }
     unsigned getTextureId() const { return textureId; }
 
-private:
+  private:
     unsigned textureId = 0;
     float alpha = 1.0f;
     float overlayFadeStep = 0.05f;

@@ -2,7 +2,10 @@
 #include "sound/sound_system.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 namespace quorvex {
@@ -17,13 +20,32 @@ void playEffect(Mix_Chunk* chunk) {
     Mix_PlayChannelTimed(kEffectChannel, chunk, 0, -1);
 }
 
-// The mixer frees the file stream (free-source flag 1).
-Mix_Chunk* loadEffect(const std::string& path) {
-    SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
-    if (stream == nullptr) {
-        return nullptr;  // missing file: this sound is never heard
+// A sound that did not load: one warning with the path and the reason; the
+// game goes on without it. Without an audio device nothing loads, and the
+// device's own warning says why, so only files that cannot be read are named.
+void warnNotLoaded(const std::string& path, bool audioOpen) {
+    struct stat status;
+    std::string reason;
+    if (stat(path.c_str(), &status) != 0) {
+        reason = std::strerror(errno);
+    } else if (S_ISDIR(status.st_mode)) {
+        reason = std::strerror(EISDIR);
+    } else if (audioOpen) {
+        reason = Mix_GetError();
+    } else {
+        return;
     }
-    return Mix_LoadWAV_RW(stream, 1);
+    std::cerr << "Warning: could not load sound " << path << ": " << reason << std::endl;
+}
+
+// The mixer frees the file stream (free-source flag 1).
+Mix_Chunk* loadEffect(const std::string& path, bool audioOpen) {
+    SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
+    Mix_Chunk* chunk = stream != nullptr ? Mix_LoadWAV_RW(stream, 1) : nullptr;
+    if (chunk == nullptr) {
+        warnNotLoaded(path, audioOpen);  // this sound is never heard
+    }
+    return chunk;
 }
 
 }  // namespace
@@ -41,8 +63,11 @@ SoundSystem::SoundSystem(const std::string& soundFolder) {
     leftArmed = true;
     rightArmed = true;
     music = Mix_LoadMUS((soundFolder + "bg.ogg").c_str());
-    bumperSound = loadEffect(soundFolder + "bumper.wav");
-    padSound = loadEffect(soundFolder + "pad.wav");
+    if (music == nullptr) {
+        warnNotLoaded(soundFolder + "bg.ogg", audioOpen);
+    }
+    bumperSound = loadEffect(soundFolder + "bumper.wav", audioOpen);
+    padSound = loadEffect(soundFolder + "pad.wav", audioOpen);
 }
 
 SoundSystem::~SoundSystem() {

@@ -14,7 +14,8 @@ constexpr int kBumperGeomClass = 2;
 class SoundSystem {
   public:
     // Opens the audio device (a warning on failure, then silent) and loads
-    // "../data/sound/bg.ogg", "bumper.wav" and "pad.wav".
+    // "../data/sound/bg.ogg", "bumper.wav" and "pad.wav"; a file that does not
+    // load gets one warning with its path and the reason, and stays silent.
     SoundSystem();
     // The same with the three files taken from soundFolder (ending in '/'),
     // for tests and tools that run from elsewhere.

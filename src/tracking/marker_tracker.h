@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pose/pose_types.h"
+#include "tracking/marker_config.h"
 
 namespace quorvex {
 
@@ -58,10 +59,11 @@ class MarkerTracker {
     void lowerThreshold();
     int getThreshold() const { return threshold; }
 
-    // Reads a marker file (lines "HEXCODE # SIZE ; comment"), registering every
-    // code in its four quarter turns. Throws std::runtime_error with
-    // "readMarkerConfig: Could not open file!", "... Could not read marker
-    // code!" or "... Could not read marker size!"; entries of earlier lines stay.
+    // Registers every card of a marker file under its four quarter turns,
+    // in place of the cards registered before.
+    void setMarkerConfig(const std::vector<MarkerFileEntry>& entries);
+    // setMarkerConfig of the free readMarkerConfig (tracking/marker_config.h);
+    // throws its MarkerConfigError, leaving the configuration as it was.
     void readMarkerConfig(const std::string& fileName);
     const std::map<int, MarkerConfigEntry>& getMarkerConfig() const { return markerConfig; }
 

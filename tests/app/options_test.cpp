@@ -107,5 +107,13 @@ TEST(Options, UsageNamesEveryOption) {
     }
 }
 
+TEST(Options, UsageListsTheExitStatuses) {
+    const std::string usage = usageText();
+    for (const char* status : {"exit status: 0 ", "  1 a start-up", "; 2 bad options",
+                               "  255 the camera", "SIGINT 130, SIGTERM 143"}) {
+        EXPECT_NE(usage.find(status), std::string::npos) << status;
+    }
+}
+
 }  // namespace
 }  // namespace quorvex

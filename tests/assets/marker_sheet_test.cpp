@@ -4,6 +4,7 @@
 // cut line round its card, and carry its name and code under it; the table
 // card marks the player's side.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -351,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(Papers, MarkerSheetPaper, ::testing::ValuesIn(kPapers),
 // to share a page, Windows line ends and comments.
 TEST(MarkerSheet, PrintsAnyListedMarkerOverSeveralPages) {
     const TempDir dir;
-    dir.write("marker.cfg", "1#0.12; big\r\nffff#0.03\n8000 # 0.05 ;corner\n");
+    dir.write("marker.cfg", "1#0.12; big\r\nffff#0.03\n8001 # 0.05 ;corner\n");
     const std::string pdf = dir.file("sheet.pdf");
     const CommandResult run =
         runCommand(std::string(QUORVEX_MARKERS_TOOL) + " --config " +
@@ -359,7 +360,7 @@ TEST(MarkerSheet, PrintsAnyListedMarkerOverSeveralPages) {
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<ExpectedMarker> expected = {{0x0001, 120.0, "marker 1"},
                                                   {0xffff, 30.0, "marker 65535"},
-                                                  {0x8000, 50.0, "marker 32768"}};
+                                                  {0x8001, 50.0, "marker 32769"}};
     const std::vector<FoundMarker> found = checkSheet(pdf, expected, 2480, 3508, 2);
     ASSERT_EQ(found.size(), expected.size());
     EXPECT_EQ(found[0].page, 0);
@@ -378,18 +379,30 @@ const ErrorCase kErrors[] = {
     {"unknown paper", "66#0.08\n", "--paper a3", 2, "usage:"},
     {"unknown option", "66#0.08\n", "--colour", 2, "usage:"},
     {"option without value", "66#0.08\n", "--paper", 2, "usage:"},
-    {"missing file", nullptr, "", 1, "cannot read"},
-    {"empty file", "", "", 1, "no markers"},
-    {"blank line", "66#0.08\n\n", "", 1, "line 2: could not read marker code"},
-    {"code zero", "0#0.05\n", "", 1, "could not read marker code"},
-    {"no code", "zz#0.05\n", "", 1, "could not read marker code"},
+    // The marker list goes through the game's reader: its words, the file,
+    // the line and the reason.
+    {"missing file", nullptr, "", 1, "readMarkerConfig: Could not open file! (",
+     /* then the path */},
+    {"empty file", "", "", 1, "readMarkerConfig: No markers listed!"},
+    {"blank line", "66#0.08\n\n", "", 1,
+     "Could not read marker code! (MARKERS line 2: the line is blank)"},
+    {"code zero", "0#0.05\n", "", 1, "line 1: code 0 is not between 1 and ffff"},
+    {"no code", "zz#0.05\n", "", 1, "line 1: \"zz\" is not a hexadecimal code"},
     {"no separator", "66 0.05\n", "", 1, "line 1: no '#'"},
-    {"size zero", "66#0\n", "", 1, "could not read marker size"},
-    {"negative size", "66#-0.08\n", "", 1, "positive"},
-    {"code over 16 bits", "10000#0.05\n", "", 1, "16 cells"},
-    {"too large for the paper", "66#0.3\n", "", 1, "does not fit"},
+    {"size zero", "66#0\n", "", 1, "Could not read marker size! (MARKERS line 1: the size is 0)"},
+    {"negative size", "66#-0.08\n", "", 1, "line 1: -0.08 m (-80 mm) is not between 5 mm and 1 m"},
+    {"absurd size", "66#1e30\n", "", 1, "line 1: 1e30 m (1e+33 mm) is not between"},
+    {"tiny size", "66#0.0001\n", "", 1, "line 1: 0.0001 m (0.1 mm) is not between"},
+    {"text after the size", "66#0.08f\n", "", 1, "line 1: \"0.08f\" is not a size"},
+    {"code over 16 bits", "10000#0.05\n", "", 1, "code 10000 is not between 1 and ffff"},
+    {"code listed twice", "66#0.08\n9dd0#0.05\n66#0.05\n", "", 1,
+     "Marker code listed twice! (MARKERS line 3: code 66 is already on line 1)"},
+    {"too large for the paper", "9dd0#0.05\n66#0.3\n", "", 1,
+     "line 2: table (300 mm) needs a card of 400 x 406 mm, which does not fit on A4 paper"},
     {"output not writable", "66#0.08\n", "--output /nonexistent-folder/sheet.pdf", 1,
-     "cannot write"},
+     "cannot write /nonexistent-folder/sheet.pdf: No such file or directory"},
+    {"a full disk", "66#0.08\n", "--output /dev/full", 1,
+     "cannot write /dev/full: No space left on device"},
 };
 
 void PrintTo(const ErrorCase& error, std::ostream* out) {
@@ -409,7 +422,13 @@ TEST_P(MarkerSheetErrors, FailsWithStatusAndMessageAndWritesNothing) {
         std::string(QUORVEX_MARKERS_TOOL) + " --config " + shellQuote(dir.file("marker.cfg")) +
         " --output " + shellQuote(pdf) + " " + error.arguments + " 2>&1 >/dev/null");
     EXPECT_EQ(run.status, error.status) << run.output;
-    EXPECT_NE(run.output.find(error.message), std::string::npos) << run.output;
+    // MARKERS stands for the marker list's path.
+    std::string message = error.message;
+    const size_t named = message.find("MARKERS");
+    if (named != std::string::npos) {
+        message.replace(named, 7, dir.file("marker.cfg"));
+    }
+    EXPECT_NE(run.output.find(message), std::string::npos) << run.output;
     EXPECT_FALSE(std::filesystem::exists(pdf));
 }
 
@@ -420,10 +439,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, MarkerSheetErrors, ::testing::ValuesIn(kErrors),
                              return name;
                          });
 
-TEST(MarkerSheet, HelpGoesToStandardOutput) {
+TEST(MarkerSheet, HelpGoesToStandardOutputWithTheExitStatuses) {
     const CommandResult run = runCommand(std::string(QUORVEX_MARKERS_TOOL) + " --help 2>/dev/null");
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.output.find("usage: quorvex-markers"), std::string::npos);
+    EXPECT_NE(run.output.find("exit status: 0 "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(", 2 bad arguments"), std::string::npos) << run.output;
+}
+
+// An output path that leads to the marker list itself is refused, and the
+// list stays as it was: by the same name, through "./" and through a link.
+TEST(MarkerSheet, RefusesToWriteOverItsOwnMarkerList) {
+    const TempDir dir;
+    const std::string list = "66#0.08; table\n";
+    dir.write("marker.cfg", list);
+    const std::string link = dir.file("link.cfg");
+    ASSERT_EQ(symlink(dir.file("marker.cfg").c_str(), link.c_str()), 0);
+    const std::string outputs[] = {dir.file("marker.cfg"), dir.path().string() + "/./marker.cfg",
+                                   link};
+    for (const std::string& output : outputs) {
+        const CommandResult run = runCommand(std::string(QUORVEX_MARKERS_TOOL) + " --config " +
+                                             shellQuote(dir.file("marker.cfg")) + " --output " +
+                                             shellQuote(output) + " 2>&1 >/dev/null");
+        EXPECT_EQ(run.status, 1) << output;
+        EXPECT_NE(run.output.find("is the marker list itself"), std::string::npos) << run.output;
+        EXPECT_EQ(readFile(dir.file("marker.cfg")), list) << output;
+    }
 }
 
 }  // namespace

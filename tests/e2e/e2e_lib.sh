@@ -87,6 +87,12 @@ e2e_find_window() {
     END { if (found != "") print found }'
 }
 
+# Whether any client on the test's display has a window named exactly $1
+# (for windows a process may leave behind after it ended).
+e2e_display_has_window() {
+  xwininfo -root -tree 2>/dev/null | grep -qF "\"$1\": "
+}
+
 # A window's name (UTF-8 _NET_WM_NAME when set, else WM_NAME).
 e2e_window_name() {
   local name

@@ -1,42 +1,62 @@
-// Arbitrary bytes as a marker file: readMarkerConfig must either read it or
-// throw one of its messages, and every key it registers must be a quarter
-// turn of its configured code.
-#include <unistd.h>
-
+// Arbitrary bytes as a marker file: the reader must either return cards that
+// keep the file's rules or throw a message in the designed form, and every
+// key the tracker registers must be a quarter turn of its configured code.
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
-#include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "tracking/marker_config.h"
 #include "tracking/marker_tracker.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // The file is rewritten for every input: in memory where the system has
-    // a memory-backed folder, which runs many times faster than a disk.
-    static const std::string path =
-        std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/quorvex-fuzz-marker-" +
-        std::to_string(static_cast<long>(getpid())) + ".cfg";
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
-    quorvex::MarkerTracker tracker;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::vector<quorvex::MarkerFileEntry> entries;
     try {
-        tracker.readMarkerConfig(path);
-    } catch (const std::runtime_error& e) {
+        entries = quorvex::parseMarkerConfig(text, "fuzz.cfg");
+    } catch (const quorvex::MarkerConfigError& e) {
         const std::string message = e.what();
-        if (message != "readMarkerConfig: Could not read marker code!" &&
-            message != "readMarkerConfig: Could not read marker size!") {
+        if (message.rfind("readMarkerConfig: ", 0) != 0 || message.back() != ')' ||
+            message.find("(fuzz.cfg ") == std::string::npos) {
+            __builtin_trap();
+        }
+        return 0;
+    }
+    if (entries.empty()) {
+        __builtin_trap();
+    }
+    for (const quorvex::MarkerFileEntry& entry : entries) {
+        if (entry.code < 1 || entry.code > quorvex::kMaxMarkerCode ||
+            !(entry.size >= quorvex::kMinMarkerSizeMetres) ||
+            !(entry.size <= quorvex::kMaxMarkerSizeMetres) || entry.line < 1) {
             __builtin_trap();
         }
     }
-    std::remove(path.c_str());
+    quorvex::MarkerTracker tracker;
+    tracker.setMarkerConfig(entries);
     for (const auto& [key, entry] : tracker.getMarkerConfig()) {
-        if (entry.rotation < 0 || entry.rotation > 3 || entry.code == 0 || entry.size == 0.0f ||
+        if (entry.rotation < 0 || entry.rotation > 3 ||
             quorvex::MarkerTracker::rotateCode(entry.code, (4 - entry.rotation) % 4) != key) {
             __builtin_trap();
         }
+    }
+    // No two cards share a key: each card keeps all of its turns.
+    size_t keysOfEntries = 0;
+    for (const quorvex::MarkerFileEntry& entry : entries) {
+        std::vector<int> turns;
+        for (int r = 0; r < 4; ++r) {
+            const int key = quorvex::MarkerTracker::rotateCode(entry.code, r);
+            bool repeated = false;
+            for (int k : turns) {
+                repeated = repeated || k == key;
+            }
+            if (!repeated) {
+                turns.push_back(key);
+            }
+        }
+        keysOfEntries += turns.size();
+    }
+    if (keysOfEntries != tracker.getMarkerConfig().size()) {
+        __builtin_trap();
     }
     return 0;
 }

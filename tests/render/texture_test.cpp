@@ -207,6 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Data, GamePictureTest,
 struct BadCase {
     const char* name;
     std::function<std::string(const fs::path& folder)> make;  // returns the path to load
+    const char* reason;                                       // part of the warning, after the path
 };
 
 std::ostream& operator<<(std::ostream& os, const BadCase& c) {
@@ -224,6 +225,41 @@ std::vector<std::uint8_t> goodPicture() {
     return testing::bmp24Bytes(64, 64, pattern);
 }
 
+// An 8-bit run-length compressed BMP (BI_RLE8) of the claimed size whose
+// pixel data is one end-of-bitmap mark: about a kilobyte.
+std::vector<std::uint8_t> rle8Bytes(std::int32_t width, std::int32_t height) {
+    std::vector<std::uint8_t> bytes;
+    auto put = [&bytes](std::uint32_t value, int count) {
+        for (int i = 0; i < count; ++i) {
+            bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        }
+    };
+    const std::uint32_t paletteBytes = 256 * 4;
+    const std::uint32_t dataOffset = 14 + 40 + paletteBytes;
+    bytes.push_back('B');
+    bytes.push_back('M');
+    put(dataOffset + 2, 4);  // file size
+    put(0, 4);
+    put(dataOffset, 4);
+    put(40, 4);  // info header
+    put(static_cast<std::uint32_t>(width), 4);
+    put(static_cast<std::uint32_t>(height), 4);
+    put(1, 2);  // planes
+    put(8, 2);  // bits per pixel
+    put(1, 4);  // BI_RLE8
+    put(2, 4);  // compressed data size
+    put(2835, 4);
+    put(2835, 4);
+    put(256, 4);
+    put(0, 4);
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        put(i * 0x010101u, 4);
+    }
+    bytes.push_back(0);  // end of bitmap
+    bytes.push_back(1);
+    return bytes;
+}
+
 std::vector<std::uint8_t> cut(std::vector<std::uint8_t> bytes, std::size_t size) {
     bytes.resize(size);
     return bytes;
@@ -231,13 +267,19 @@ std::vector<std::uint8_t> cut(std::vector<std::uint8_t> bytes, std::size_t size)
 
 class BadFileTest : public TextureTest, public ::testing::WithParamInterface<BadCase> {};
 
+// Refused with one warning naming the file and the reason, however often it
+// is loaded (the bumper picture is loaded by three pieces).
 TEST_P(BadFileTest, IsRefusedWithoutTouchingTheTextureName) {
     const std::string file = GetParam().make(folder);
     unsigned id = 4242;
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(loadBmpTexture(file, id));
     EXPECT_EQ(id, 4242u);
 
     Texture overlay(file);
+    const std::string warnings = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(warnings,
+              "Warning: could not load picture " + file + ": " + GetParam().reason + "\n");
     EXPECT_EQ(overlay.getTextureId(), 0u);
     EXPECT_FLOAT_EQ(overlay.getAlpha(), 1.0f);
     EXPECT_EQ(overlay.getFadeCount(), 0);
@@ -246,51 +288,81 @@ TEST_P(BadFileTest, IsRefusedWithoutTouchingTheTextureName) {
 INSTANTIATE_TEST_SUITE_P(
     Files, BadFileTest,
     ::testing::Values(
-        BadCase{"missing", [](const fs::path& f) { return (f / "no_such.bmp").string(); }},
-        BadCase{"zero_bytes", [](const fs::path& f) { return writeBytes(f, "empty.bmp", {}); }},
+        BadCase{"missing", [](const fs::path& f) { return (f / "no_such.bmp").string(); },
+                "No such file or directory"},
+        BadCase{"zero_bytes", [](const fs::path& f) { return writeBytes(f, "empty.bmp", {}); },
+                "too short for a BMP header"},
         BadCase{"directory",
                 [](const fs::path& f) {
                     fs::create_directories(f / "folder.bmp");
                     return (f / "folder.bmp").string();
-                }},
+                },
+                "Is a directory"},
         BadCase{"not_a_bmp",
                 [](const fs::path& f) {
                     return writeBytes(f, "text.bmp", {'h', 'e', 'l', 'l', 'o', '\n'});
-                }},
+                },
+                "not a BMP file"},
         BadCase{
             "truncated_in_header",
-            [](const fs::path& f) { return writeBytes(f, "cut20.bmp", cut(goodPicture(), 20)); }},
+            [](const fs::path& f) { return writeBytes(f, "cut20.bmp", cut(goodPicture(), 20)); },
+            "too short for a BMP header"},
         BadCase{"truncated_in_pixels",
                 [](const fs::path& f) {
                     return writeBytes(f, "cut_half.bmp", cut(goodPicture(), 54 + 64 * 64 * 3 / 2));
-                }},
+                },
+                "cut off: 64 x 64 pixels need 12342 bytes, the file has 6198"},
         BadCase{"truncated_by_one_byte",
                 [](const fs::path& f) {
                     const auto bytes = goodPicture();
                     return writeBytes(f, "cut1.bmp", cut(bytes, bytes.size() - 1));
-                }},
+                },
+                "cut off: 64 x 64 pixels need 12342 bytes, the file has 12341"},
         // A tiny file whose header claims a picture of gigabytes.
         BadCase{"absurd_size_65536_square",
                 [](const fs::path& f) {
                     return writeBytes(f, "huge.bmp",
                                       testing::bmp24Bytes(4, 4, pattern, false, 65536, 65536));
-                }},
+                },
+                "65536 x 65536 pixels is more than 4096 pixels on an edge"},
         BadCase{"absurd_size_2e9_wide",
                 [](const fs::path& f) {
                     return writeBytes(f, "wide.bmp",
                                       testing::bmp24Bytes(4, 4, pattern, false, 1 << 30, 4));
-                }},
+                },
+                "1073741824 x 4 pixels is more than 4096 pixels on an edge"},
         BadCase{"absurd_size_minus_2e9_high",
                 [](const fs::path& f) {
                     return writeBytes(
                         f, "tall.bmp",
                         testing::bmp24Bytes(4, 4, pattern, false, 4, -2147483647 - 1));
-                }},
+                },
+                "4 x 2147483648 pixels is more than 4096 pixels on an edge"},
         BadCase{"negative_width",
                 [](const fs::path& f) {
                     return writeBytes(f, "negw.bmp",
                                       testing::bmp24Bytes(4, 4, pattern, false, -4, 4));
-                }}),
+                },
+                "a picture of -4 x 4 pixels"},
+        // Run-length compressed: a kilobyte that claims 16384 x 16384 pixels
+        // is refused from its header, before any pixel is decoded.
+        BadCase{"compressed_16384_square",
+                [](const fs::path& f) { return writeBytes(f, "rle.bmp", rle8Bytes(16384, 16384)); },
+                "16384 x 16384 pixels is more than 4096 pixels on an edge"},
+        BadCase{"compressed_4097_wide",
+                [](const fs::path& f) { return writeBytes(f, "rle_wide.bmp", rle8Bytes(4097, 2)); },
+                "4097 x 2 pixels is more than 4096 pixels on an edge"},
+        // A complete uncompressed picture just over the limit.
+        BadCase{"complete_4097_high",
+                [](const fs::path& f) {
+                    return writeBytes(f, "tall_ok.bmp", testing::bmp24Bytes(4, 4097, pattern));
+                },
+                "4 x 4097 pixels is more than 4096 pixels on an edge"},
+        BadCase{"width_not_a_power_of_two",
+                [](const fs::path& f) {
+                    return writeBytes(f, "w100.bmp", testing::bmp24Bytes(100, 4, pattern));
+                },
+                "its width of 100 pixels is not a power of two"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- no texture name

@@ -251,7 +251,9 @@ TEST_F(SoundTest, MusicFadesInLoopingAndFadesOut) {
     // Torn down while still fading out.
 }
 
-TEST_F(SoundTest, MissingFilesLeaveTheGameSilentAndQuiet) {
+// Missing or damaged files: each gets one warning with its path and reason,
+// and the game goes on without that sound.
+TEST_F(SoundTest, MissingFilesLeaveTheGameSilentWithOneWarningEach) {
     useDriver("dummy");
     const std::string empty = (root / "nothing_here").string() + "/";
     ::testing::internal::CaptureStderr();
@@ -265,7 +267,49 @@ TEST_F(SoundTest, MissingFilesLeaveTheGameSilentAndQuiet) {
         EXPECT_EQ(Mix_PlayingMusic(), 0);
         sound.fadeOutMusic(1000);
     }
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "a missing file is not reported";
+    const std::string reason = ": No such file or directory\n";
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Warning: could not load sound " + empty + "bg.ogg" + reason +
+                  "Warning: could not load sound " + empty + "bumper.wav" + reason +
+                  "Warning: could not load sound " + empty + "pad.wav" + reason);
+}
+
+TEST_F(SoundTest, DamagedFilesAreNamedWithTheMixersReason) {
+    useDriver("dummy");
+    struct Case {
+        const char* what;
+        const char* file;
+        std::function<void(const fs::path&)> damage;
+    };
+    const Case cases[] = {
+        {"music cut to its first bytes", "bg.ogg",
+         [](const fs::path& p) { fs::resize_file(p, 20); }},
+        {"effect that is text", "bumper.wav",
+         [](const fs::path& p) { std::ofstream(p) << "not a sound\n"; }},
+        {"effect that is a folder", "pad.wav",
+         [](const fs::path& p) {
+             fs::remove(p);
+             fs::create_directory(p);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();  // a fresh, intact folder
+        c.damage(soundFolder / c.file);
+        ::testing::internal::CaptureStderr();
+        {
+            SoundSystem sound(folderArg());
+            sound.fadeInMusic(1000);
+            sound.playCollisionSound(kBumperGeomClass);
+            sound.playLeftFlipperSound();
+        }
+        const std::string warnings = ::testing::internal::GetCapturedStderr();
+        const std::string head = "Warning: could not load sound " + folderArg() + c.file + ": ";
+        EXPECT_EQ(warnings.compare(0, head.size(), head), 0) << warnings;
+        EXPECT_GT(warnings.size(), head.size() + 1) << "a reason follows the path";
+        EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1) << warnings;
+        fs::remove_all(root);
+    }
 }
 
 // ---------------------------------------------------------------- no device

@@ -8,21 +8,27 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "json_lite.h"
 #include "test_files.h"
 #include "tracking/marker_renderer.h"
 
 namespace quorvex {
 namespace {
 
-using testing::Json;
 using testing::kGameMarkerConfig;
-using testing::parseJson;
 using testing::ScratchFolder;
+using Json = nlohmann::json;
+
+// One output line as JSON; a line that is not valid JSON (or not UTF-8)
+// throws and fails the test that reads it.
+Json parseJson(const std::string& line) {
+    return Json::parse(line);
+}
 
 struct ToolRun {
     int status = -1;
@@ -90,7 +96,7 @@ class TrackTool : public ::testing::Test {
         int previousCode = -1;
         for (size_t m = 0; m < markers.size(); ++m) {
             const Json& found = markers[m];
-            const int code = static_cast<int>(found["code"].number);
+            const int code = found["code"].get<int>();
             SCOPED_TRACE("code " + std::to_string(code));
             EXPECT_GT(code, previousCode) << "markers by increasing code";
             previousCode = code;
@@ -102,8 +108,8 @@ class TrackTool : public ::testing::Test {
             for (int i = 0; i < 4; ++i) {
                 // Stored row y is file row 479 - y.
                 const cv::Point2f expected(truth->corners[i].x, 479.0f - truth->corners[i].y);
-                const cv::Point2f got(static_cast<float>(found["corners"][i][0].number),
-                                      static_cast<float>(found["corners"][i][1].number));
+                const cv::Point2f got(static_cast<float>(found["corners"][i][0].get<double>()),
+                                      static_cast<float>(found["corners"][i][1].get<double>()));
                 EXPECT_LT(cv::norm(got - expected), 0.3)
                     << "corner " << i << " at " << got << ", expected " << expected;
             }
@@ -111,12 +117,12 @@ class TrackTool : public ::testing::Test {
             const double distance = std::sqrt(p.tx * p.tx + p.ty * p.ty + p.tz * p.tz);
             const double t[3] = {p.tx, p.ty, p.tz};
             for (int k = 0; k < 3; ++k) {
-                EXPECT_NEAR(t[k], found["t"][k].number, 0.01 * distance) << "t" << k;
+                EXPECT_NEAR(t[k], found["t"][k].get<double>(), 0.01 * distance) << "t" << k;
             }
             const double q[4] = {p.qx, p.qy, p.qz, p.qw};
             double dot = 0.0;
             for (int k = 0; k < 4; ++k) {
-                dot += q[k] * found["q"][k].number;
+                dot += q[k] * found["q"][k].get<double>();
             }
             EXPECT_LT(2.0 * std::acos(std::min(1.0, std::fabs(dot))) * 180.0 / M_PI, 1.0);
         }
@@ -133,10 +139,22 @@ TEST_F(TrackTool, CornersInThePicturesOwnPixels) {
     ASSERT_EQ(0, run.status) << run.errors;
     ASSERT_EQ(1u, run.lines.size());
     const Json line = parseJson(run.lines[0]);
-    EXPECT_EQ(picturePath, line["frame"].text);
-    EXPECT_EQ(Json::Type::Number, line["ms"].type);
-    EXPECT_GE(line["ms"].number, 0.0);
+    EXPECT_EQ(picturePath, line["frame"].get<std::string>());
+    EXPECT_TRUE(line["ms"].is_number_float());
+    EXPECT_GE(line["ms"].get<double>(), 0.0);
     expectScene(line);
+    // The line's layout: ": " and ", " between items, times and corners to
+    // a thousandth, poses to six significant digits.
+    const std::string number = "-?[0-9]+(\\.[0-9]+)?(e[-+][0-9]+)?";
+    const std::string fixed = "-?[0-9]+\\.[0-9]{3}";
+    const std::string corner = "\\[" + fixed + ", " + fixed + "\\]";
+    const std::string marker = "\\{\"code\": [0-9]+, \"corners\": \\[" + corner + ", " + corner +
+                               ", " + corner + ", " + corner + "\\], \"t\": \\[" + number + ", " +
+                               number + ", " + number + "\\], \"q\": \\[" + number + ", " + number +
+                               ", " + number + ", " + number + "\\]\\}";
+    const std::regex layout("\\{\"frame\": \"[^\"]*\", \"ms\": " + fixed + ", \"markers\": \\[" +
+                            marker + "(, " + marker + ")*\\]\\}");
+    EXPECT_TRUE(std::regex_match(run.lines[0], layout)) << run.lines[0];
 }
 
 // A folder in name order (an unreadable picture reported, the rest still
@@ -165,14 +183,14 @@ TEST_F(TrackTool, FoldersAndVideos) {
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(names[i]);
         const Json line = parseJson(run.lines[i]);
-        EXPECT_EQ(shots.file(names[i]), line["frame"].text);
+        EXPECT_EQ(shots.file(names[i]), line["frame"].get<std::string>());
         expectScene(line);
     }
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE("video frame " + std::to_string(i));
         const Json line = parseJson(run.lines[3 + i]);
-        EXPECT_EQ(Json::Type::Number, line["frame"].type);
-        EXPECT_EQ(i, line["frame"].number);
+        EXPECT_TRUE(line["frame"].is_number_integer());
+        EXPECT_EQ(i, line["frame"].get<int>());
         EXPECT_EQ(3u, line["markers"].size());
     }
 }
@@ -245,7 +263,46 @@ TEST_F(TrackTool, FileNamesAreEscaped) {
     const ToolRun run = runTool(folder, config() + quoted(odd), folder.path());
     ASSERT_EQ(0, run.status) << run.errors;
     ASSERT_EQ(1u, run.lines.size());
-    EXPECT_EQ(odd, parseJson(run.lines[0])["frame"].text);
+    EXPECT_EQ(odd, parseJson(run.lines[0])["frame"].get<std::string>());
+}
+
+// A file name that is not UTF-8 still gives valid JSON: each bad byte is
+// U+FFFD in the name.
+TEST_F(TrackTool, FileNamesThatAreNotUtf8AreReplaced) {
+    const std::string odd = folder.writeImage("shot-\xff\xfe-\xc3.png", picture);
+    const ToolRun run = runTool(folder, config() + quoted(odd), folder.path());
+    ASSERT_EQ(0, run.status) << run.errors;
+    ASSERT_EQ(1u, run.lines.size());
+    const std::string replacement = "\xef\xbf\xbd";
+    EXPECT_EQ(folder.file("shot-" + replacement + replacement + "-" + replacement + ".png"),
+              parseJson(run.lines[0])["frame"].get<std::string>());
+    expectScene(parseJson(run.lines[0]));
+}
+
+// The marker file goes through the game's reader: its message names the file,
+// the line and the reason, and the tool ends with status 1.
+TEST_F(TrackTool, MarkerFileErrorsNameTheLine) {
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"text after the size", "66#0.08f\n",
+         "Could not read marker size! (bad.cfg line 1: \"0.08f\" is not a size)"},
+        {"empty file", "", "No markers listed!"},
+        {"negative sizes", "66#-0.08\n9dd0#-0.05\n", "line 1: -0.08 m (-80 mm) is not between"},
+        {"duplicate line", "66#0.08\n66#0.5\n", "line 2: code 66 is already on line 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.writeText("bad.cfg", c.text);
+        const ToolRun run =
+            runTool(folder, "--config bad.cfg " + quoted(picturePath), folder.path());
+        EXPECT_EQ(1, run.status);
+        EXPECT_TRUE(run.lines.empty()) << "no frame is tracked with a bad marker file";
+        EXPECT_NE(std::string::npos, run.errors.find(c.says)) << run.errors;
+    }
 }
 
 }  // namespace

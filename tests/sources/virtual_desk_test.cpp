@@ -213,7 +213,9 @@ TEST(VirtualDesk, CardsFromTheMarkerFile) {
         VirtualDesk missing(folder.file("missing.cfg"), false);
         ADD_FAILURE() << "no exception";
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ("readMarkerConfig: Could not open file!", e.what());
+        EXPECT_EQ("readMarkerConfig: Could not open file! (" + folder.file("missing.cfg") +
+                      ": No such file or directory)",
+                  std::string(e.what()));
     }
 }
 

@@ -1,8 +1,12 @@
 // Quarter turns of codes and the marker file.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <set>
 #include <stdexcept>
+#include <string>
+
+#include "tracking/marker_config.h"
 
 #include "tracking_fixtures.h"
 
@@ -92,27 +96,22 @@ TEST(MarkerConfig, AcceptedFiles) {
         {"upper-case digits and spaces", "  9DD0 #  0.05\n", 4, {40400, 40400, 0.05f, 0}},
         {"no final line feed", "66#0.08", 4, {102, 102, 0.08f, 0}},
         {"comment after the size", "66#0.08; the table marker\n", 4, {102, 102, 0.08f, 0}},
+        {"junk inside the comment", "66#0.08;0.08f # x\n", 4, {102, 102, 0.08f, 0}},
         {"size runs to the end without ';'", "66#0.08\n", 4, {102, 102, 0.08f, 0}},
-        {"carriage return stays in the line",
+        {"blanks after the size", "66#0.08 \t\n", 4, {102, 102, 0.08f, 0}},
+        {"carriage return before the line feed",
          "66#0.08\r\n9dd0#0.05\r\n",
          8,
          {40400, 40400, 0.05f, 0}},
-        {"negative size", "66#-0.08\n", 4, {102, 102, -0.08f, 0}},
+        {"0x before the code", "0x66#0.08\n", 4, {102, 102, 0.08f, 0}},
+        {"size with an exponent", "66#8e-2\n", 4, {102, 102, 0.08f, 0}},
+        {"smallest size", "66#0.005\n", 4, {102, 102, 0.005f, 0}},
+        {"largest size and code", "ffff#1\n", 1, {0xffff, 0xffff, 1.0f, 1}},
         // Half-turn symmetric: its own key is written at turns 0 and 2 (last
         // wins: rotation 2), its quarter-turned key at 1 and 3 (rotation 1).
         {"half-turn symmetric, own key", "8001#0.05\n", 2, {0x8001, 0x8001, 0.05f, 2}},
         {"half-turn symmetric, turned key", "8001#0.05\n", 2, {0x1008, 0x8001, 0.05f, 1}},
         {"equal to all its turns", "0660#0.05\n", 1, {0x0660, 0x0660, 0.05f, 1}},
-        {"a code listed twice: the later line wins",
-         "66#0.08\n66#0.1\n",
-         4,
-         {0x0CC0, 102, 0.1f, 3}},
-        {"a turn of an earlier code: the later line wins",
-         "66#0.08\n0cc0#0.1\n",
-         4,
-         {102, 0x0CC0, 0.1f, 1}},
-        // One stream carries all fields: text after the code joins the size.
-        {"text left after the code", "66 7#0.05\n", 4, {102, 102, 70.05f, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -128,48 +127,140 @@ TEST(MarkerConfig, AcceptedFiles) {
     }
 }
 
-// Files that fail: the message, and how many keys earlier lines left behind.
+// Files that fail: the designed words, then the file, the line and the reason.
+// The tracker keeps the configuration it had.
 TEST(MarkerConfig, RejectedFiles) {
-    const std::string code = "readMarkerConfig: Could not read marker code!";
-    const std::string size = "readMarkerConfig: Could not read marker size!";
+    const std::string code = "readMarkerConfig: Could not read marker code! (bad.cfg line ";
+    const std::string size = "readMarkerConfig: Could not read marker size! (bad.cfg line ";
+    const std::string twice = "readMarkerConfig: Marker code listed twice! (bad.cfg line ";
     struct Case {
         const char* what;
         const char* text;
-        const std::string& message;
-        size_t keysLeft;
+        std::string message;
     };
     const Case cases[] = {
-        {"blank line after good lines", "66#0.08\n\n9dd0#0.05\n", code, 4},
-        {"second line feed at the end", "66#0.08\n9dd0#0.05\n\n", code, 8},
-        {"code written as 0", "0#0.05\n", code, 0},
-        {"code that is no number", "xyz#0.05\n", code, 0},
-        {"size written as 0", "66#0\n", size, 0},
-        {"size that is no number", "66#abc\n", size, 0},
-        {"empty size before the comment", "66#;0.05\n", size, 0},
-        {"line without '#'", "66#0.08\n9dd0 0.05\n", size, 4},
-        {"later line fails, earlier entries stay", "66#0.08\n9dd0#0\n", size, 4},
+        {"blank line after good lines", "66#0.08\n\n9dd0#0.05\n", code + "2: the line is blank)"},
+        {"second line feed at the end", "66#0.08\n9dd0#0.05\n\n", code + "3: the line is blank)"},
+        {"a line of blanks", "66#0.08\n \t\n", code + "2: the line is blank)"},
+        {"comment alone", "; the cards\n66#0.08\n", code + "1: a comment alone is not a marker)"},
+        {"code written as 0", "0#0.05\n", code + "1: code 0 is not between 1 and ffff)"},
+        {"code above 16 bits", "10000#0.05\n", code + "1: code 10000 is not between 1 and ffff)"},
+        {"huge code", "fffffffffffff#0.05\n",
+         code + "1: code fffffffffffff is not between 1 and ffff)"},
+        {"negative code", "-66#0.05\n", code + "1: \"-66\" is not a hexadecimal code)"},
+        {"code that is no number", "xyz#0.05\n", code + "1: \"xyz\" is not a hexadecimal code)"},
+        {"text after the code", "66 7#0.05\n", code + "1: \"66 7\" is not a hexadecimal code)"},
+        {"no code before '#'", "#0.05\n", code + "1: no code before '#')"},
+        {"size written as 0", "66#0\n", size + "1: the size is 0)"},
+        {"size that is no number", "66#abc\n", size + "1: \"abc\" is not a size)"},
+        {"letter after the size", "66#0.08f\n", size + "1: \"0.08f\" is not a size)"},
+        {"text after the size", "66#0.08abc; table\n", size + "1: \"0.08abc\" is not a size)"},
+        {"second '#' in the size", "66#0.08#1\n", size + "1: \"0.08#1\" is not a size)"},
+        {"two numbers", "66#0.08 0.05\n", size + "1: \"0.08 0.05\" is not a size)"},
+        {"empty size before the comment", "66#;0.05\n", size + "1: no size after '#')"},
+        {"infinite size", "66#inf\n", size + "1: \"inf\" is not a size)"},
+        {"negative size", "66#-0.08\n", size + "1: -0.08 m (-80 mm) is not between 5 mm and 1 m)"},
+        {"too large", "66#1e30\n", size + "1: 1e30 m (1e+33 mm) is not between 5 mm and 1 m)"},
+        {"beyond a float", "66#1e40\n", size + "1: 1e40 m (1e+43 mm) is not between 5 mm and 1 m)"},
+        {"beyond a double", "66#1e400\n", size + "1: 1e400 m is not between 5 mm and 1 m)"},
+        {"too small", "66#1e-30\n", size + "1: 1e-30 m (1e-27 mm) is not between 5 mm and 1 m)"},
+        {"below a float", "66#1e-50\n",
+         size + "1: 1e-50 m (1e-47 mm) is not between 5 mm and 1 m)"},
+        {"just under 5 mm", "66#0.0049\n",
+         size + "1: 0.0049 m (4.9 mm) is not between 5 mm and 1 m)"},
+        {"line without '#'", "66#0.08\n9dd0 0.05\n",
+         size + "2: no '#' between the code and the size)"},
+        {"line without '#' nor a code", "66#0.08\nhello\n",
+         code + "2: \"hello\" is not a hexadecimal code)"},
+        {"a code listed twice", "66#0.08\n9dd0#0.05\n66#0.5\n",
+         twice + "3: code 66 is already on line 1)"},
+        {"a turn of an earlier code", "66#0.08\n0cc0#0.1\n",
+         twice + "2: code cc0 is code 66 turned, on line 1)"},
+        {"long junk is cut short", "66#0.08aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n",
+         size + "1: \"0.08aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...\" is not a size)"},
+        {"control bytes are shown as '?'", "66#0.08\x01\n", size + "1: \"0.08?\" is not a size)"},
+        {"empty file", "", "readMarkerConfig: No markers listed! (bad.cfg lists no marker)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MarkerTracker tracker;
         try {
-            tracker.readMarkerConfig(writeTempFile("rejected.cfg", c.text));
+            parseMarkerConfig(c.text, "bad.cfg");
             ADD_FAILURE() << "no exception";
-        } catch (const std::runtime_error& e) {
+        } catch (const MarkerConfigError& e) {
             EXPECT_EQ(e.what(), c.message);
         }
-        EXPECT_EQ(tracker.getMarkerConfig().size(), c.keysLeft);
+        // Through the tracker: the error comes out and the old cards stay.
+        MarkerTracker tracker;
+        tracker.readMarkerConfig(writeTempFile("good.cfg", "66#0.08\n"));
+        EXPECT_THROW(tracker.readMarkerConfig(writeTempFile("bad.cfg", c.text)), MarkerConfigError);
+        EXPECT_EQ(tracker.getMarkerConfig().size(), 4u);
     }
 }
 
-TEST(MarkerConfig, MissingFile) {
-    MarkerTracker tracker;
-    try {
-        tracker.readMarkerConfig(::testing::TempDir() + "/no-such-dir/marker.cfg");
-        ADD_FAILURE() << "no exception";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "readMarkerConfig: Could not open file!");
+// The entries come back in file order, with their lines.
+TEST(MarkerConfig, EntriesKeepFileOrderAndLines) {
+    const std::vector<MarkerFileEntry> entries =
+        readMarkerConfig(writeTempFile("order.cfg", "9dd0#0.05\n66 # 0.08 ; table\n"));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].code, 40400);
+    EXPECT_FLOAT_EQ(entries[0].size, 0.05f);
+    EXPECT_EQ(entries[0].line, 1);
+    EXPECT_EQ(entries[1].code, 102);
+    EXPECT_FLOAT_EQ(entries[1].size, 0.08f);
+    EXPECT_EQ(entries[1].line, 2);
+}
+
+// Files that cannot be opened or read: the path, where a relative one was
+// looked for, and the system's reason.
+TEST(MarkerConfig, UnreadableFiles) {
+    char folder[4096];
+    ASSERT_NE(getcwd(folder, sizeof folder), nullptr);
+    const std::string missing = ::testing::TempDir() + "/no-such-dir/marker.cfg";
+    const std::string directory = ::testing::TempDir();
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"missing file", missing,
+         "readMarkerConfig: Could not open file! (" + missing + ": No such file or directory)"},
+        {"relative path names the working folder", "no-such-marker.cfg",
+         "readMarkerConfig: Could not open file! (no-such-marker.cfg in " + std::string(folder) +
+             ": No such file or directory)"},
+        {"a folder", directory,
+         "readMarkerConfig: Could not open file! (" + directory + ": Is a directory)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            readMarkerConfig(c.path);
+            ADD_FAILURE() << "no exception";
+        } catch (const MarkerConfigError& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
     }
+}
+
+// The committed file reads as the six game cards, in order.
+TEST(MarkerConfig, CommittedFileReadsUnchanged) {
+    const std::vector<MarkerFileEntry> entries =
+        readMarkerConfig(std::string(QUORVEX_SOURCE_DIR) + "/data/marker.cfg");
+    const int codes[] = {102, 40400, 24678, 15288, 46030, 36351};
+    const float sizes[] = {0.08f, 0.05f, 0.05f, 0.05f, 0.05f, 0.05f};
+    ASSERT_EQ(entries.size(), std::size(codes));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].code, codes[i]) << "line " << i + 1;
+        EXPECT_EQ(entries[i].size, sizes[i]) << "line " << i + 1;
+        EXPECT_EQ(entries[i].line, static_cast<int>(i) + 1);
+    }
+}
+
+TEST(MarkerConfig, CardNames) {
+    EXPECT_EQ(markerName(102), "table");
+    EXPECT_EQ(markerName(40400), "bumper 1");
+    EXPECT_EQ(markerName(36351), "right button");
+    EXPECT_EQ(markerName(258), "marker 258");
 }
 
 }  // namespace

@@ -295,23 +295,24 @@ TEST_F(TrackerFixture, SizeTestOnTheContoursBoundingBox) {
 }
 
 TEST(MarkerTrackerPose, PoseThatIsNotFiniteIsNotRecorded) {
-    // An edge length near the float limit puts the translation past it.
+    // An edge length near the float limit puts the translation past it. The
+    // marker file refuses such sizes; the tracker must cope with any it is given.
     struct Case {
-        const char* config;
+        float size;
         bool tracked;
     };
-    const Case cases[] = {{"66#0.08\n", true}, {"66#3e38\n", false}, {"66#-3e38\n", false}};
+    const Case cases[] = {{0.08f, true}, {3e38f, false}, {-3e38f, false}};
     cv::Mat frame = testing::whiteFrame();
     cv::Point2f corners[4];
     ASSERT_TRUE(renderMarker(frame, 102, 0.08f, viewPose(0, 0, 0.4f, 0.3f, 0.3f, 0), corners));
     StillSource source(frame);
     for (const Case& c : cases) {
         MarkerTracker tracker;
-        tracker.readMarkerConfig(testing::writeTempFile("huge.cfg", c.config));
+        tracker.setMarkerConfig({{102, c.size, 1}});
         tracker.setImageSource(&source);
         tracker.processFrame();
-        EXPECT_EQ(tracker.isTracked(102), c.tracked) << c.config;
-        EXPECT_EQ(tracker.trackedCount(), c.tracked ? 1 : 0) << c.config;
+        EXPECT_EQ(tracker.isTracked(102), c.tracked) << "size " << c.size;
+        EXPECT_EQ(tracker.trackedCount(), c.tracked ? 1 : 0) << "size " << c.size;
     }
 }
 

@@ -10,12 +10,11 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
-#include <cstring>
-#include <fstream>
+#include <filesystem>
 #include <iostream>
 
-#include "marker_list.h"
 #include "marker_sheet.h"
+#include "tracking/marker_config.h"
 
 namespace {
 
@@ -23,11 +22,25 @@ constexpr const char* kUsage =
     "usage: quorvex-markers [--config FILE] [--paper a4|letter] [--output FILE]\n"
     "  --config FILE    marker list to print (default data/marker.cfg)\n"
     "  --paper SIZE     a4 (default) or letter\n"
-    "  --output FILE    PDF to write (default markers.pdf)\n";
+    "  --output FILE    PDF to write (default markers.pdf)\n"
+    "exit status: 0 the sheet was written, 1 the marker list could not be read or\n"
+    "printed or the PDF could not be written, 2 bad arguments\n";
 
 int usageError(const std::string& message) {
     std::cerr << "quorvex-markers: " << message << "\n" << kUsage;
     return 2;
+}
+
+// True when both names lead to one file (through links, "./" or the like);
+// a file that does not exist yet is compared by its absolute name.
+bool sameFile(const std::string& first, const std::string& second) {
+    std::error_code error;
+    if (std::filesystem::equivalent(first, second, error)) {
+        return true;
+    }
+    const auto a = std::filesystem::weakly_canonical(first, error);
+    const auto b = std::filesystem::weakly_canonical(second, error);
+    return !error && a == b;
 }
 
 }  // namespace
@@ -63,22 +76,21 @@ int main(int argc, char** argv) {
         return usageError("unknown paper '" + paperName + "' (a4 or letter)");
     }
 
-    std::ifstream config(configPath);
-    if (!config) {
-        std::cerr << "quorvex-markers: cannot read " << configPath << ": " << std::strerror(errno)
-                  << "\n";
+    // The PDF written over the marker list would destroy the list.
+    if (sameFile(configPath, outputPath)) {
+        std::cerr << "quorvex-markers: the output " << outputPath
+                  << " is the marker list itself; choose another --output\n";
         return 1;
     }
     int status = 0;
     try {
-        const std::vector<MarkerEntry> markers = parseMarkerList(config);
-        if (markers.empty()) {
-            throw MarkerListError("no markers listed");
+        const std::vector<MarkerEntry> markers = quorvex::readMarkerConfig(configPath);
+        try {
+            layoutSheet(markers, *paper);
+        } catch (const std::runtime_error& error) {
+            throw std::runtime_error(configPath + " " + error.what());
         }
         writeMarkerSheet(markers, *paper, outputPath);
-    } catch (const MarkerListError& error) {
-        std::cerr << "quorvex-markers: " << configPath << ": " << error.what() << "\n";
-        status = 1;
     } catch (const std::exception& error) {
         std::cerr << "quorvex-markers: " << error.what() << "\n";
         status = 1;

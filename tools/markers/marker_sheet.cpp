@@ -4,7 +4,10 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace quorvex::markers {
@@ -26,6 +29,29 @@ struct Box {
     double width;
     double height;
 };
+
+// Where cairo's PDF output goes; `error` keeps the first failed write's errno.
+struct PdfStream {
+    std::FILE* file;
+    int error;
+};
+
+cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned int length) {
+    auto* stream = static_cast<PdfStream*>(closure);
+    if (stream->error == 0 && std::fwrite(data, 1, length, stream->file) != length) {
+        stream->error = errno != 0 ? errno : EIO;
+    }
+    return stream->error == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+// A sheet cut off by a write error is no sheet: a plain file goes, anything
+// else (a device such as /dev/full) stays.
+void removeCutOffFile(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error)) {
+        std::filesystem::remove(path, error);
+    }
+}
 
 std::string hexCode(int code) {
     char text[16];
@@ -193,10 +219,16 @@ std::vector<CardPlacement> layoutSheet(const std::vector<MarkerEntry>& markers,
     for (size_t i = 0; i < boxes.size(); ++i) {
         const Box box = boxes[i];
         if (box.width > usableWidth || box.height > usableHeight) {
-            char size[32];
+            char size[48];
             std::snprintf(size, sizeof size, "%.0f x %.0f mm", box.width, box.height);
-            throw std::runtime_error("a card of " + std::string(size) + " does not fit on " +
-                                     paper.name + " paper");
+            std::string what = "a card of " + std::string(size);
+            if (i < markers.size()) {
+                char edge[48];
+                std::snprintf(edge, sizeof edge, "%.0f mm", markers[i].size * 1000.0);
+                what = "line " + std::to_string(markers[i].line) + ": " +
+                       markerName(markers[i].code) + " (" + edge + ") needs " + what;
+            }
+            throw std::runtime_error(what + ", which does not fit on " + paper.name + " paper");
         }
         if (columnY + box.height > usableHeight ||
             columnX + std::max(columnWidth, box.width) > usableWidth) {
@@ -225,9 +257,18 @@ std::vector<CardPlacement> layoutSheet(const std::vector<MarkerEntry>& markers,
 void writeMarkerSheet(const std::vector<MarkerEntry>& markers, const Paper& paper,
                       const std::string& path) {
     const std::vector<CardPlacement> placements = layoutSheet(markers, paper);
+    // cairo's own file output drops write errors (a full disk gave a cut-off
+    // PDF and success): the sheet goes through a stream whose every write is
+    // checked, and the file is flushed and closed here.
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "wb"),
+                                                            &std::fclose);
+    if (!file) {
+        throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+    }
+    PdfStream stream{file.get(), 0};
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
-        cairo_pdf_surface_create(path.c_str(), paper.widthMm * kPointsPerMm,
-                                 paper.heightMm * kPointsPerMm),
+        cairo_pdf_surface_create_for_stream(&writeToFile, &stream, paper.widthMm * kPointsPerMm,
+                                            paper.heightMm * kPointsPerMm),
         cairo_surface_destroy);
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, "Quorvex markers");
     std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cairo_create(surface.get()),
@@ -251,7 +292,19 @@ void writeMarkerSheet(const std::vector<MarkerEntry>& markers, const Paper& pape
     context.reset();
     cairo_surface_finish(surface.get());
     const cairo_status_t status = cairo_surface_status(surface.get());
+    if (stream.error == 0 && std::fflush(file.get()) != 0) {
+        stream.error = errno;
+    }
+    const int closed = std::fclose(file.release());
+    if (stream.error == 0 && closed != 0) {
+        stream.error = errno;
+    }
+    if (stream.error != 0) {
+        removeCutOffFile(path);
+        throw std::runtime_error("cannot write " + path + ": " + std::strerror(stream.error));
+    }
     if (status != CAIRO_STATUS_SUCCESS) {
+        removeCutOffFile(path);
         throw std::runtime_error("cannot write " + path + ": " + cairo_status_to_string(status));
     }
 }

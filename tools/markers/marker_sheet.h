@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "marker_list.h"
+#include "tracking/marker_config.h"
 
 namespace quorvex::markers {
+
+// A card as the marker file lists it (code, size in metres, line).
+using MarkerEntry = MarkerFileEntry;
 
 struct Paper {
     std::string name;  // as shown on the sheet
@@ -37,10 +40,12 @@ constexpr double kLabelBandMm = 6.0;
 // Places the cards in config order, top to bottom in columns, left to right,
 // starting a new page when a column no longer fits; the last entry of the
 // result is the note with the print instructions and the scale bar. Throws
-// std::runtime_error when a card is larger than the printable area.
+// std::runtime_error when a card is larger than the printable area, naming its
+// line and its size in millimetres.
 std::vector<CardPlacement> layoutSheet(const std::vector<MarkerEntry>& markers, const Paper& paper);
 
-// Writes the sheet as a PDF at exact physical size. Throws std::runtime_error.
+// Writes the sheet as a PDF at exact physical size. Throws std::runtime_error
+// with the system's reason when the file cannot be written completely.
 void writeMarkerSheet(const std::vector<MarkerEntry>& markers, const Paper& paper,
                       const std::string& path);
 

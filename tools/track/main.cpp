@@ -209,7 +209,8 @@ int runTool(int argc, char** argv) {
     try {
         tracker.readMarkerConfig(args.config);
     } catch (const std::exception& e) {
-        std::cerr << "quorvex-track: marker file " << args.config << ": " << e.what() << "\n";
+        // The reader names the file, the line and the reason.
+        std::cerr << "quorvex-track: " << e.what() << "\n";
         return 1;
     }
     if (!setThreshold(tracker, args.threshold)) {

@@ -3,82 +3,112 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace quorvex {
 
 namespace {
 
-void appendNumber(std::string& out, double value, const char* format) {
-    if (!std::isfinite(value)) {
-        out += "null";  // JSON has no NaN or infinity
-        return;
+using Json = nlohmann::ordered_json;
+
+// Digits of a number field: pixels and milliseconds to a thousandth, pose
+// values to six significant digits.
+const char* numberFormat(const std::string& key, const char* inherited) {
+    if (key == "ms" || key == "corners") {
+        return "%.3f";
     }
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    out += buffer;
+    if (key == "t" || key == "q") {
+        return "%.6g";
+    }
+    return inherited;
+}
+
+void appendValue(std::string& out, const Json& value, const char* format) {
+    switch (value.type()) {
+        case Json::value_t::object: {
+            out += '{';
+            bool first = true;
+            for (const auto& item : value.items()) {
+                out += first ? "" : ", ";
+                first = false;
+                out += Json(item.key()).dump(-1, ' ', false, Json::error_handler_t::replace);
+                out += ": ";
+                appendValue(out, item.value(), numberFormat(item.key(), format));
+            }
+            out += '}';
+            break;
+        }
+        case Json::value_t::array: {
+            out += '[';
+            bool first = true;
+            for (const Json& item : value) {
+                out += first ? "" : ", ";
+                first = false;
+                appendValue(out, item, format);
+            }
+            out += ']';
+            break;
+        }
+        case Json::value_t::number_float: {
+            const double number = value.get<double>();
+            if (!std::isfinite(number)) {
+                out += "null";  // JSON has no NaN or infinity
+                break;
+            }
+            char buffer[64];
+            std::snprintf(buffer, sizeof buffer, format, number);
+            out += buffer;
+            break;
+        }
+        default:
+            // Strings, whole numbers, booleans and null as the library writes
+            // them; bytes that are not UTF-8 become U+FFFD.
+            out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+            break;
+    }
 }
 
 }  // namespace
 
-std::string jsonString(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char buffer[8];
-            std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-            out += buffer;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
-std::string frameJson(const FrameName& name, double milliseconds, const MarkerTracker& tracker,
-                      int pictureHeight) {
-    std::string out = "{\"frame\": ";
-    out += name.index >= 0 ? std::to_string(name.index) : jsonString(name.text);
-    out += ", \"ms\": ";
-    appendNumber(out, milliseconds, "%.3f");
-    out += ", \"markers\": [";
+Json frameDocument(const FrameName& name, double milliseconds, const MarkerTracker& tracker,
+                   int pictureHeight) {
+    Json document;
+    document["frame"] = name.index >= 0 ? Json(name.index) : Json(name.text);
+    document["ms"] = milliseconds;
+    document["markers"] = Json::array();
     std::vector<int> codes = tracker.trackedCodes();
     std::sort(codes.begin(), codes.end());
-    bool first = true;
     for (int code : codes) {
         MarkerPose pose;
         cv::Point2f corners[4];
         if (!tracker.getPose(code, pose) || !tracker.getCorners(code, corners)) {
             continue;
         }
-        out += first ? "" : ", ";
-        first = false;
-        out += "{\"code\": " + std::to_string(code) + ", \"corners\": [";
-        for (int i = 0; i < 4; ++i) {
-            out += i == 0 ? "[" : ", [";
-            appendNumber(out, corners[i].x, "%.3f");
-            out += ", ";
-            appendNumber(out, (pictureHeight - 1) - static_cast<double>(corners[i].y), "%.3f");
-            out += "]";
+        Json marker;
+        marker["code"] = code;
+        marker["corners"] = Json::array();
+        for (const cv::Point2f& corner : corners) {
+            marker["corners"].push_back({static_cast<double>(corner.x),
+                                         (pictureHeight - 1) - static_cast<double>(corner.y)});
         }
-        out += "], \"t\": [";
-        const double t[3] = {pose.tx, pose.ty, pose.tz};
-        for (int i = 0; i < 3; ++i) {
-            out += i == 0 ? "" : ", ";
-            appendNumber(out, t[i], "%.6g");
-        }
-        out += "], \"q\": [";
-        const double q[4] = {pose.qx, pose.qy, pose.qz, pose.qw};
-        for (int i = 0; i < 4; ++i) {
-            out += i == 0 ? "" : ", ";
-            appendNumber(out, q[i], "%.6g");
-        }
-        out += "]}";
+        marker["t"] = {static_cast<double>(pose.tx), static_cast<double>(pose.ty),
+                       static_cast<double>(pose.tz)};
+        marker["q"] = {static_cast<double>(pose.qx), static_cast<double>(pose.qy),
+                       static_cast<double>(pose.qz), static_cast<double>(pose.qw)};
+        document["markers"].push_back(marker);
     }
-    out += "]}";
+    return document;
+}
+
+std::string frameLine(const Json& document) {
+    std::string out;
+    appendValue(out, document, "%.6g");
     return out;
+}
+
+std::string frameJson(const FrameName& name, double milliseconds, const MarkerTracker& tracker,
+                      int pictureHeight) {
+    return frameLine(frameDocument(name, milliseconds, tracker, pictureHeight));
 }
 
 }  // namespace quorvex

@@ -1,8 +1,8 @@
 // The JSON line quorvex-track prints for one frame.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
-#include <vector>
 
 #include "tracking/marker_tracker.h"
 
@@ -19,10 +19,17 @@ struct FrameName {
 // by increasing code. Corners are model corners 0..3 in the picture's own
 // pixels as its file stores them: x the column, y the row counted from the top
 // (the tracker works on frames stored bottom row first, so y = height - 1 - row).
+nlohmann::ordered_json frameDocument(const FrameName& name, double milliseconds,
+                                     const MarkerTracker& tracker, int pictureHeight);
+
+// The document on one line, as the tool has always printed it: ": " and ", "
+// between items, times and corners with three decimals, poses with six
+// significant digits, null for a number that is not finite. File names that
+// are not valid UTF-8 get U+FFFD in place of each bad byte.
+std::string frameLine(const nlohmann::ordered_json& document);
+
+// frameLine of frameDocument.
 std::string frameJson(const FrameName& name, double milliseconds, const MarkerTracker& tracker,
                       int pictureHeight);
-
-// A JSON string literal of `text` (quotes, backslashes and control characters escaped).
-std::string jsonString(const std::string& text);
 
 }  // namespace quorvex
