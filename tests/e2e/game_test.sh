@@ -70,10 +70,13 @@ after=$(grep -o "ball is out!" "$E2E_OUT/stdout" | wc -l)
 # picture blinks (raised to 0.8, fading over 16 frames, three times), and a
 # ball may have drained on its own already, so the shots start before the
 # keys and go on until the game is back in the menu.
+# xwd grabs the window's pixels in a few milliseconds; they are examined
+# afterwards, so that a busy machine still catches the blink.
 (
-  for shot in $(seq 60); do
-    e2e_window_shot "$E2E_OUT/gameover-$shot.png"
+  for shot in $(seq 300); do
+    xwd -id "$E2E_WINDOW" -silent >"$E2E_OUT/gameover-$shot.xwd" 2>/dev/null
     [ "$(e2e_window_name "$E2E_WINDOW")" = "Game" ] || break
+    sleep 0.05
   done
 ) &
 shooter=$!
@@ -81,7 +84,7 @@ e2e_key r r r
 e2e_wait_title "GUI" 20 || e2e_fail "the game did not end on its own"
 wait "$shooter"
 seen=0
-for shot in "$E2E_OUT"/gameover-*.png; do
+for shot in "$E2E_OUT"/gameover-*.xwd; do
   if [ "$(count_pixels "$shot" 0 100 640 380 "$gameover")" -gt 20000 ]; then
     seen=1; break
   fi
