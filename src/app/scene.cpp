@@ -120,7 +120,10 @@ void Scene::update() {
 }
 
 void Scene::drawFrame() {
+    // The whole window, bars included, is cleared to black.
+    glDisable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
     if (mode == Menu) {
         drawMenuScreen();
     } else if (mode == Game) {

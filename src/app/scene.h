@@ -60,13 +60,18 @@ class Scene {
 
     // GL state of the current mode, then resize() with the current size.
     void configureGl();
-    // Viewport, the mode's projection and the camera `projection` matrix.
+    // The window is w x h pixels: the picture goes into the largest centred
+    // rectangle of its shape (the viewport, with dark bars beside it); sets
+    // the mode's projection and the camera `projection` matrix for it.
     void resize(int w, int h);
 
     // Read access for the program's tests and tools.
     const float* getProjection() const { return projection; }
+    // The size of the drawn picture (the viewport), and of the whole window.
     int getWidth() const { return width; }
     int getHeight() const { return height; }
+    int getWindowWidth() const { return windowWidth; }
+    int getWindowHeight() const { return windowHeight; }
     int getBallsLeft() const { return ballsLeft; }
     float getTimePassed() const { return timePassed; }
     int getScore() const { return score; }
@@ -89,15 +94,18 @@ class Scene {
     void drawMaskQuad();
     void drawHud();
     void drawMenuScreen();
-    // Yellow-or-current-colour bitmap text at a raster position (8x13 font).
-    static void drawText(float x, float y, float z, const char* text);
+    // Current-colour bitmap text at a raster position, in the font for a
+    // picture drawn pictureHeightPx high (the designed 8x13 font at 480).
+    static void drawText(float x, float y, float z, const char* text, int pictureHeightPx = 480);
     // The HUD's time format: "%010.3f" of the seconds.
     static void formatTime(char (&out)[30], float seconds);
 
   private:
     float projection[16] = {};
-    int width = 640;
+    int width = 640;  // the drawn picture (viewport), pixels
     int height = 480;
+    int windowWidth = 640;
+    int windowHeight = 480;
     Mode mode = Menu;
     std::uint32_t gameStartTime = 0;
     PhysicsWorld* physics = nullptr;  // not owned

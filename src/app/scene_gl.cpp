@@ -3,6 +3,7 @@
 #include <GL/glu.h>
 
 #include "app/scene.h"
+#include "app/viewport.h"
 
 namespace quorvex {
 
@@ -16,6 +17,10 @@ constexpr float kProjectionFocalTerm = 800.0f;  // 2 * 400 px
 // table's drawing relies on that, so these stay exactly as they are.
 constexpr float kProjectionDepthScale = 1.001001f;
 constexpr float kProjectionDepthOffset = 0.01001001f;
+
+// The camera picture's shape.
+constexpr int kPictureWidthPx = 640;
+constexpr int kPictureHeightPx = 480;
 
 // The Game mode's stand-in projection until the augmented view loads its own.
 constexpr double kGameFovYDegrees = 45.0;
@@ -41,15 +46,19 @@ void Scene::configureGl() {
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glShadeModel(GL_SMOOTH);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    resize(width, height);
+    resize(windowWidth, windowHeight);
 }
 
 void Scene::resize(int w, int h) {
     if (h == 0) {
         h = 1;
     }
-    width = w;
-    height = h;
+    windowWidth = w;
+    windowHeight = h;
+    // The picture keeps the camera's shape whatever the window's.
+    const Viewport view = fitViewport(w, h, kPictureWidthPx, kPictureHeightPx);
+    width = view.width;
+    height = view.height;
 
     for (float& element : projection) {
         element = 0.0f;
@@ -60,7 +69,10 @@ void Scene::resize(int w, int h) {
     projection[11] = -1.0f;
     projection[14] = kProjectionDepthOffset;
 
-    glViewport(0, 0, w, h);
+    glViewport(view.x, view.y, view.width, view.height);
+    // Nothing reaches the bars, not even bitmap text running past the picture.
+    glScissor(view.x, view.y, view.width, view.height);
+    glEnable(GL_SCISSOR_TEST);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     if (mode == Menu) {

@@ -9,18 +9,20 @@ namespace {
 
 struct ProjectionCase {
     const char* name;
-    int width, height;
-    int storedHeight;
+    int width, height;              // the window
+    int storedWidth, storedHeight;  // the picture drawn in it (4:3, centred)
     float m0, m5;
 };
 
-// m[0] = 800 / width and m[5] = 800 / height, single precision; a height of
-// 0 is taken as 1.
+// m[0] = 800 / width and m[5] = 800 / height of the drawn picture, single
+// precision; a height of 0 is taken as 1.
 const ProjectionCase kProjectionCases[] = {
-    {"640 x 480", 640, 480, 480, 1.25f, 800.0f / 480.0f},
-    {"800 x 600", 800, 600, 600, 1.0f, 800.0f / 600.0f},
-    {"height 0", 640, 0, 1, 1.25f, 800.0f},
-    {"320 x 240", 320, 240, 240, 2.5f, 800.0f / 240.0f},
+    {"640 x 480", 640, 480, 640, 480, 1.25f, 800.0f / 480.0f},
+    {"800 x 600", 800, 600, 800, 600, 1.0f, 800.0f / 600.0f},
+    {"height 0: a one-pixel picture", 640, 0, 1, 1, 800.0f, 800.0f},
+    {"320 x 240", 320, 240, 320, 240, 2.5f, 800.0f / 240.0f},
+    {"1280 x 720: pillarbox", 1280, 720, 960, 720, 800.0f / 960.0f, 800.0f / 720.0f},
+    {"1280 x 1024: letterbox", 1280, 1024, 1280, 960, 800.0f / 1280.0f, 800.0f / 960.0f},
 };
 
 TEST(SceneProjection, FollowsTheWindowSize) {
@@ -29,8 +31,10 @@ TEST(SceneProjection, FollowsTheWindowSize) {
         SCOPED_TRACE(c.name);
         scene.resize(c.width, c.height);
         const float* m = scene.getProjection();
-        EXPECT_EQ(scene.getWidth(), c.width);
+        EXPECT_EQ(scene.getWidth(), c.storedWidth);
         EXPECT_EQ(scene.getHeight(), c.storedHeight);
+        EXPECT_EQ(scene.getWindowWidth(), c.width);
+        EXPECT_EQ(scene.getWindowHeight(), c.height == 0 ? 1 : c.height);
         EXPECT_FLOAT_EQ(m[0], c.m0);
         EXPECT_FLOAT_EQ(m[5], c.m5);
         EXPECT_EQ(m[10], 1.001001f);
