@@ -25,6 +25,7 @@ Application::Application(const Options& startOptions) : options(startOptions) {
     window = nullptr;
     camera = openImageSource(options, virtualDesk);
     tracker = std::make_unique<MarkerTracker>();
+    tracker->setFocalLength(options.focalPx);
     tracker->setImageSource(camera.get());
     tracker->readMarkerConfig("marker.cfg");
     buttons = std::make_unique<MarkerButtons>();
@@ -32,6 +33,9 @@ Application::Application(const Options& startOptions) : options(startOptions) {
     physics = std::make_unique<PhysicsWorld>();
     scene = std::make_unique<Scene>(kWindowWidth, kWindowHeight, tracker.get(), camera.get(),
                                     physics.get());
+    // The camera model follows the size the source delivers.
+    scene->setCameraModel(
+        CameraModel::forPicture(camera->frameWidth(), camera->frameHeight(), options.focalPx));
     sound = std::make_unique<SoundSystem>();
     physics->setSoundSystem(sound.get());
     ballsLeft = kBallsAtGameStart;

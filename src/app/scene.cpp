@@ -45,6 +45,8 @@ void destroyOverlay(std::unique_ptr<Texture>& overlay) {
 Scene::Scene(int w, int h, MarkerTracker* markerTracker, ImageSource* source, PhysicsWorld* world) {
     width = w;
     height = h;
+    windowWidth = w;
+    windowHeight = h;
     mode = Menu;
     fadeLevel = 0.0f;
     fadeStep = 0.1f;

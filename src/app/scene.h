@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "pose/camera_model.h"
+
 struct SDL_Window;
 
 namespace quorvex {
@@ -60,6 +62,12 @@ class Scene {
 
     // GL state of the current mode, then resize() with the current size.
     void configureGl();
+    // The camera whose pictures are drawn (by default the designed 640 x 480
+    // at 400 px): its focal length goes into `projection`, its picture's
+    // shape into the viewport. Applies at once.
+    void setCameraModel(const CameraModel& model);
+    const CameraModel& getCameraModel() const { return cameraModel; }
+
     // The window is w x h pixels: the picture goes into the largest centred
     // rectangle of its shape (the viewport, with dark bars beside it); sets
     // the mode's projection and the camera `projection` matrix for it.
@@ -106,6 +114,7 @@ class Scene {
     int height = 480;
     int windowWidth = 640;
     int windowHeight = 480;
+    CameraModel cameraModel;
     Mode mode = Menu;
     std::uint32_t gameStartTime = 0;
     PhysicsWorld* physics = nullptr;  // not owned

@@ -9,18 +9,11 @@ namespace quorvex {
 
 namespace {
 
-// Camera model: focal length in pixels; the projection maps a camera-frame
-// point onto the window pixel where the stretched camera picture shows it.
-constexpr float kProjectionFocalTerm = 800.0f;  // 2 * 400 px
 // Depth terms: clip volume from 0.0050025 to 10 (metres, the marker unit).
 // The depth runs backwards (nearer points get larger depth values) and the
 // table's drawing relies on that, so these stay exactly as they are.
 constexpr float kProjectionDepthScale = 1.001001f;
 constexpr float kProjectionDepthOffset = 0.01001001f;
-
-// The camera picture's shape.
-constexpr int kPictureWidthPx = 640;
-constexpr int kPictureHeightPx = 480;
 
 // The Game mode's stand-in projection until the augmented view loads its own.
 constexpr double kGameFovYDegrees = 45.0;
@@ -49,6 +42,11 @@ void Scene::configureGl() {
     resize(windowWidth, windowHeight);
 }
 
+void Scene::setCameraModel(const CameraModel& model) {
+    cameraModel = model;
+    resize(windowWidth, windowHeight);
+}
+
 void Scene::resize(int w, int h) {
     if (h == 0) {
         h = 1;
@@ -56,15 +54,20 @@ void Scene::resize(int w, int h) {
     windowWidth = w;
     windowHeight = h;
     // The picture keeps the camera's shape whatever the window's.
-    const Viewport view = fitViewport(w, h, kPictureWidthPx, kPictureHeightPx);
+    const Viewport view = fitViewport(w, h, cameraModel.widthPx, cameraModel.heightPx);
     width = view.width;
     height = view.height;
 
     for (float& element : projection) {
         element = 0.0f;
     }
-    projection[0] = kProjectionFocalTerm / static_cast<float>(width);
-    projection[5] = kProjectionFocalTerm / static_cast<float>(height);
+    // With the picture scaled onto the viewport (drawAugmentedView), a
+    // camera-frame point lands on the pixel where the picture shows it:
+    // x_ndc = f X / -Z / (frame width / 2), the focal length f in the
+    // picture's pixels.
+    const float focalTerm = 2.0f * cameraModel.focalPx;
+    projection[0] = focalTerm / static_cast<float>(width);
+    projection[5] = focalTerm / static_cast<float>(height);
     projection[10] = kProjectionDepthScale;
     projection[11] = -1.0f;
     projection[14] = kProjectionDepthOffset;
