@@ -43,6 +43,8 @@ e2e_wait_title "Game" || e2e_fail "m did not start a game"
 sleep 2.5
 e2e_window_shot "$E2E_OUT/windowed.png"
 read -r small_w small_h < <(table_box "$E2E_OUT/windowed.png" 0 50 640 430)
+# Height of the "Tracked Markers" text at the top left (8 x 13 font here).
+small_text=$(convert "$E2E_OUT/windowed.png" -crop 200x40+0+0 +repage -fx "$yellow" -trim -format "%h" info:)
 e2e_key Escape
 e2e_wait_exit 20 || e2e_fail "Escape did not end the windowed program"
 
@@ -66,6 +68,10 @@ check_bars "$E2E_OUT/game.png" "game"
 # The HUD's banner and text across the picture's top, none in the bars.
 [ "$(count_pixels "$E2E_OUT/game.png" 160 0 960 72 "$yellow")" -gt 400 ] || e2e_fail "no HUD text"
 [ "$(count_pixels "$E2E_OUT/game.png" 0 0 160 720 "$yellow")" -eq 0 ] || e2e_fail "HUD text in the left bar"
+# At 1.5 times the designed size the HUD takes a larger font.
+big_text=$(convert "$E2E_OUT/game.png" -crop 300x60+160+0 +repage -fx "$yellow" -trim -format "%h" info:)
+awk -v a="$big_text" -v b="$small_text" 'BEGIN{exit !(a >= 1.3 * b)}' \
+  || e2e_fail "HUD text ${big_text} px high fullscreen, ${small_text} px windowed: no larger font"
 # The desk's table card lies in the middle of the picture: the table's floor
 # covers the middle and none of it strays into the picture's outer sixths.
 [ "$(count_pixels "$E2E_OUT/game.png" 440 180 400 300 "$tabletop")" -gt 8000 ] \
