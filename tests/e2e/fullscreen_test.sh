@@ -80,14 +80,16 @@ awk -v a="$big_text" -v b="$small_text" 'BEGIN{exit !(a >= 1.3 * b)}' \
   || e2e_fail "the table reaches the picture's left edge: stretched?"
 [ "$(count_pixels "$E2E_OUT/game.png" 960 100 160 620 "$tabletop")" -lt 200 ] \
   || e2e_fail "the table reaches the picture's right edge: stretched?"
-# The same table 1.5 times larger in both directions (a stretched picture
-# would make it 2 times wider and 1.5 times higher).
+# The same table about 1.5 times larger, with the same shape; a stretched
+# picture would make it 2 times wider and only 1.5 times higher. The desk
+# sways a little between the two shots, hence the margins.
 read -r big_w big_h < <(table_box "$E2E_OUT/game.png" 160 75 960 645)
 echo "table floor: ${small_w}x${small_h} windowed, ${big_w}x${big_h} fullscreen"
-awk -v a="$big_w" -v b="$small_w" 'BEGIN{exit !(a > 1.38 * b && a < 1.62 * b)}' \
+awk -v a="$big_w" -v b="$small_w" 'BEGIN{exit !(a > 1.3 * b && a < 1.75 * b)}' \
   || e2e_fail "table ${big_w} px wide fullscreen, ${small_w} px windowed: not 1.5 times"
-awk -v a="$big_h" -v b="$small_h" 'BEGIN{exit !(a > 1.38 * b && a < 1.62 * b)}' \
-  || e2e_fail "table ${big_h} px high fullscreen, ${small_h} px windowed: not 1.5 times"
+awk -v bw="$big_w" -v bh="$big_h" -v sw="$small_w" -v sh="$small_h" \
+  'BEGIN{r = (bw / bh) / (sw / sh); exit !(r > 0.87 && r < 1.15)}' \
+  || e2e_fail "table ${big_w}x${big_h} fullscreen, ${small_w}x${small_h} windowed: its shape changed"
 e2e_key Escape
 e2e_wait_exit 20 || e2e_fail "Escape did not end the program"
 [ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS"
