@@ -81,8 +81,21 @@ void Application::configureVideo() {
 }
 
 void Application::createWindow(const char* title, int width, int height) {
-    window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
-                              height, videoFlags);
+    int x = SDL_WINDOWPOS_UNDEFINED;
+    int y = SDL_WINDOWPOS_UNDEFINED;
+    SDL_Rect screen;
+    if ((videoFlags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP &&
+        SDL_GetDisplayBounds(0, &screen) == 0) {
+        // A window manager turns the window into a fullscreen one; without
+        // one (a bare X server) nobody would, and the window would keep the
+        // windowed size while SDL reports the screen's. So it starts out
+        // covering the screen.
+        x = screen.x;
+        y = screen.y;
+        width = screen.w;
+        height = screen.h;
+    }
+    window = SDL_CreateWindow(title, x, y, width, height, videoFlags);
     if (window != nullptr) {
         glContext = SDL_GL_CreateContext(window);
     }
