@@ -46,6 +46,47 @@ TEST(SceneProjection, FollowsTheWindowSize) {
     }
 }
 
+// The camera model sets the picture's shape and the focal-length terms:
+// m[0] = 2 f / picture width, m[5] = 2 f / picture height, f in the pixels of
+// the camera's picture.
+TEST(SceneProjection, FollowsTheCameraModel) {
+    const struct {
+        CameraModel model;
+        int windowWidth, windowHeight;
+        int pictureWidth, pictureHeight;
+        const char* what;
+    } cases[] = {
+        {CameraModel::forPicture(640, 480, 520.0f), 640, 480, 640, 480, "a 520 px webcam"},
+        {CameraModel::forPicture(640, 480, 520.0f), 1280, 720, 960, 720, "the same, pillarboxed"},
+        {CameraModel::forPicture(1280, 720, 520.0f), 640, 480, 640, 360, "16:9 camera, letterbox"},
+        {CameraModel::forPicture(1280, 720, 400.0f), 1920, 1080, 1920, 1080, "16:9 on 16:9"},
+        {CameraModel::forPicture(320, 240, 700.0f), 800, 600, 800, 600, "small picture, 700 px"},
+    };
+    for (const auto& c : cases) {
+        Scene scene(640, 480, nullptr, nullptr, nullptr);
+        scene.setCameraModel(c.model);
+        scene.resize(c.windowWidth, c.windowHeight);
+        EXPECT_EQ(scene.getWidth(), c.pictureWidth) << c.what;
+        EXPECT_EQ(scene.getHeight(), c.pictureHeight) << c.what;
+        const float* m = scene.getProjection();
+        EXPECT_FLOAT_EQ(m[0], 2.0f * c.model.focalPx / static_cast<float>(c.pictureWidth))
+            << c.what;
+        EXPECT_FLOAT_EQ(m[5], 2.0f * c.model.focalPx / static_cast<float>(c.pictureHeight))
+            << c.what;
+        // With the modelview scale of the augmented view (picture / frame), a
+        // camera point lands where the camera model puts it in the picture.
+        const float X = 0.03f, Y = -0.02f, Z = -0.5f;
+        const float sx = static_cast<float>(c.pictureWidth) / static_cast<float>(c.model.widthPx);
+        const float sy = static_cast<float>(c.pictureHeight) / static_cast<float>(c.model.heightPx);
+        EXPECT_NEAR(m[0] * sx * X / (m[11] * Z),
+                    (-c.model.focalPx * X / Z) / (0.5f * c.model.widthPx), 1e-5)
+            << c.what;
+        EXPECT_NEAR(m[5] * sy * Y / (m[11] * Z),
+                    (-c.model.focalPx * Y / Z) / (0.5f * c.model.heightPx), 1e-5)
+            << c.what;
+    }
+}
+
 TEST(SceneProjection, ExactValuesFor640By480) {
     Scene scene(640, 480, nullptr, nullptr, nullptr);
     EXPECT_EQ(scene.getProjection()[0], 1.25f);

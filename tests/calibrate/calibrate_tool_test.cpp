@@ -82,8 +82,14 @@ class CalibrateTool : public ::testing::Test {
 TEST_F(CalibrateTool, MeasuresTheFocalLengthOfAFolderOfPictures) {
     std::filesystem::create_directory(folder.file("views"));
     writeFolder("views", deskPictures(520.0f, testing::filmingPlacements()));
+    // A picture of another size (named to come first after the first one) is left out.
+    folder.writeImage("views/view10b.png", testing::plainPicture(320, 240, {90, 90, 90}));
     const ToolRun run = runTool(folder, "--config marker.cfg views");
     ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.errors.find("skipping views/view10b.png"
+                              ": 320 x 240 pixels, the first picture was 640 x 480"),
+              std::string::npos)
+        << run.errors;
     ASSERT_EQ(run.lines.size(), 2u) << run.errors;
     const nlohmann::json result = nlohmann::json::parse(run.lines.back());
     const double focal = result.at("focal_px").get<double>();
