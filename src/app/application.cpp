@@ -25,6 +25,7 @@ Application::Application(const Options& startOptions) : options(startOptions) {
     window = nullptr;
     camera = openImageSource(options, virtualDesk);
     tracker = std::make_unique<MarkerTracker>();
+    tracker->setFocalLength(options.focalPx);
     tracker->setImageSource(camera.get());
     tracker->readMarkerConfig("marker.cfg");
     checkGameCards(*tracker, std::cerr);
@@ -33,6 +34,9 @@ Application::Application(const Options& startOptions) : options(startOptions) {
     physics = std::make_unique<PhysicsWorld>();
     scene = std::make_unique<Scene>(kWindowWidth, kWindowHeight, tracker.get(), camera.get(),
                                     physics.get());
+    // The camera model follows the size the source delivers.
+    scene->setCameraModel(
+        CameraModel::forPicture(camera->frameWidth(), camera->frameHeight(), options.focalPx));
     sound = std::make_unique<SoundSystem>();
     physics->setSoundSystem(sound.get());
     ballsLeft = kBallsAtGameStart;
@@ -78,8 +82,21 @@ void Application::configureVideo() {
 }
 
 void Application::createWindow(const char* title, int width, int height) {
-    window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
-                              height, videoFlags);
+    int x = SDL_WINDOWPOS_UNDEFINED;
+    int y = SDL_WINDOWPOS_UNDEFINED;
+    SDL_Rect screen;
+    if ((videoFlags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP &&
+        SDL_GetDisplayBounds(0, &screen) == 0) {
+        // A window manager turns the window into a fullscreen one; without
+        // one (a bare X server) nobody would, and the window would keep the
+        // windowed size while SDL reports the screen's. So it starts out
+        // covering the screen.
+        x = screen.x;
+        y = screen.y;
+        width = screen.w;
+        height = screen.h;
+    }
+    window = SDL_CreateWindow(title, x, y, width, height, videoFlags);
     if (window != nullptr) {
         glContext = SDL_GL_CreateContext(window);
     }

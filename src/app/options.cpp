@@ -8,7 +8,7 @@ namespace quorvex {
 
 const char* usageText() {
     return "usage: quorvex [--windowed | --fullscreen] [--camera N | --video PATH | --virtual]\n"
-           "               [--unpaced] [--help]\n"
+           "               [--unpaced] [--focal PX] [--help]\n"
            "\n"
            "  --windowed      open a 640 x 480 window without asking\n"
            "  --fullscreen    run fullscreen without asking\n"
@@ -17,6 +17,8 @@ const char* usageText() {
            "  --virtual       frames from the built-in virtual desk (no webcam needed;\n"
            "                  hold Left/Right arrow to cover a button card)\n"
            "  --unpaced       with --video or --virtual: do not wait for the next frame time\n"
+           "  --focal PX      the camera's focal length in pixels for a 640-pixel-wide\n"
+           "                  picture, 100 to 5000 (default 400; quorvex-calibrate measures it)\n"
            "  --help          show this text\n"
            "\n"
            "Run it with data/ as the working directory (scripts/play does that).\n"
@@ -40,6 +42,24 @@ bool parseIndex(const std::string& text, int& value) {
         return false;
     }
     value = static_cast<int>(parsed);
+    return true;
+}
+
+// A focal length from 100 to 5000 px, decimals allowed.
+bool parseFocal(const std::string& text, float& value) {
+    constexpr double kMinFocalPx = 100.0;
+    constexpr double kMaxFocalPx = 5000.0;
+    if (text.empty()) {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const double parsed = std::strtod(text.c_str(), &end);
+    // The negated comparisons also turn away NaN.
+    if (errno != 0 || *end != '\0' || !(parsed >= kMinFocalPx) || !(parsed <= kMaxFocalPx)) {
+        return false;
+    }
+    value = static_cast<float>(parsed);
     return true;
 }
 
@@ -97,6 +117,12 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
         } else if (arg == "--virtual") {
             if (!takeSource(SourceKind::Virtual, arg))
                 return false;
+        } else if (arg == "--focal") {
+            if (!hasValue || !parseFocal(args[i + 1], options.focalPx)) {
+                error = "--focal needs a focal length in pixels from 100 to 5000";
+                return false;
+            }
+            ++i;
         } else if (arg == "--unpaced") {
             options.unpaced = true;
         } else {

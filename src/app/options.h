@@ -3,7 +3,9 @@
 #pragma once
 
 #include <string>
+
 #include <vector>
+#include "pose/camera_model.h"
 
 namespace quorvex {
 
@@ -16,6 +18,8 @@ struct Options {
     int cameraIndex = -1;   // --camera N; -1 is the first camera found
     std::string videoPath;  // --video PATH
     bool unpaced = false;   // --unpaced: frames as fast as the loop takes them
+    // --focal PX: the camera's focal length for a 640-pixel-wide picture.
+    float focalPx = CameraModel::kDesignedFocalPx;
     bool help = false;
 };
 

@@ -45,6 +45,8 @@ void destroyOverlay(std::unique_ptr<Texture>& overlay) {
 Scene::Scene(int w, int h, MarkerTracker* markerTracker, ImageSource* source, PhysicsWorld* world) {
     width = w;
     height = h;
+    windowWidth = w;
+    windowHeight = h;
     mode = Menu;
     fadeLevel = 0.0f;
     fadeStep = 0.1f;
@@ -120,7 +122,10 @@ void Scene::update() {
 }
 
 void Scene::drawFrame() {
+    // The whole window, bars included, is cleared to black.
+    glDisable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
     if (mode == Menu) {
         drawMenuScreen();
     } else if (mode == Game) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "pose/camera_model.h"
+
 struct SDL_Window;
 
 namespace quorvex {
@@ -60,13 +62,24 @@ class Scene {
 
     // GL state of the current mode, then resize() with the current size.
     void configureGl();
-    // Viewport, the mode's projection and the camera `projection` matrix.
+    // The camera whose pictures are drawn (by default the designed 640 x 480
+    // at 400 px): its focal length goes into `projection`, its picture's
+    // shape into the viewport. Applies at once.
+    void setCameraModel(const CameraModel& model);
+    const CameraModel& getCameraModel() const { return cameraModel; }
+
+    // The window is w x h pixels: the picture goes into the largest centred
+    // rectangle of its shape (the viewport, with dark bars beside it); sets
+    // the mode's projection and the camera `projection` matrix for it.
     void resize(int w, int h);
 
     // Read access for the program's tests and tools.
     const float* getProjection() const { return projection; }
+    // The size of the drawn picture (the viewport), and of the whole window.
     int getWidth() const { return width; }
     int getHeight() const { return height; }
+    int getWindowWidth() const { return windowWidth; }
+    int getWindowHeight() const { return windowHeight; }
     int getBallsLeft() const { return ballsLeft; }
     float getTimePassed() const { return timePassed; }
     int getScore() const { return score; }
@@ -89,15 +102,19 @@ class Scene {
     void drawMaskQuad();
     void drawHud();
     void drawMenuScreen();
-    // Yellow-or-current-colour bitmap text at a raster position (8x13 font).
-    static void drawText(float x, float y, float z, const char* text);
+    // Current-colour bitmap text at a raster position, in the font for a
+    // picture drawn pictureHeightPx high (the designed 8x13 font at 480).
+    static void drawText(float x, float y, float z, const char* text, int pictureHeightPx = 480);
     // The HUD's time format: "%010.3f" of the seconds.
     static void formatTime(char (&out)[30], float seconds);
 
   private:
     float projection[16] = {};
-    int width = 640;
+    int width = 640;  // the drawn picture (viewport), pixels
     int height = 480;
+    int windowWidth = 640;
+    int windowHeight = 480;
+    CameraModel cameraModel;
     Mode mode = Menu;
     std::uint32_t gameStartTime = 0;
     PhysicsWorld* physics = nullptr;  // not owned

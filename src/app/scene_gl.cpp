@@ -3,14 +3,12 @@
 #include <GL/glu.h>
 
 #include "app/scene.h"
+#include "app/viewport.h"
 
 namespace quorvex {
 
 namespace {
 
-// Camera model: focal length in pixels; the projection maps a camera-frame
-// point onto the window pixel where the stretched camera picture shows it.
-constexpr float kProjectionFocalTerm = 800.0f;  // 2 * 400 px
 // Depth terms: clip volume from 0.0050025 to 10 (metres, the marker unit).
 // The depth runs backwards (nearer points get larger depth values) and the
 // table's drawing relies on that, so these stay exactly as they are.
@@ -41,26 +39,43 @@ void Scene::configureGl() {
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glShadeModel(GL_SMOOTH);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    resize(width, height);
+    resize(windowWidth, windowHeight);
+}
+
+void Scene::setCameraModel(const CameraModel& model) {
+    cameraModel = model;
+    resize(windowWidth, windowHeight);
 }
 
 void Scene::resize(int w, int h) {
     if (h == 0) {
         h = 1;
     }
-    width = w;
-    height = h;
+    windowWidth = w;
+    windowHeight = h;
+    // The picture keeps the camera's shape whatever the window's.
+    const Viewport view = fitViewport(w, h, cameraModel.widthPx, cameraModel.heightPx);
+    width = view.width;
+    height = view.height;
 
     for (float& element : projection) {
         element = 0.0f;
     }
-    projection[0] = kProjectionFocalTerm / static_cast<float>(width);
-    projection[5] = kProjectionFocalTerm / static_cast<float>(height);
+    // With the picture scaled onto the viewport (drawAugmentedView), a
+    // camera-frame point lands on the pixel where the picture shows it:
+    // x_ndc = f X / -Z / (frame width / 2), the focal length f in the
+    // picture's pixels.
+    const float focalTerm = 2.0f * cameraModel.focalPx;
+    projection[0] = focalTerm / static_cast<float>(width);
+    projection[5] = focalTerm / static_cast<float>(height);
     projection[10] = kProjectionDepthScale;
     projection[11] = -1.0f;
     projection[14] = kProjectionDepthOffset;
 
-    glViewport(0, 0, w, h);
+    glViewport(view.x, view.y, view.width, view.height);
+    // Nothing reaches the bars, not even bitmap text running past the picture.
+    glScissor(view.x, view.y, view.width, view.height);
+    glEnable(GL_SCISSOR_TEST);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     if (mode == Menu) {

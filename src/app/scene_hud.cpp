@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "app/scene.h"
+#include "app/viewport.h"
 #include "physics/physics_world.h"
 #include "physics/table_object.h"
 #include "render/texture.h"
@@ -30,15 +31,17 @@ void yellow() {
 // Texts are formatted into stack buffers: nothing is allocated per frame.
 constexpr size_t kTextBufferSize = 96;
 
-void drawLine(float x, float y, const char* format, ...) __attribute__((format(printf, 3, 4)));
-void drawLine(float x, float y, const char* format, ...) {
+// pictureHeightPx: how high the picture is drawn, which picks the font.
+void drawLine(int pictureHeightPx, float x, float y, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+void drawLine(int pictureHeightPx, float x, float y, const char* format, ...) {
     char text[kTextBufferSize];
     va_list args;
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     yellow();
-    Scene::drawText(x, y, 0.0f, text);
+    Scene::drawText(x, y, 0.0f, text, pictureHeightPx);
 }
 
 // Ends the game in the next pass, as if the player had released m.
@@ -56,10 +59,21 @@ void Scene::formatTime(char (&out)[30], float seconds) {
     std::snprintf(out, sizeof out, "%010.3f", static_cast<double>(seconds));
 }
 
-void Scene::drawText(float x, float y, float z, const char* text) {
+void Scene::drawText(float x, float y, float z, const char* text, int pictureHeightPx) {
+    void* font = GLUT_BITMAP_8_BY_13;
+    switch (hudFontFor(pictureHeightPx)) {
+        case HudFont::Designed8x13:
+            break;
+        case HudFont::Helvetica18:
+            font = GLUT_BITMAP_HELVETICA_18;
+            break;
+        case HudFont::TimesRoman24:
+            font = GLUT_BITMAP_TIMES_ROMAN_24;
+            break;
+    }
     glRasterPos3f(x, y, z);
     for (const char* c = text; *c != '\0'; ++c) {
-        glutBitmapCharacter(GLUT_BITMAP_8_BY_13, static_cast<unsigned char>(*c));
+        glutBitmapCharacter(font, static_cast<unsigned char>(*c));
     }
 }
 
@@ -82,7 +96,7 @@ void Scene::drawHud() {
     glVertex2f(1.0f, 0.8f);
     glEnd();
 
-    drawLine(-0.9f, 0.9f, "Tracked Markers: %d", tracker->trackedCount());
+    drawLine(height, -0.9f, 0.9f, "Tracked Markers: %d", tracker->trackedCount());
 
     if (ballsLeft >= 0) {
         timePassed = static_cast<float>(SDL_GetTicks() - gameStartTime) * kSecondsPerTick;
@@ -91,10 +105,10 @@ void Scene::drawHud() {
     }
     char time[30];
     formatTime(time, timePassed);
-    drawLine(0.3f, 0.9f, "Time passed: %s", time);
-    drawLine(-0.3f, 0.9f, "Balls left: %d", ballsLeft < 0 ? 0 : ballsLeft);
+    drawLine(height, 0.3f, 0.9f, "Time passed: %s", time);
+    drawLine(height, -0.3f, 0.9f, "Balls left: %d", ballsLeft < 0 ? 0 : ballsLeft);
     score = physics->getHitCount();
-    drawLine(0.3f, 0.85f, "Score: %d", score);
+    drawLine(height, 0.3f, 0.85f, "Score: %d", score);
 
     if (goodLuckOverlay->getAlpha() > 0.0f) {
         goodLuckOverlay->drawOverlay();
@@ -139,8 +153,8 @@ void Scene::drawMenuScreen() {
     }
     char time[30];
     formatTime(time, timePassed);
-    drawLine(-0.45f, -0.7f, "You survived %s seconds", time);
-    drawLine(-0.45f, -0.8f, "Your last score was: %d bumper hits", score);
+    drawLine(height, -0.45f, -0.7f, "You survived %s seconds", time);
+    drawLine(height, -0.45f, -0.8f, "Your last score was: %d bumper hits", score);
 }
 
 }  // namespace quorvex

@@ -13,7 +13,8 @@ std::unique_ptr<ImageSource> openImageSource(const Options& options, VirtualDesk
             return std::make_unique<VideoSource>(options.videoPath, !options.unpaced);
         case SourceKind::Virtual: {
             // The desk shows the markers the game knows, from the same file.
-            auto virtualDesk = std::make_unique<VirtualDesk>("marker.cfg", !options.unpaced);
+            auto virtualDesk =
+                std::make_unique<VirtualDesk>("marker.cfg", !options.unpaced, options.focalPx);
             desk = virtualDesk.get();
             return virtualDesk;
         }

@@ -16,9 +16,10 @@ constexpr float kFocalLengthPx = 400.0f;
 // the picture centre, x along a row, y with the stored row index.
 // Writes the refined pose. Returns false when the result is not finite
 // (degenerate corners); the caller must then drop the candidate.
-// On false, rotation is the identity and translation zero.
+// On false, rotation is the identity and translation zero. focalLength is in
+// pixels of the picture the corners come from.
 bool estimateMarkerPose(Quaternion& rotation, Vector3& translation, const cv::Point2f corners[4],
-                        float edgeLength);
+                        float edgeLength, float focalLength = kFocalLengthPx);
 
 // The closed-form first estimate alone, from the homography of the model
 // square onto the corners (same corners and model as above; the translation

@@ -2,7 +2,10 @@
 
 #include <opencv2/core.hpp>
 
+#include <iostream>
 #include <stdexcept>
+
+#include "pose/camera_model.h"
 
 namespace quorvex {
 
@@ -21,8 +24,14 @@ void CameraSource::openCamera(int cameraIndex) {
     if (!capture.open(index, cv::CAP_ANY) || !capture.isOpened()) {
         throw std::runtime_error("Camera could not be initialized properly.");
     }
+    // Some cameras deliver 1280 x 720 unless asked; one that cannot give the
+    // designed size gives another, which the camera model then follows.
+    capture.set(cv::CAP_PROP_FRAME_WIDTH, CameraModel::kDesignedWidthPx);
+    capture.set(cv::CAP_PROP_FRAME_HEIGHT, CameraModel::kDesignedHeightPx);
     grabFrame();
     readDimensions();
+    std::cout << "Camera " << index << " gives " << frameWidth() << " x " << frameHeight()
+              << " pixels" << std::endl;
 }
 
 const cv::Mat& CameraSource::grabFrame() {

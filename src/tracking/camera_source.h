@@ -10,8 +10,9 @@ namespace quorvex {
 class CameraSource : public ImageSource {
   public:
     // Camera index -1 opens the first camera the capture library finds; any
-    // other index opens that camera. Grabs one frame, so currentFrame() is
-    // valid from the start. Throws std::runtime_error with
+    // other index opens that camera. Asks it for the designed 640 x 480, grabs
+    // one frame, so currentFrame() is valid from the start, and says once on
+    // standard output which size the camera gives. Throws std::runtime_error with
     // "Camera could not be initialized properly.",
     // "Could not query frame from camera.",
     // "Could not initialize image dimensions." or "Unknown image depth.".

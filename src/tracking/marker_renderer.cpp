@@ -7,8 +7,6 @@
 namespace quorvex {
 namespace {
 
-constexpr float kFocal = 400.0f;
-
 struct Vec2 {
     double x, y;
 };
@@ -200,12 +198,13 @@ Vector3 markerPointToCamera(const MarkerPose& pose, float x, float y) {
     return p;
 }
 
-bool projectToPixel(const Vector3& p, cv::Size frameSize, cv::Point2f& pixel) {
+bool projectToPixel(const Vector3& p, cv::Size frameSize, cv::Point2f& pixel,
+                    const CameraModel& camera) {
     if (!(p.z < -1e-6f)) {
         return false;
     }
-    pixel.x = frameSize.width * 0.5f - kFocal * p.x / p.z;
-    pixel.y = frameSize.height * 0.5f - kFocal * p.y / p.z;
+    pixel.x = frameSize.width * 0.5f - camera.focalPx * p.x / p.z;
+    pixel.y = frameSize.height * 0.5f - camera.focalPx * p.y / p.z;
     return true;
 }
 
@@ -214,7 +213,7 @@ namespace {
 // Pixel position of the marker-frame point (x, y), computed in double so that
 // corner truths are not limited by float rounding of the intermediate steps.
 bool projectMarkerPoint(const MarkerPose& pose, double x, double y, cv::Size frameSize,
-                        cv::Point2f& pixel) {
+                        double focal, cv::Point2f& pixel) {
     double qx = pose.qx, qy = pose.qy, qz = pose.qz, qw = pose.qw;
     double n = std::sqrt(qx * qx + qy * qy + qz * qz + qw * qw);
     if (n > 0) {
@@ -229,40 +228,41 @@ bool projectMarkerPoint(const MarkerPose& pose, double x, double y, cv::Size fra
     if (!(Z < -1e-6)) {
         return false;
     }
-    pixel.x = static_cast<float>(frameSize.width * 0.5 - kFocal * X / Z);
-    pixel.y = static_cast<float>(frameSize.height * 0.5 - kFocal * Y / Z);
+    pixel.x = static_cast<float>(frameSize.width * 0.5 - focal * X / Z);
+    pixel.y = static_cast<float>(frameSize.height * 0.5 - focal * Y / Z);
     return true;
 }
 
 // Stored-frame quad of the marker-frame rectangle [x0, x1] x [y0, y1], in the
 // model corner order (top-left, bottom-left, bottom-right, top-right).
 bool projectRect(const MarkerPose& pose, double x0, double x1, double y0, double y1,
-                 cv::Size frameSize, cv::Point2f quad[4]) {
-    return projectMarkerPoint(pose, x0, y1, frameSize, quad[0]) &&
-           projectMarkerPoint(pose, x0, y0, frameSize, quad[1]) &&
-           projectMarkerPoint(pose, x1, y0, frameSize, quad[2]) &&
-           projectMarkerPoint(pose, x1, y1, frameSize, quad[3]);
+                 cv::Size frameSize, double focal, cv::Point2f quad[4]) {
+    return projectMarkerPoint(pose, x0, y1, frameSize, focal, quad[0]) &&
+           projectMarkerPoint(pose, x0, y0, frameSize, focal, quad[1]) &&
+           projectMarkerPoint(pose, x1, y0, frameSize, focal, quad[2]) &&
+           projectMarkerPoint(pose, x1, y1, frameSize, focal, quad[3]);
 }
 
 }  // namespace
 
 bool markerCorners(const MarkerPose& pose, float edgeLength, cv::Size frameSize,
-                   cv::Point2f corners[4]) {
+                   cv::Point2f corners[4], const CameraModel& camera) {
     double h = edgeLength * 0.5;
-    return projectRect(pose, -h, h, -h, h, frameSize, corners);
+    return projectRect(pose, -h, h, -h, h, frameSize, camera.focalPx, corners);
 }
 
 bool renderMarker(cv::Mat& frame, int code, float edgeLength, const MarkerPose& pose,
-                  cv::Point2f corners[4], const MarkerAppearance& look) {
+                  cv::Point2f corners[4], const MarkerAppearance& look, const CameraModel& camera) {
     CV_Assert(frame.type() == CV_8UC3);
     const cv::Size size = frame.size();
+    const double focal = camera.focalPx;
     const double h = edgeLength * 0.5;
     const double cell = edgeLength / 6.0;
     const double margin = h + std::max(0.0f, look.quietZoneCells) * cell;
     cv::Point2f sheet[4];
     cv::Point2f square[4];
-    if (!projectRect(pose, -margin, margin, -margin, margin, size, sheet) ||
-        !projectRect(pose, -h, h, -h, h, size, square)) {
+    if (!projectRect(pose, -margin, margin, -margin, margin, size, focal, sheet) ||
+        !projectRect(pose, -h, h, -h, h, size, focal, square)) {
         return false;
     }
     std::copy(square, square + 4, corners);
@@ -284,7 +284,7 @@ bool renderMarker(cv::Mat& frame, int code, float edgeLength, const MarkerPose& 
             cv::Point2f cellQuad[4];
             double x0 = -h + c * cell;
             double y1 = h - r * cell;
-            if (projectRect(pose, x0, x0 + cell, y1 - cell, y1, size, cellQuad)) {
+            if (projectRect(pose, x0, x0 + cell, y1 - cell, y1, size, focal, cellQuad)) {
                 accumulateQuad(darkCover, roi, cellQuad, -1.0f);
             }
         }

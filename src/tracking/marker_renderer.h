@@ -1,9 +1,10 @@
 // Synthetic camera views of printed markers.
 //
 // Draws a printed marker (6 x 6 cells: black ring, 4 x 4 code cells, white
-// quiet zone) lying at a known MarkerPose in front of the program's camera
-// model (focal length 400 px, principal point at the picture centre, a camera
-// point (X, Y, Z) seen at centred u = -400 X / Z, v = -400 Y / Z) into a BGR
+// quiet zone) lying at a known MarkerPose in front of a pinhole camera (by
+// default the designed one: focal length 400 px, principal point at the
+// picture centre, a camera point (X, Y, Z) seen at centred u = -f X / Z,
+// v = -f Y / Z) into a BGR
 // frame stored bottom row first, exactly like the frames every ImageSource
 // hands out. Pixel values are exact area averages of the printed sheet over
 // each pixel square (pixel (c, r) covers [c - 0.5, c + 0.5] x [r - 0.5, r + 0.5]),
@@ -14,6 +15,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "pose/camera_model.h"
 #include "pose/pose_types.h"
 
 namespace quorvex {
@@ -25,10 +27,15 @@ struct MarkerAppearance {
     float quietZoneCells = 1.0f;     // width of the white margin, in cells
 };
 
+// Every drawing below takes the camera's focal length from camera.focalPx, in
+// pixels of the frame drawn into (its width is not rescaled here); the
+// principal point is that frame's centre.
+
 // Stored-frame pixel coordinates (x the column, y the row in storage order) of
 // the camera-frame point p. Returns false when p is not in front of the camera
 // (z >= -1e-6).
-bool projectToPixel(const Vector3& p, cv::Size frameSize, cv::Point2f& pixel);
+bool projectToPixel(const Vector3& p, cv::Size frameSize, cv::Point2f& pixel,
+                    const CameraModel& camera = CameraModel());
 
 // Camera-frame position of the marker-frame point (x, y, 0), in metres.
 Vector3 markerPointToCamera(const MarkerPose& pose, float x, float y);
@@ -37,7 +44,7 @@ Vector3 markerPointToCamera(const MarkerPose& pose, float x, float y);
 // (edge edgeLength): model corners 0..3 = printed top-left, bottom-left,
 // bottom-right, top-right. False when one of them is not in front of the camera.
 bool markerCorners(const MarkerPose& pose, float edgeLength, cv::Size frameSize,
-                   cv::Point2f corners[4]);
+                   cv::Point2f corners[4], const CameraModel& camera = CameraModel());
 
 // Draws the printed marker `code` (bit 15 - 4(r - 1) - (c - 1) black for inner
 // cell row r, column c counted from the printed top-left) with black-square
@@ -46,7 +53,8 @@ bool markerCorners(const MarkerPose& pose, float edgeLength, cv::Size frameSize,
 // does. Returns false and draws nothing when any part of the sheet is not in
 // front of the camera. Parts outside the frame are clipped.
 bool renderMarker(cv::Mat& frame, int code, float edgeLength, const MarkerPose& pose,
-                  cv::Point2f corners[4], const MarkerAppearance& look = MarkerAppearance());
+                  cv::Point2f corners[4], const MarkerAppearance& look = MarkerAppearance(),
+                  const CameraModel& camera = CameraModel());
 
 // Fills the convex quadrilateral `quad` (stored-frame pixel coordinates, either
 // orientation) with `colour`, weighting each pixel by the exact fraction of its

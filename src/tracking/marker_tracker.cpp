@@ -111,7 +111,9 @@ void MarkerTracker::examineCandidate(const std::vector<cv::Point>& contour) {
     }
     Quaternion rotation;
     Vector3 translation;
-    if (!estimateMarkerPose(rotation, translation, centred, e.size)) {
+    const float focal =
+        CameraModel::forPicture(greyImage.cols, greyImage.rows, focalAt640Px).focalPx;
+    if (!estimateMarkerPose(rotation, translation, centred, e.size, focal)) {
         return;
     }
     MarkerPose pose;

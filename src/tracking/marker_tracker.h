@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "pose/camera_model.h"
 #include "pose/pose_types.h"
 #include "tracking/marker_config.h"
 
@@ -53,6 +54,11 @@ class MarkerTracker {
     // Analyses the frame the source grabbed last (never grabs) and rebuilds
     // the registry of tracked markers.
     void processFrame();
+
+    // The camera's focal length for a 640-pixel-wide picture (default 400 px);
+    // poses of a frame of another width use it scaled to that width.
+    void setFocalLength(float focalPxAt640) { focalAt640Px = focalPxAt640; }
+    float getFocalLength() const { return focalAt640Px; }
 
     // Threshold keys: raise wraps modulo 256 (250 -> 4), lower stops at 0.
     void raiseThreshold();
@@ -134,6 +140,8 @@ class MarkerTracker {
     int threshold = 120;                 // binarisation level
     std::vector<TrackedMarker> tracked;  // registry, one entry per configured code
     std::map<int, MarkerConfigEntry> markerConfig;
+
+    float focalAt640Px = CameraModel::kDesignedFocalPx;
 
     // Work buffers, reused from frame to frame.
     std::vector<std::vector<cv::Point>> contours;

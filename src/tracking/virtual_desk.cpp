@@ -99,17 +99,18 @@ std::vector<DeskMarker> VirtualDesk::configuredMarkers(
     return markers;
 }
 
-VirtualDesk::VirtualDesk(const std::string& markerFile, bool paced) {
+VirtualDesk::VirtualDesk(const std::string& markerFile, bool paced, float focalPx) {
     MarkerTracker reader;
     reader.readMarkerConfig(markerFile);
-    build(configuredMarkers(reader.getMarkerConfig()), paced);
+    build(configuredMarkers(reader.getMarkerConfig()), paced, focalPx);
 }
 
-VirtualDesk::VirtualDesk(const std::vector<DeskMarker>& markers, bool paced) {
-    build(markers, paced);
+VirtualDesk::VirtualDesk(const std::vector<DeskMarker>& markers, bool paced, float focalPx) {
+    build(markers, paced, focalPx);
 }
 
-void VirtualDesk::build(const std::vector<DeskMarker>& markers, bool paced) {
+void VirtualDesk::build(const std::vector<DeskMarker>& markers, bool paced, float focalPx) {
+    camera = CameraModel::forPicture(kWidth, kHeight, focalPx);
     background = renderBackground();
     for (const Place& place : kPlaces) {
         auto it = std::find_if(markers.begin(), markers.end(),
@@ -218,7 +219,7 @@ void VirtualDesk::drawCard(Card& card, const MarkerPose& table, double t) {
     if ((card.hiddenBy == 1 && leftHidden) || (card.hiddenBy == 2 && rightHidden)) {
         return;
     }
-    if (!markerCorners(card.pose, card.size, frame.size(), card.corners)) {
+    if (!markerCorners(card.pose, card.size, frame.size(), card.corners, camera)) {
         return;
     }
     const cv::Matx33d toFrame(cv::getPerspectiveTransform(card.sheetCorners, card.corners));
@@ -255,7 +256,7 @@ void VirtualDesk::drawCard(Card& card, const MarkerPose& table, double t) {
 void VirtualDesk::drawHand(const Card& card) {
     cv::Point2f quad[4];
     const float reach = card.size * 0.9f;
-    if (!markerCorners(card.pose, card.size * 1.6f, frame.size(), quad)) {
+    if (!markerCorners(card.pose, card.size * 1.6f, frame.size(), quad, camera)) {
         return;
     }
     constexpr int kShift = 4;
@@ -271,7 +272,7 @@ void VirtualDesk::drawHand(const Card& card) {
     armPose.tx = armCentre.x;
     armPose.ty = armCentre.y;
     armPose.tz = armCentre.z;
-    if (!markerCorners(armPose, card.size * 1.1f, frame.size(), wrist)) {
+    if (!markerCorners(armPose, card.size * 1.1f, frame.size(), wrist, camera)) {
         return;
     }
     cv::Point arm[4];

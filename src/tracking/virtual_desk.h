@@ -1,8 +1,8 @@
 // The virtual desk: an ImageSource that films a desk with the game's printed
 // cards laid out as a player would lay them, through the program's own camera
-// model (focal length 400 px, principal point at the picture centre), at
-// 640 x 480. Selected with --virtual; lets anyone play without a webcam or a
-// printer, and is what the end-to-end tests run on.
+// model (by default the designed focal length of 400 px; principal point at
+// the picture centre), at 640 x 480. Selected with --virtual; lets anyone play without a webcam or
+// a printer, and is what the end-to-end tests run on.
 //
 // Layout, in the table marker's frame (metres; x to the player's right, y away
 // from the player, z up from the desk): the table marker (102) at the origin,
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "pose/camera_model.h"
 #include "pose/pose_types.h"
 #include "tracking/frame_pacer.h"
 #include "tracking/image_source.h"
@@ -38,11 +39,14 @@ class VirtualDesk : public ImageSource {
 
     // Cards of the markers configured in the marker file `markerFile` (read
     // with the tracker's own reader, so its errors are thrown unchanged).
-    explicit VirtualDesk(const std::string& markerFile, bool paced = true);
+    // focalPx: the filming camera's focal length (the desk is 640 wide).
+    explicit VirtualDesk(const std::string& markerFile, bool paced = true,
+                         float focalPx = CameraModel::kDesignedFocalPx);
     // Cards of the given markers. Codes that are not among the game's six
     // have no place on the desk and are left out; game codes missing from the
     // list are not drawn.
-    explicit VirtualDesk(const std::vector<DeskMarker>& markers, bool paced = true);
+    explicit VirtualDesk(const std::vector<DeskMarker>& markers, bool paced = true,
+                         float focalPx = CameraModel::kDesignedFocalPx);
 
     // The configured (code, size) pairs of a tracker's marker configuration,
     // sorted by code.
@@ -83,7 +87,7 @@ class VirtualDesk : public ImageSource {
         bool shown = false;           // drawn in the frame rendered last
     };
 
-    void build(const std::vector<DeskMarker>& markers, bool paced);
+    void build(const std::vector<DeskMarker>& markers, bool paced, float focalPx);
     void renderDesk(double t);
     MarkerPose tablePose(double t) const;
     void drawCard(Card& card, const MarkerPose& table, double t);
@@ -91,6 +95,7 @@ class VirtualDesk : public ImageSource {
     const Card* findShown(int code) const;
 
     std::vector<Card> cards;
+    CameraModel camera;  // filming the desk
     cv::Mat background;  // the empty desk, rendered once
     long frameIndex = 0;
     bool leftHidden = false;

@@ -43,10 +43,19 @@ TEST_F(SceneGlState, StartGameTurnsThemOnWithLightZeroAndColourMaterial) {
 }
 
 // Game mode's projection stack holds a 45-degree perspective with the
-// window's aspect and planes 0.5 and 150, and stays selected.
+// picture's aspect and planes 0.5 and 150, and stays selected. The viewport
+// is the largest centred 4:3 rectangle of the window.
 TEST_F(SceneGlState, GameResizeLeavesThePerspectiveSelected) {
     scene.startGame();
-    const struct { int w, h; } sizes[] = {{640, 480}, {800, 600}, {300, 500}};
+    const struct {
+        int w, h;
+        int viewport[4];
+    } sizes[] = {
+        {640, 480, {0, 0, 640, 480}},     // the designed window
+        {800, 600, {0, 0, 800, 600}},     // larger, same shape
+        {300, 500, {0, 137, 300, 225}},   // tall: letterbox
+        {1280, 720, {160, 0, 960, 720}},  // 16:9: pillarbox
+    };
     for (const auto& size : sizes) {
         SCOPED_TRACE(::testing::Message() << size.w << " x " << size.h);
         glMatrixMode(GL_MODELVIEW);
@@ -57,12 +66,11 @@ TEST_F(SceneGlState, GameResizeLeavesThePerspectiveSelected) {
         EXPECT_EQ(matrixMode, GL_PROJECTION);
         GLint viewport[4] = {};
         glGetIntegerv(GL_VIEWPORT, viewport);
-        EXPECT_EQ(viewport[0], 0);
-        EXPECT_EQ(viewport[1], 0);
-        EXPECT_EQ(viewport[2], size.w);
-        EXPECT_EQ(viewport[3], size.h);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(viewport[i], size.viewport[i]) << "viewport element " << i;
+        }
 
-        const double aspect = static_cast<double>(size.w) / size.h;
+        const double aspect = static_cast<double>(size.viewport[2]) / size.viewport[3];
         const double f = 1.0 / std::tan(45.0 / 2.0 * M_PI / 180.0);
         const double nearPlane = 0.5, farPlane = 150.0;
         GLdouble m[16];
@@ -91,7 +99,9 @@ TEST_F(SceneGlState, ZeroHeightBecomesOne) {
     scene.resize(640, 0);
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    EXPECT_EQ(viewport[2], 640);
+    // A 640 x 1 window holds a one-pixel picture in its middle.
+    EXPECT_EQ(viewport[0], 319);
+    EXPECT_EQ(viewport[2], 1);
     EXPECT_EQ(viewport[3], 1);
     EXPECT_EQ(scene.getHeight(), 1);
     EXPECT_EQ(scene.getProjection()[5], 800.0f);

@@ -130,6 +130,46 @@ TEST_F(SceneView, TheCameraPictureFillsTheWindowAtAnySize) {
     }
 }
 
+// A window of another shape keeps the picture 4:3: a 640 x 360 window (the
+// lower part of the test window) shows it 480 x 360 from column 80, with
+// dark bars on both sides that neither the picture nor the HUD reaches.
+TEST_F(SceneView, AWideWindowGetsPillarboxBars) {
+    build(quadrantPicture(640, 480));
+    scene->startGame();
+    scene->getGoodLuckOverlay()->setAlpha(0.0f);
+    scene->resize(640, 360);
+    for (int frame = 0; frame < 11; ++frame) {
+        scene->drawFrame();  // ten frames of fade, then the plain picture
+    }
+    const Picture shown = readWindow();
+    const struct {
+        int x, y;
+        unsigned char r, g, b;
+        const char* what;
+    } probes[] = {
+        {40, 10, 0, 0, 0, "left bar, bottom"},
+        {40, 350, 0, 0, 0, "left bar, banner height"},
+        {600, 10, 0, 0, 0, "right bar, bottom"},
+        {600, 350, 0, 0, 0, "right bar, top"},
+        {79, 100, 0, 0, 0, "last bar column"},
+        {80, 10, 255, 0, 0, "picture's first column"},
+        {300, 100, 255, 0, 0, "lower left quadrant"},
+        {559, 10, 0, 255, 0, "picture's last column"},
+        {340, 100, 0, 255, 0, "lower right quadrant"},
+        {100, 250, 0, 0, 255, "upper left quadrant"},
+        {540, 250, 255, 255, 255, "upper right quadrant"},
+    };
+    for (const auto& probe : probes) {
+        const unsigned char* p = shown.at(probe.x, probe.y);
+        EXPECT_NEAR(p[0], probe.r, kColourTolerance) << probe.what;
+        EXPECT_NEAR(p[1], probe.g, kColourTolerance) << probe.what;
+        EXPECT_NEAR(p[2], probe.b, kColourTolerance) << probe.what;
+    }
+    // The HUD's text lies inside the picture: yellow in its banner, none in the bars.
+    EXPECT_GT(countYellow(shown, 80, 324, 560, 360), 100);
+    EXPECT_EQ(countYellow(shown, 0, 0, 80, 480) + countYellow(shown, 560, 0, 640, 480), 0);
+}
+
 TEST_F(SceneView, TheTableStandsOnTheTrackedTableMarker) {
     cv::Mat desk = plainPicture(640, 480, {150, 160, 170});
     cv::Point2f corners[4];

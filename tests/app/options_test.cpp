@@ -99,10 +99,46 @@ TEST(Options, ParsesTheTableOfCases) {
     }
 }
 
+TEST(Options, FocalLength) {
+    const struct {
+        std::vector<std::string> args;
+        bool ok;
+        float focalPx;
+        const char* what;
+    } cases[] = {
+        {{}, true, 400.0f, "the designed camera by default"},
+        {{"--focal", "520"}, true, 520.0f, "a measured webcam"},
+        {{"--focal", "518.7", "--virtual"}, true, 518.7f, "decimals, with another option"},
+        {{"--focal", "100"}, true, 100.0f, "the lowest accepted"},
+        {{"--focal", "5000"}, true, 5000.0f, "the highest accepted"},
+        {{"--focal", "99.9"}, false, 0.0f, "below the range"},
+        {{"--focal", "5000.5"}, false, 0.0f, "above the range"},
+        {{"--focal", "-520"}, false, 0.0f, "negative"},
+        {{"--focal"}, false, 0.0f, "no value"},
+        {{"--focal", ""}, false, 0.0f, "empty value"},
+        {{"--focal", "520px"}, false, 0.0f, "trailing text"},
+        {{"--focal", "nan"}, false, 0.0f, "not a number"},
+        {{"--focal", "inf"}, false, 0.0f, "infinite"},
+        {{"--focal", "1e999"}, false, 0.0f, "overflowing"},
+    };
+    for (const auto& c : cases) {
+        Options options;
+        std::string error;
+        ASSERT_EQ(parseOptions(c.args, options, error), c.ok) << c.what << ": " << error;
+        if (c.ok) {
+            EXPECT_FLOAT_EQ(options.focalPx, c.focalPx) << c.what;
+        } else {
+            EXPECT_NE(error.find("--focal needs a focal length in pixels from 100 to 5000"),
+                      std::string::npos)
+                << c.what << ": " << error;
+        }
+    }
+}
+
 TEST(Options, UsageNamesEveryOption) {
     const std::string usage = usageText();
     for (const char* option : {"--windowed", "--fullscreen", "--camera", "--video", "--virtual",
-                               "--unpaced", "--help"}) {
+                               "--unpaced", "--focal", "--help"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

@@ -9,18 +9,20 @@ namespace {
 
 struct ProjectionCase {
     const char* name;
-    int width, height;
-    int storedHeight;
+    int width, height;              // the window
+    int storedWidth, storedHeight;  // the picture drawn in it (4:3, centred)
     float m0, m5;
 };
 
-// m[0] = 800 / width and m[5] = 800 / height, single precision; a height of
-// 0 is taken as 1.
+// m[0] = 800 / width and m[5] = 800 / height of the drawn picture, single
+// precision; a height of 0 is taken as 1.
 const ProjectionCase kProjectionCases[] = {
-    {"640 x 480", 640, 480, 480, 1.25f, 800.0f / 480.0f},
-    {"800 x 600", 800, 600, 600, 1.0f, 800.0f / 600.0f},
-    {"height 0", 640, 0, 1, 1.25f, 800.0f},
-    {"320 x 240", 320, 240, 240, 2.5f, 800.0f / 240.0f},
+    {"640 x 480", 640, 480, 640, 480, 1.25f, 800.0f / 480.0f},
+    {"800 x 600", 800, 600, 800, 600, 1.0f, 800.0f / 600.0f},
+    {"height 0: a one-pixel picture", 640, 0, 1, 1, 800.0f, 800.0f},
+    {"320 x 240", 320, 240, 320, 240, 2.5f, 800.0f / 240.0f},
+    {"1280 x 720: pillarbox", 1280, 720, 960, 720, 800.0f / 960.0f, 800.0f / 720.0f},
+    {"1280 x 1024: letterbox", 1280, 1024, 1280, 960, 800.0f / 1280.0f, 800.0f / 960.0f},
 };
 
 TEST(SceneProjection, FollowsTheWindowSize) {
@@ -29,8 +31,10 @@ TEST(SceneProjection, FollowsTheWindowSize) {
         SCOPED_TRACE(c.name);
         scene.resize(c.width, c.height);
         const float* m = scene.getProjection();
-        EXPECT_EQ(scene.getWidth(), c.width);
+        EXPECT_EQ(scene.getWidth(), c.storedWidth);
         EXPECT_EQ(scene.getHeight(), c.storedHeight);
+        EXPECT_EQ(scene.getWindowWidth(), c.width);
+        EXPECT_EQ(scene.getWindowHeight(), c.height == 0 ? 1 : c.height);
         EXPECT_FLOAT_EQ(m[0], c.m0);
         EXPECT_FLOAT_EQ(m[5], c.m5);
         EXPECT_EQ(m[10], 1.001001f);
@@ -39,6 +43,47 @@ TEST(SceneProjection, FollowsTheWindowSize) {
         for (int i : {1, 2, 3, 4, 6, 7, 8, 9, 12, 13, 15}) {
             EXPECT_EQ(m[i], 0.0f) << "element " << i;
         }
+    }
+}
+
+// The camera model sets the picture's shape and the focal-length terms:
+// m[0] = 2 f / picture width, m[5] = 2 f / picture height, f in the pixels of
+// the camera's picture.
+TEST(SceneProjection, FollowsTheCameraModel) {
+    const struct {
+        CameraModel model;
+        int windowWidth, windowHeight;
+        int pictureWidth, pictureHeight;
+        const char* what;
+    } cases[] = {
+        {CameraModel::forPicture(640, 480, 520.0f), 640, 480, 640, 480, "a 520 px webcam"},
+        {CameraModel::forPicture(640, 480, 520.0f), 1280, 720, 960, 720, "the same, pillarboxed"},
+        {CameraModel::forPicture(1280, 720, 520.0f), 640, 480, 640, 360, "16:9 camera, letterbox"},
+        {CameraModel::forPicture(1280, 720, 400.0f), 1920, 1080, 1920, 1080, "16:9 on 16:9"},
+        {CameraModel::forPicture(320, 240, 700.0f), 800, 600, 800, 600, "small picture, 700 px"},
+    };
+    for (const auto& c : cases) {
+        Scene scene(640, 480, nullptr, nullptr, nullptr);
+        scene.setCameraModel(c.model);
+        scene.resize(c.windowWidth, c.windowHeight);
+        EXPECT_EQ(scene.getWidth(), c.pictureWidth) << c.what;
+        EXPECT_EQ(scene.getHeight(), c.pictureHeight) << c.what;
+        const float* m = scene.getProjection();
+        EXPECT_FLOAT_EQ(m[0], 2.0f * c.model.focalPx / static_cast<float>(c.pictureWidth))
+            << c.what;
+        EXPECT_FLOAT_EQ(m[5], 2.0f * c.model.focalPx / static_cast<float>(c.pictureHeight))
+            << c.what;
+        // With the modelview scale of the augmented view (picture / frame), a
+        // camera point lands where the camera model puts it in the picture.
+        const float X = 0.03f, Y = -0.02f, Z = -0.5f;
+        const float sx = static_cast<float>(c.pictureWidth) / static_cast<float>(c.model.widthPx);
+        const float sy = static_cast<float>(c.pictureHeight) / static_cast<float>(c.model.heightPx);
+        EXPECT_NEAR(m[0] * sx * X / (m[11] * Z),
+                    (-c.model.focalPx * X / Z) / (0.5f * c.model.widthPx), 1e-5)
+            << c.what;
+        EXPECT_NEAR(m[5] * sy * Y / (m[11] * Z),
+                    (-c.model.focalPx * Y / Z) / (0.5f * c.model.heightPx), 1e-5)
+            << c.what;
     }
 }
 

@@ -25,6 +25,10 @@ e2e_wait_exit 20 || e2e_fail "Escape did not end the program"
 # --fullscreen answers the question in advance: the window comes straight up.
 e2e_start --fullscreen --virtual
 E2E_WINDOW=$(e2e_wait_window "Quorvex") || e2e_fail "no window with --fullscreen"
+# It covers the screen, window manager or not.
+screen=$(xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
+geometry=$(xdotool getwindowgeometry "$E2E_WINDOW")
+echo "$geometry" | grep -q "Geometry: $screen" || e2e_fail "fullscreen window is not $screen: $geometry"
 if [ -n "$(e2e_find_window "Start FullScreen?")" ]; then
   e2e_fail "the question was asked despite --fullscreen"
 fi

@@ -305,5 +305,45 @@ TEST_F(TrackTool, MarkerFileErrorsNameTheLine) {
     }
 }
 
+// A card filmed by a 520 px camera: --focal 520 gives its true distance,
+// the designed 400 px does not; a focal length out of range is a usage error.
+TEST(TrackToolFocal, TheFocalLengthReachesThePose) {
+    ScratchFolder folder;
+    folder.writeText("marker.cfg", kGameMarkerConfig);
+    CameraModel camera;
+    camera.focalPx = 520.0f;
+    cv::Mat stored(480, 640, CV_8UC3, cv::Scalar(150, 160, 170));
+    cv::Point2f corners[4];
+    const MarkerPose truth = viewPose(-0.02f, 0.03f, 0.55f, 0.2f, 0.45f, 0.8f);
+    ASSERT_TRUE(renderMarker(stored, 102, 0.08f, truth, corners, MarkerAppearance(), camera));
+    cv::Mat picture;
+    cv::flip(stored, picture, 0);
+    folder.writeImage("card.png", picture);
+    const struct {
+        std::string focal;
+        float expectedZ;
+        const char* what;
+    } cases[] = {
+        {"--focal 520 ", truth.tz, "the filming camera's focal length"},
+        {"", truth.tz * 400.0f / 520.0f, "the designed 400 px: too near"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run =
+            runTool(folder, "--config marker.cfg " + c.focal + "card.png", folder.path());
+        ASSERT_EQ(0, run.status) << c.what << ": " << run.errors;
+        ASSERT_EQ(1u, run.lines.size()) << c.what;
+        const Json line = parseJson(run.lines[0]);
+        ASSERT_EQ(1u, line["markers"].size()) << c.what;
+        EXPECT_NEAR(line["markers"][0]["t"][2].number, c.expectedZ, 0.003) << c.what;
+    }
+    for (const char* bad : {"99", "5001", "wide", ""}) {
+        const ToolRun run =
+            runTool(folder, std::string("--config marker.cfg --focal '") + bad + "' card.png",
+                    folder.path());
+        EXPECT_EQ(2, run.status) << bad;
+        EXPECT_NE(std::string::npos, run.errors.find("--focal takes a focal length")) << bad;
+    }
+}
+
 }  // namespace
 }  // namespace quorvex

@@ -169,6 +169,39 @@ TEST_F(DeskTracking, SlowSlideAndGentleDrift) {
     EXPECT_GT(cv::norm(now[0] - start), 5.0) << "the view must drift";
 }
 
+// The desk filmed by cameras of other focal lengths: the cards land where
+// the desk says, and with the same focal length the tracker finds the
+// desk's true poses.
+TEST(VirtualDesk, FilmsThroughTheGivenFocalLength) {
+    ScratchFolder folder;
+    const std::string cfg = folder.writeText("marker.cfg", kGameMarkerConfig);
+    for (float focal : {450.0f, 520.0f, 600.0f}) {
+        SCOPED_TRACE(::testing::Message() << focal << " px");
+        VirtualDesk desk(kGameMarkers, false, focal);
+        MarkerTracker tracker;
+        tracker.readMarkerConfig(cfg);
+        tracker.setFocalLength(focal);
+        tracker.setImageSource(&desk);
+        desk.setTime(4.0);
+        desk.frameData();
+        tracker.processFrame();
+        MarkerPose truth, found;
+        ASSERT_TRUE(desk.cardPose(102, truth));
+        ASSERT_TRUE(tracker.getPose(102, found));
+        // The table card's centre is seen at u = -f X / Z from the picture's centre.
+        cv::Point2f corners[4];
+        ASSERT_TRUE(desk.cardCorners(102, corners));
+        const cv::Point2f centre = 0.25f * (corners[0] + corners[1] + corners[2] + corners[3]);
+        EXPECT_NEAR(centre.x - 320.0f, -focal * truth.tx / truth.tz, 1.0f);
+        const double distance =
+            std::sqrt(truth.tx * truth.tx + truth.ty * truth.ty + truth.tz * truth.tz);
+        EXPECT_NEAR(found.tx, truth.tx, 0.005 * distance);
+        EXPECT_NEAR(found.ty, truth.ty, 0.005 * distance);
+        EXPECT_NEAR(found.tz, truth.tz, 0.005 * distance);
+        EXPECT_GE(tracker.trackedCount(), 5) << "the cards stay in view";
+    }
+}
+
 TEST(VirtualDesk, FramesAre640By480InOneBuffer) {
     VirtualDesk desk(kGameMarkers, false);
     EXPECT_EQ(640, desk.frameWidth());

@@ -35,6 +35,45 @@ TEST(MarkerRenderer, CornersFollowTheCameraModel) {
     EXPECT_NEAR(corners[0].y, 300.0f, 1e-3);
 }
 
+TEST(MarkerRenderer, OtherFocalLengthsScaleAboutTheCentre) {
+    // The same card 0.5 m away, 0.1 m edge, through cameras of other focal
+    // lengths: half-edge f * 0.05 / 0.5 px about pixel (320, 240), and the
+    // ink lands where markerCorners and projectToPixel say.
+    const struct {
+        float focalPx;
+        const char* what;
+    } cases[] = {
+        {400.0f, "the designed camera, given explicitly"},
+        {520.0f, "a typical webcam"},
+        {700.0f, "a narrow webcam"},
+    };
+    for (const auto& c : cases) {
+        CameraModel camera;
+        camera.focalPx = c.focalPx;
+        cv::Mat frame = testing::whiteFrame();
+        cv::Point2f corners[4];
+        const MarkerPose pose = viewPose(0, 0, 0.5f, 0, 0, 0);
+        ASSERT_TRUE(renderMarker(frame, 0xFFFF, 0.1f, pose, corners, MarkerAppearance(), camera))
+            << c.what;
+        const float half = c.focalPx * 0.1f;
+        EXPECT_NEAR(corners[0].x, 320.0f - half, 1e-3) << c.what;
+        EXPECT_NEAR(corners[0].y, 240.0f + half, 1e-3) << c.what;
+        EXPECT_NEAR(corners[2].x, 320.0f + half, 1e-3) << c.what;
+        EXPECT_NEAR(corners[2].y, 240.0f - half, 1e-3) << c.what;
+        cv::Point2f same[4];
+        ASSERT_TRUE(markerCorners(pose, 0.1f, frame.size(), same, camera)) << c.what;
+        cv::Point2f centre;
+        ASSERT_TRUE(
+            projectToPixel(markerPointToCamera(pose, 0.04f, 0.04f), frame.size(), centre, camera))
+            << c.what;
+        EXPECT_NEAR(same[3].x, corners[3].x, 1e-4) << c.what;
+        EXPECT_NEAR(centre.x, 320.0f + 0.8f * half, 1e-3) << c.what;
+        // A solid card of (2 half)^2 ink pixels, up to the byte rounding of
+        // its edge pixels (at most 1/510 each).
+        EXPECT_NEAR(inkArea(frame), 4.0 * half * half, 8.0 * half / 255.0 + 0.5) << c.what;
+    }
+}
+
 TEST(MarkerRenderer, PrintedCellsLandWhereTheCodeSays) {
     // One black inner cell at a time; its centre in the marker frame is
     // (-h + (c + 0.5) s, h - (r + 0.5) s) for grid row r, column c.

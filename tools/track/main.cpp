@@ -1,4 +1,4 @@
-// quorvex-track [--config FILE] [--threshold N] INPUT...
+// quorvex-track [--config FILE] [--threshold N] [--focal PX] INPUT...
 //
 // Runs the game's marker tracker over image files, folders of images (in name
 // order) and video files, and prints one JSON line per frame with the markers
@@ -17,6 +17,7 @@
 #include <system_error>
 #include <vector>
 
+#include "pose/camera_model.h"
 #include "track_output.h"
 #include "tracking/image_source.h"
 #include "tracking/marker_tracker.h"
@@ -29,7 +30,8 @@ namespace fs = std::filesystem;
 
 constexpr int kDefaultThreshold = 120;
 
-const char kUsage[] = "Usage: quorvex-track [--config FILE] [--threshold N] INPUT...\n";
+const char kUsage[] =
+    "Usage: quorvex-track [--config FILE] [--threshold N] [--focal PX] INPUT...\n";
 
 const char kHelp[] =
     "Runs the Quorvex marker tracker over pictures and tells what it sees: the\n"
@@ -52,6 +54,9 @@ const char kHelp[] =
     "  --config FILE   marker file (default data/marker.cfg)\n"
     "  --threshold N   binarisation threshold, an even number from 0 to 254\n"
     "                  (default 120; the game moves it in steps of 10)\n"
+    "  --focal PX      the camera's focal length in pixels for a 640-pixel-wide\n"
+    "                  picture, 100 to 5000 (default 400), as the game's --focal;\n"
+    "                  pictures of another width scale it\n"
     "  --help          this text\n"
     "\n"
     "Exit status: 0 all inputs read, 1 an input or the marker file could not be\n"
@@ -60,6 +65,7 @@ const char kHelp[] =
 struct Arguments {
     std::string config = "data/marker.cfg";
     int threshold = kDefaultThreshold;
+    float focalPx = CameraModel::kDesignedFocalPx;
     std::vector<std::string> inputs;
 };
 
@@ -78,6 +84,16 @@ bool parseThreshold(const std::string& text, int& value) {
     return value <= 254 && value % 2 == 0;
 }
 
+bool parseFocal(const std::string& text, float& value) {
+    char* end = nullptr;
+    const double parsed = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(parsed >= 100.0) || !(parsed <= 5000.0)) {
+        return false;
+    }
+    value = static_cast<float>(parsed);
+    return true;
+}
+
 // Returns -1 when the arguments are good, otherwise the exit status.
 int parseArguments(int argc, char** argv, Arguments& args) {
     bool optionsEnded = false;
@@ -90,13 +106,18 @@ int parseArguments(int argc, char** argv, Arguments& args) {
         } else if (arg == "--help" || arg == "-h") {
             std::cout << kUsage << "\n" << kHelp;
             return 0;
-        } else if (arg == "--config" || arg == "--threshold") {
+        } else if (arg == "--config" || arg == "--threshold" || arg == "--focal") {
             if (i + 1 >= argc) {
                 return usageError(arg + " needs a value");
             }
             const std::string value = argv[++i];
             if (arg == "--config") {
                 args.config = value;
+            } else if (arg == "--focal") {
+                if (!parseFocal(value, args.focalPx)) {
+                    return usageError("--focal takes a focal length from 100 to 5000 px, not '" +
+                                      value + "'");
+                }
             } else if (!parseThreshold(value, args.threshold)) {
                 return usageError("--threshold takes an even number from 0 to 254, not '" + value +
                                   "'");
@@ -217,6 +238,7 @@ int runTool(int argc, char** argv) {
         std::cerr << "quorvex-track: cannot set the threshold to " << args.threshold << "\n";
         return 1;
     }
+    tracker.setFocalLength(args.focalPx);
     Runner runner(tracker);
     bool allRead = true;
     for (const std::string& input : args.inputs) {

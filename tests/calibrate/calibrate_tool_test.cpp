@@ -1,0 +1,166 @@
+// quorvex-calibrate run as a program: its result on a folder and on a video
+// of rendered desk views, its messages and exit statuses.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "desk_views.h"
+#include "test_files.h"
+
+namespace quorvex {
+namespace {
+
+using testing::ScratchFolder;
+
+struct ToolRun {
+    int status = -1;
+    std::vector<std::string> lines;  // standard output
+    std::string errors;              // standard error
+};
+
+std::string readAll(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs quorvex-calibrate with `args` (already quoted) inside the folder.
+ToolRun runTool(const ScratchFolder& folder, const std::string& args) {
+    const std::string out = folder.file("stdout.txt");
+    const std::string err = folder.file("stderr.txt");
+    const std::string command = "cd '" + folder.path() + "' && '" + QUORVEX_CALIBRATE_EXE + "' " +
+                                args + " > '" + out + "' 2> '" + err + "'";
+    const int raw = std::system(command.c_str());
+    ToolRun run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::istringstream lines(readAll(out));
+    for (std::string line; std::getline(lines, line);) {
+        run.lines.push_back(line);
+    }
+    run.errors = readAll(err);
+    return run;
+}
+
+// Views of the hand-laid cards from every filming placement, top row first
+// as files store them.
+std::vector<cv::Mat> deskPictures(float focalPx,
+                                  const std::vector<testing::CameraPlacement>& placements) {
+    CameraModel camera;
+    camera.focalPx = focalPx;
+    std::vector<cv::Mat> pictures;
+    for (const testing::CameraPlacement& p : placements) {
+        cv::Mat upright;
+        cv::flip(testing::renderDeskView(testing::handLaidCards(), p, camera, nullptr), upright, 0);
+        pictures.push_back(upright);
+    }
+    return pictures;
+}
+
+class CalibrateTool : public ::testing::Test {
+  protected:
+    void SetUp() override { folder.writeText("marker.cfg", testing::kGameMarkerConfig); }
+
+    void writeFolder(const std::string& name, const std::vector<cv::Mat>& pictures) {
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            folder.writeImage(name + "/view" + std::to_string(10 + i) + ".png", pictures[i]);
+        }
+    }
+
+    ScratchFolder folder;
+};
+
+TEST_F(CalibrateTool, MeasuresTheFocalLengthOfAFolderOfPictures) {
+    std::filesystem::create_directory(folder.file("views"));
+    writeFolder("views", deskPictures(520.0f, testing::filmingPlacements()));
+    // A picture of another size (named to come first after the first one) is left out.
+    folder.writeImage("views/view10b.png", testing::plainPicture(320, 240, {90, 90, 90}));
+    const ToolRun run = runTool(folder, "--config marker.cfg views");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.errors.find("skipping views/view10b.png"
+                              ": 320 x 240 pixels, the first picture was 640 x 480"),
+              std::string::npos)
+        << run.errors;
+    ASSERT_EQ(run.lines.size(), 2u) << run.errors;
+    const nlohmann::json result = nlohmann::json::parse(run.lines.back());
+    const double focal = result.at("focal_px").get<double>();
+    EXPECT_NEAR(focal, 520.0, 0.02 * 520.0);
+    EXPECT_EQ(result.at("pictures").get<int>(), 12);
+    EXPECT_GE(result.at("cards").get<int>(), 50);
+    EXPECT_LT(result.at("rms_px").get<double>(), 0.5);
+    const std::string advice = "start the game with --focal " + std::to_string(std::lround(focal));
+    EXPECT_NE(run.lines[0].find(advice), std::string::npos) << run.lines[0];
+    EXPECT_EQ(run.lines[0].rfind("focal length ", 0), 0u) << run.lines[0];
+}
+
+TEST_F(CalibrateTool, MeasuresTheFocalLengthOfAVideo) {
+    // A lossless video at 3 frames a second: every frame is used.
+    const std::string video = folder.file("desk.avi");
+    cv::VideoWriter writer(video, cv::VideoWriter::fourcc('F', 'F', 'V', '1'), 3.0, {640, 480});
+    ASSERT_TRUE(writer.isOpened());
+    for (const cv::Mat& picture : deskPictures(700.0f, testing::filmingPlacements())) {
+        writer.write(picture);
+    }
+    writer.release();
+    const ToolRun run = runTool(folder, "--config marker.cfg desk.avi");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const nlohmann::json result = nlohmann::json::parse(run.lines.back());
+    EXPECT_NEAR(result.at("focal_px").get<double>(), 700.0, 0.02 * 700.0);
+    EXPECT_EQ(result.at("pictures").get<int>(), 12);
+}
+
+TEST_F(CalibrateTool, SaysWhyItCannotCalibrate) {
+    const std::vector<testing::CameraPlacement> fromAbove = {{0.5f, 90.0f, 0.0f, 0.0f, 0, 0},
+                                                             {0.55f, 90.0f, 40.0f, 0.0f, 0, 0}};
+    std::filesystem::create_directory(folder.file("blank"));
+    folder.writeImage("blank/a.png", testing::plainPicture(640, 480, {128, 128, 128}));
+    folder.writeImage("blank/b.png", testing::plainPicture(640, 480, {200, 200, 200}));
+    std::filesystem::create_directory(folder.file("above"));
+    writeFolder("above", deskPictures(520.0f, fromAbove));
+    std::filesystem::create_directory(folder.file("one"));
+    // One picture from far to the right: three or fewer cards whole in view.
+    const std::vector<testing::CameraPlacement> aside = {{0.25f, 45.0f, 0.0f, 0.0f, 0.14f, 0.0f}};
+    writeFolder("one", deskPictures(520.0f, aside));
+    folder.writeText("notes.txt", "not a picture");
+    folder.writeText("bad.cfg", "zz # 0.05\n");
+    const struct {
+        std::string args;
+        int status;
+        const char* message;
+    } cases[] = {
+        // Calibration impossible: status 1.
+        {"--config marker.cfg blank", 1, "no card found"},
+        {"--config marker.cfg one", 1, "too few views"},
+        {"--config marker.cfg above", 1, "views too frontal to tell the focal length"},
+        {"--config marker.cfg missing.png", 1, "cannot read missing.png: no such file"},
+        {"--config marker.cfg notes.txt", 1, "cannot read notes.txt"},
+        {"--config bad.cfg blank", 1, "marker file bad.cfg"},
+        {"--config marker.cfg --camera 99 --seconds 1", 1, "cannot open camera 99"},
+        // Usage errors: status 2.
+        {"", 2, "no INPUT given"},
+        {"--camera", 2, "--camera needs a value"},
+        {"--camera one", 2, "--camera takes a number from 0 to 99"},
+        {"--camera 2 blank", 2, "either INPUTs or --camera"},
+        {"--seconds 5 blank", 2, "--seconds goes with --camera"},
+        {"--camera 0 --seconds 0", 2, "--seconds takes a number from 1 to 600"},
+        {"--frobnicate blank", 2, "unknown option --frobnicate"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = runTool(folder, c.args);
+        EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.errors;
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.args << "\n" << run.errors;
+        EXPECT_TRUE(run.lines.empty()) << c.args << ": no result on standard output";
+    }
+}
+
+}  // namespace
+}  // namespace quorvex

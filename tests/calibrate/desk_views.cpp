@@ -1,0 +1,115 @@
+#include "desk_views.h"
+
+#include <cmath>
+
+#include "pose/pose_math.h"
+#include "tracking/marker_renderer.h"
+
+namespace quorvex::testing {
+namespace {
+
+constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
+
+// Camera axes and position in the desk frame.
+struct CameraAxes {
+    cv::Vec3d x, y, z, position;
+};
+
+CameraAxes axesOf(const CameraPlacement& p) {
+    const double el = p.elevationDegrees * kRadiansPerDegree;
+    const double az = p.azimuthDegrees * kRadiansPerDegree;
+    const double roll = p.rollDegrees * kRadiansPerDegree;
+    CameraAxes a;
+    // z points from the target back to the camera (the camera looks along -z).
+    a.z = cv::Vec3d(std::cos(el) * std::sin(az), -std::cos(el) * std::cos(az), std::sin(el));
+    const cv::Vec3d level(std::cos(az), std::sin(az), 0.0);  // horizontal, to the right
+    const cv::Vec3d up = a.z.cross(level);
+    a.x = std::cos(roll) * level + std::sin(roll) * up;
+    a.y = a.z.cross(a.x);
+    a.position = cv::Vec3d(p.targetX, p.targetY, 0.0) + p.distance * a.z;
+    return a;
+}
+
+}  // namespace
+
+const std::vector<DeskCard>& handLaidCards() {
+    static const std::vector<DeskCard> cards = {
+        {102, 0.08f, 0.0f, 0.0f, 3.0f},          // table card, nearly square to the player
+        {40400, 0.05f, -0.09f, 0.07f, 17.0f},    // bumper 1, far left
+        {24678, 0.05f, 0.01f, 0.10f, -8.0f},     // bumper 2, far middle
+        {15288, 0.05f, 0.10f, 0.06f, 31.0f},     // bumper 3, far right
+        {46030, 0.05f, -0.11f, -0.09f, -12.0f},  // left button, in front
+        {36351, 0.05f, 0.12f, -0.085f, 6.0f},    // right button, in front
+    };
+    return cards;
+}
+
+const std::vector<CameraPlacement>& filmingPlacements() {
+    static const std::vector<CameraPlacement> placements = {
+        {0.50f, 50.0f, 0.0f, 0.0f, 0.0f, 0.0f},       // the playing position
+        {0.55f, 40.0f, -25.0f, 3.0f, 0.01f, 0.0f},    // from the front left, lower
+        {0.55f, 40.0f, 25.0f, -4.0f, -0.01f, 0.0f},   // from the front right, lower
+        {0.48f, 62.0f, 10.0f, 0.0f, 0.0f, 0.01f},     // higher
+        {0.60f, 35.0f, -40.0f, 6.0f, 0.0f, 0.02f},    // low, far to the left
+        {0.60f, 35.0f, 40.0f, -6.0f, 0.0f, 0.02f},    // low, far to the right
+        {0.45f, 55.0f, -10.0f, 10.0f, -0.02f, 0.0f},  // close, rolled
+        {0.52f, 45.0f, 15.0f, -10.0f, 0.02f, -0.01f},
+        {0.58f, 38.0f, 0.0f, 0.0f, 0.0f, 0.03f},   // low from the front
+        {0.50f, 70.0f, -20.0f, 0.0f, 0.0f, 0.0f},  // steep
+        {0.53f, 48.0f, 30.0f, 2.0f, 0.01f, 0.01f},
+        {0.57f, 42.0f, -30.0f, -2.0f, -0.01f, 0.01f},
+    };
+    return placements;
+}
+
+MarkerPose cardPoseInCamera(const DeskCard& card, const CameraPlacement& placement) {
+    const CameraAxes a = axesOf(placement);
+    const double turn = card.turnDegrees * kRadiansPerDegree;
+    // Desk-frame axes of the card: x and y in the desk plane, z up.
+    const cv::Vec3d cx(std::cos(turn), std::sin(turn), 0.0);
+    const cv::Vec3d cy(-std::sin(turn), std::cos(turn), 0.0);
+    const cv::Vec3d cz(0.0, 0.0, 1.0);
+    const cv::Vec3d axes[3] = {a.x, a.y, a.z};
+    const cv::Vec3d cardAxes[3] = {cx, cy, cz};
+    cv::Matx33f rotation;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            rotation(r, c) = static_cast<float>(axes[r].dot(cardAxes[c]));
+        }
+    }
+    const cv::Vec3d offset = cv::Vec3d(card.x, card.y, 0.0) - a.position;
+    const Quaternion q = rotationToQuaternion(rotation);
+    MarkerPose pose;
+    pose.tx = static_cast<float>(a.x.dot(offset));
+    pose.ty = static_cast<float>(a.y.dot(offset));
+    pose.tz = static_cast<float>(a.z.dot(offset));
+    pose.qx = q.x;
+    pose.qy = q.y;
+    pose.qz = q.z;
+    pose.qw = q.w;
+    return pose;
+}
+
+cv::Mat renderDeskView(const std::vector<DeskCard>& cards, const CameraPlacement& placement,
+                       const CameraModel& camera, calibrate::PictureCards* truth) {
+    cv::Mat frame(camera.heightPx, camera.widthPx, CV_8UC3, cv::Scalar(120, 128, 136));
+    const cv::Rect inside(2, 2, camera.widthPx - 4, camera.heightPx - 4);
+    for (const DeskCard& card : cards) {
+        calibrate::CardView view;
+        view.edgeLength = card.size;
+        if (!renderMarker(frame, card.code, card.size, cardPoseInCamera(card, placement),
+                          view.corners, MarkerAppearance(), camera)) {
+            continue;
+        }
+        bool whole = true;
+        for (const cv::Point2f& p : view.corners) {
+            whole = whole && inside.contains(p);
+        }
+        if (truth != nullptr && whole) {
+            truth->push_back(view);
+        }
+    }
+    return frame;
+}
+
+}  // namespace quorvex::testing

@@ -1,0 +1,54 @@
+// Rendered desk views for the calibration tests and benchmark: the six game
+// cards laid on the desk by hand, seen by a pinhole camera of a chosen focal
+// length from placements a player would film from.
+#pragma once
+
+#include <opencv2/core.hpp>
+#include <vector>
+
+#include "calibration.h"
+#include "pose/camera_model.h"
+#include "pose/pose_types.h"
+
+namespace quorvex::testing {
+
+// A card on the desk. Desk frame: x to the player's right, y away from the
+// player, z up; metres. The card's printed top points along the desk's +y
+// turned by turnDegrees about z.
+struct DeskCard {
+    int code;
+    float size;  // black square's edge, metres
+    float x, y;
+    float turnDegrees;
+};
+
+// Where the camera stands: on a sphere of `distance` about the desk point
+// (targetX, targetY, 0), raised elevationDegrees above the desk, turned
+// azimuthDegrees about the desk's z axis from the player's seat (0: in front,
+// looking away from the player), rolled about its own axis by rollDegrees.
+struct CameraPlacement {
+    float distance;
+    float elevationDegrees;
+    float azimuthDegrees;
+    float rollDegrees;
+    float targetX, targetY;
+};
+
+// The game's six cards as a player lays them out: table card in the middle,
+// bumper cards around it at odd turns, button cards in front.
+const std::vector<DeskCard>& handLaidCards();
+
+// A dozen placements filming the desk from the front, the sides, low and high.
+const std::vector<CameraPlacement>& filmingPlacements();
+
+// The pose of a desk card in the camera frame of a placement.
+MarkerPose cardPoseInCamera(const DeskCard& card, const CameraPlacement& placement);
+
+// A 640 x 480 (or camera.widthPx x camera.heightPx) BGR frame, stored bottom
+// row first, of the cards seen from the placement through `camera` on a grey
+// desk. `truth` (may be null) receives the exact corners of each card drawn
+// whole inside the frame.
+cv::Mat renderDeskView(const std::vector<DeskCard>& cards, const CameraPlacement& placement,
+                       const CameraModel& camera, calibrate::PictureCards* truth);
+
+}  // namespace quorvex::testing

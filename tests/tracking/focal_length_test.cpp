@@ -1,0 +1,61 @@
+// The camera's focal length reaches the pose: a card filmed by a camera of
+// another focal length comes out at its true distance only when the tracker
+// is given that focal length, and pictures of another width scale it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tracking_fixtures.h"
+
+namespace quorvex {
+namespace {
+
+TEST(TrackerFocalLength, TheTrueDistanceWithTheCamerasFocalLength) {
+    const struct {
+        float focalAt640Px;  // the filming camera, for a 640-wide picture
+        int widthPx, heightPx;
+        float distance;  // metres
+        const char* what;
+    } cases[] = {
+        {400.0f, 640, 480, 0.45f, "the designed camera"},
+        {520.0f, 640, 480, 0.45f, "a typical webcam"},
+        {520.0f, 640, 480, 0.8f, "a typical webcam, card farther away"},
+        {700.0f, 640, 480, 0.6f, "a narrow webcam"},
+        {520.0f, 1280, 960, 0.5f, "the same webcam at twice the size"},
+        {520.0f, 1280, 720, 0.5f, "a 16:9 picture"},
+    };
+    for (const auto& c : cases) {
+        const CameraModel camera = CameraModel::forPicture(c.widthPx, c.heightPx, c.focalAt640Px);
+        cv::Mat frame(c.heightPx, c.widthPx, CV_8UC3, cv::Scalar(150, 160, 170));
+        cv::Point2f corners[4];
+        const MarkerPose truth = viewPose(0.03f, -0.02f, c.distance, 0.4f, 0.5f, 1.1f);
+        ASSERT_TRUE(renderMarker(frame, 0x66, 0.08f, truth, corners, MarkerAppearance(), camera))
+            << c.what;
+        testing::StillSource source(frame);
+        MarkerTracker tracker;
+        tracker.readMarkerConfig(testing::writeTempFile("focal.cfg", testing::gameConfigText()));
+        tracker.setImageSource(&source);
+        tracker.setFocalLength(c.focalAt640Px);
+        tracker.processFrame();
+        MarkerPose pose;
+        ASSERT_TRUE(tracker.getPose(102, pose)) << c.what;
+        const float trueDistance =
+            std::sqrt(truth.tx * truth.tx + truth.ty * truth.ty + truth.tz * truth.tz);
+        const float found = std::sqrt(pose.tx * pose.tx + pose.ty * pose.ty + pose.tz * pose.tz);
+        EXPECT_NEAR(found, trueDistance, 0.005f * trueDistance) << c.what;
+        EXPECT_NEAR(pose.tx, truth.tx, 0.005f * trueDistance) << c.what;
+        EXPECT_NEAR(pose.tz, truth.tz, 0.005f * trueDistance) << c.what;
+
+        // The designed 400 px in its place puts the card nearer, by 400 / f.
+        if (c.focalAt640Px != CameraModel::kDesignedFocalPx) {
+            tracker.setFocalLength(CameraModel::kDesignedFocalPx);
+            tracker.processFrame();
+            ASSERT_TRUE(tracker.getPose(102, pose)) << c.what;
+            EXPECT_NEAR(-pose.tz, -truth.tz * 400.0f / c.focalAt640Px, 0.01f * trueDistance)
+                << c.what;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quorvex

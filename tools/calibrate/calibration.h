@@ -1,0 +1,68 @@
+// Focal length of a webcam from pictures of the game's cards.
+//
+// Each card seen in a picture is one planar view: four corners of a square of
+// known edge. The camera model is the game's (square pixels, principal point
+// at the picture's centre, no lens distortion), so one number is unknown: the
+// focal length. Every view's homography gives it in closed form; views that
+// face the camera too squarely say nothing about it and are left out; the
+// rest are refined together: the focal length that minimises the corners'
+// reprojection error, each view with its own best pose.
+#pragma once
+
+#include <opencv2/core/types.hpp>
+#include <string>
+#include <vector>
+
+namespace quorvex::calibrate {
+
+// One card in one picture.
+struct CardView {
+    cv::Point2f corners[4];   // model corners 0..3 (printed top-left, bottom-left,
+                              // bottom-right, top-right), stored-frame pixels
+    float edgeLength = 0.0f;  // the black square's edge, metres
+};
+
+// The cards found in one picture.
+using PictureCards = std::vector<CardView>;
+
+// A view must be tilted at least this much against the camera's axis to tell
+// the focal length.
+constexpr double kMinTiltDegrees = 12.0;
+// Fewest card views found, and fewest tilted views, for a calibration.
+constexpr int kMinCardViews = 4;
+constexpr int kMinTiltedViews = 3;
+
+enum class Outcome { Calibrated, NoCardFound, TooFewViews, TooFrontal };
+
+struct Calibration {
+    Outcome outcome = Outcome::NoCardFound;
+    double focalPx = 0.0;           // for a 640-pixel-wide picture (what --focal takes)
+    double focalAtPicturePx = 0.0;  // in the pixels of the pictures given
+    int pictures = 0;               // pictures that contributed a view
+    int cards = 0;                  // card views used
+    int cardsFound = 0;             // card views found, used or not
+    int frontalCards = 0;           // left out as too frontal
+    double rmsPx = 0.0;             // reprojection error of the views used
+};
+
+// The focal length (in pixels of a picture of pictureSize) from each view's
+// homography alone; the least-squares solution of the two constraints each
+// view puts on 1 / f^2. Returns 0 when the views do not determine it (all
+// frontal, or the solution is not a positive focal length).
+double closedFormFocal(const std::vector<CardView>& views, cv::Size pictureSize);
+
+// Angle in degrees between the card's normal and the camera's axis, for a
+// camera of focal length focalPx (pixels of a picture of pictureSize); 0 for
+// a degenerate view.
+double viewTiltDegrees(const CardView& view, double focalPx, cv::Size pictureSize);
+
+// The calibration from the cards of every picture (all of pictureSize).
+Calibration calibrateFocal(const std::vector<PictureCards>& pictures, cv::Size pictureSize);
+
+// The line for people: the result and the option to start the game with, or
+// what went wrong and what to do about it.
+std::string describe(const Calibration& calibration);
+// One line of JSON: {"focal_px": F, "pictures": P, "cards": C, "rms_px": R}.
+std::string toJson(const Calibration& calibration);
+
+}  // namespace quorvex::calibrate

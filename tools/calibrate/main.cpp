@@ -1,0 +1,328 @@
+// quorvex-calibrate [--config FILE] INPUT... | --camera N [--seconds S]
+//
+// Measures the webcam's focal length from pictures of the game's cards on the
+// desk and prints the --focal value to start the game with. Exit status: 0
+// calibrated, 1 no calibration (an input unreadable, no card, too few or too
+// frontal views), 2 bad arguments.
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "calibration.h"
+#include "tracking/image_source.h"
+#include "tracking/marker_tracker.h"
+#include "tracking/video_source.h"
+
+namespace quorvex::calibrate {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kDefaultSeconds = 15;
+constexpr int kMaxSeconds = 600;
+constexpr int kMaxCameraIndex = 99;
+// Pictures taken per second from a camera or a video: neighbouring frames
+// show the cards from nearly the same angle and add little.
+constexpr double kPicturesPerSecond = 3.0;
+constexpr int kRequestedWidthPx = 640;
+constexpr int kRequestedHeightPx = 480;
+
+const char kUsage[] =
+    "Usage: quorvex-calibrate [--config FILE] INPUT...\n"
+    "       quorvex-calibrate [--config FILE] --camera N [--seconds S]\n";
+
+const char kHelp[] =
+    "Measures your webcam's focal length from pictures of the game's cards and\n"
+    "tells the --focal value to start the game with.\n"
+    "\n"
+    "Lay the cards on the desk as for play (any arrangement will do) and take\n"
+    "pictures or a video of them with the webcam from several angles: from the\n"
+    "front, the sides, lower and higher, always with whole cards in view. Views\n"
+    "that look straight down on the cards cannot tell the focal length and are\n"
+    "left out. INPUT is an image file, a folder of images or a video file.\n"
+    "With --camera N the tool films for S seconds (default 15) while you move\n"
+    "the camera around the desk, and shows its progress.\n"
+    "\n"
+    "Output: a line for people, then as the last line\n"
+    "  {\"focal_px\": F, \"pictures\": P, \"cards\": C, \"rms_px\": R}\n"
+    "F is the focal length in pixels for a 640-pixel-wide picture (what the\n"
+    "game's --focal takes), P and C the pictures and card views used, R the\n"
+    "reprojection error of the cards' corners.\n"
+    "\n"
+    "Options:\n"
+    "  --config FILE   marker file with the cards' sizes (default data/marker.cfg)\n"
+    "  --camera N      film from camera N instead of reading INPUTs\n"
+    "  --seconds S     with --camera: how long to film, 1 to 600 (default 15)\n"
+    "  --help          this text\n"
+    "\n"
+    "Exit status: 0 calibrated, 1 no calibration (an input could not be read, no\n"
+    "card was found, too few views, or views too frontal), 2 bad arguments.\n";
+
+struct Arguments {
+    std::string config = "data/marker.cfg";
+    int camera = -1;
+    int seconds = kDefaultSeconds;
+    bool secondsGiven = false;
+    std::vector<std::string> inputs;
+};
+
+int usageError(const std::string& problem) {
+    std::cerr << "quorvex-calibrate: " << problem << "\n"
+              << kUsage << "Try 'quorvex-calibrate --help' for more.\n";
+    return 2;
+}
+
+bool parseInt(const std::string& text, int low, int high, int& value) {
+    if (text.empty() || text.size() > 3 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    value = std::stoi(text);
+    return value >= low && value <= high;
+}
+
+// Returns -1 when the arguments are good, otherwise the exit status.
+int parseArguments(int argc, char** argv, Arguments& args) {
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+            args.inputs.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage << "\n" << kHelp;
+            return 0;
+        } else if (arg == "--config" || arg == "--camera" || arg == "--seconds") {
+            if (i + 1 >= argc) {
+                return usageError(arg + " needs a value");
+            }
+            const std::string value = argv[++i];
+            if (arg == "--config") {
+                args.config = value;
+            } else if (arg == "--camera" && !parseInt(value, 0, kMaxCameraIndex, args.camera)) {
+                return usageError("--camera takes a number from 0 to 99, not '" + value + "'");
+            } else if (arg == "--seconds") {
+                args.secondsGiven = true;
+                if (!parseInt(value, 1, kMaxSeconds, args.seconds)) {
+                    return usageError("--seconds takes a number from 1 to 600, not '" + value +
+                                      "'");
+                }
+            }
+        } else {
+            return usageError("unknown option " + arg);
+        }
+    }
+    if (args.camera >= 0 && !args.inputs.empty()) {
+        return usageError("give either INPUTs or --camera, not both");
+    }
+    if (args.camera < 0 && args.inputs.empty()) {
+        return usageError("no INPUT given");
+    }
+    if (args.secondsGiven && args.camera < 0) {
+        return usageError("--seconds goes with --camera");
+    }
+    return -1;
+}
+
+// Finds the cards in pictures and keeps their corners for the calibration.
+class CardCollector {
+  public:
+    explicit CardCollector(MarkerTracker& tracker) : tracker(tracker) {}
+
+    // `picture` is top row first, as files and cameras deliver it. Returns the
+    // number of cards found; pictures of another size than the first are
+    // skipped with a warning (-1).
+    int add(const cv::Mat& picture, const std::string& name) {
+        if (pictures.empty()) {
+            size = picture.size();
+        } else if (picture.size() != size) {
+            std::cerr << "quorvex-calibrate: skipping " << name << ": " << picture.cols << " x "
+                      << picture.rows << " pixels, the first picture was " << size.width << " x "
+                      << size.height << "\n";
+            return -1;
+        }
+        StillSource source(picture, StillSource::RowOrder::TopRowFirst);
+        tracker.setImageSource(&source);
+        tracker.processFrame();
+        PictureCards cards;
+        for (const TrackedMarker& marker : tracker.trackedMarkers()) {
+            const auto entry = tracker.getMarkerConfig().find(marker.code);
+            if (entry == tracker.getMarkerConfig().end()) {
+                continue;
+            }
+            CardView view;
+            std::copy(marker.corners, marker.corners + 4, view.corners);
+            view.edgeLength = entry->second.size;
+            cards.push_back(view);
+        }
+        tracker.setImageSource(nullptr);  // which empties the registry
+        pictures.push_back(cards);
+        return static_cast<int>(cards.size());
+    }
+
+    const std::vector<PictureCards>& all() const { return pictures; }
+    cv::Size pictureSize() const { return size; }
+
+  private:
+    MarkerTracker& tracker;
+    std::vector<PictureCards> pictures;
+    cv::Size size;
+};
+
+bool unreadable(const std::string& input, const std::string& why) {
+    std::cerr << "quorvex-calibrate: cannot read " << input << ": " << why << "\n";
+    return false;
+}
+
+bool readPicture(CardCollector& cards, const std::string& file) {
+    const cv::Mat image = cv::imread(file, cv::IMREAD_COLOR);
+    if (image.empty()) {
+        return unreadable(file, "not a readable image");
+    }
+    cards.add(image, file);
+    return true;
+}
+
+bool readVideo(CardCollector& cards, const std::string& file) {
+    cv::VideoCapture capture;
+    if (!capture.open(file, cv::CAP_ANY) || !capture.isOpened()) {
+        return unreadable(file, "not a readable image, folder of images or video");
+    }
+    const double fps = capture.get(cv::CAP_PROP_FPS);
+    const long step = fps > kPicturesPerSecond ? std::lround(fps / kPicturesPerSecond) : 1;
+    cv::Mat image;
+    long index = 0;
+    for (; capture.read(image) && !image.empty(); ++index) {
+        if (index % step == 0) {
+            cards.add(image, file + " frame " + std::to_string(index));
+        }
+    }
+    return index > 0 || unreadable(file, "the video holds no readable frame");
+}
+
+bool readInput(CardCollector& cards, const std::string& input) {
+    std::error_code error;
+    const fs::file_status status = fs::status(input, error);
+    if (error || !fs::exists(status)) {
+        return unreadable(input, "no such file or folder");
+    }
+    if (fs::is_directory(status)) {
+        std::vector<std::string> files;
+        try {
+            files = VideoSource::listImages(input);
+        } catch (const std::exception& e) {
+            return unreadable(input, e.what());
+        }
+        if (files.empty()) {
+            return unreadable(input, "the folder holds no images");
+        }
+        for (const std::string& file : files) {
+            if (!readPicture(cards, file)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    return cv::haveImageReader(input) ? readPicture(cards, input) : readVideo(cards, input);
+}
+
+// Films for `seconds`, a few pictures per second, with a progress line on
+// standard error. False when the camera cannot be opened or delivers nothing.
+bool filmCamera(CardCollector& cards, int index, int seconds) {
+    cv::VideoCapture capture;
+    if (!capture.open(index) || !capture.isOpened()) {
+        std::cerr << "quorvex-calibrate: cannot open camera " << index << "\n";
+        return false;
+    }
+    capture.set(cv::CAP_PROP_FRAME_WIDTH, kRequestedWidthPx);
+    capture.set(cv::CAP_PROP_FRAME_HEIGHT, kRequestedHeightPx);
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const auto end = start + std::chrono::seconds(seconds);
+    const auto interval = std::chrono::duration<double>(1.0 / kPicturesPerSecond);
+    auto next = start;
+    int taken = 0, withCards = 0, found = 0;
+    cv::Mat image;
+    std::cerr << "Move the camera slowly around the desk, keeping the cards in view.\n";
+    while (Clock::now() < end) {
+        if (!capture.read(image) || image.empty()) {
+            std::cerr << "\nquorvex-calibrate: camera " << index << " delivers no frame\n";
+            return false;
+        }
+        if (Clock::now() < next) {
+            continue;
+        }
+        next += std::chrono::duration_cast<Clock::duration>(interval);
+        if (taken == 0) {
+            std::cout << "camera " << index << " delivers " << image.cols << " x " << image.rows
+                      << " pixels" << std::endl;
+        }
+        const int n = cards.add(image, "camera frame");
+        ++taken;
+        withCards += n > 0 ? 1 : 0;
+        found += std::max(n, 0);
+        const long elapsed =
+            std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+        std::cerr << "\rfilming: " << elapsed << " s of " << seconds << ", " << withCards
+                  << " pictures with cards, " << found << " cards   " << std::flush;
+    }
+    std::cerr << "\n";
+    return taken > 0;
+}
+
+int runTool(int argc, char** argv) {
+    Arguments args;
+    const int status = parseArguments(argc, argv, args);
+    if (status >= 0) {
+        return status;
+    }
+    MarkerTracker tracker;
+    try {
+        tracker.readMarkerConfig(args.config);
+    } catch (const std::exception& e) {
+        std::cerr << "quorvex-calibrate: marker file " << args.config << ": " << e.what() << "\n";
+        return 1;
+    }
+    CardCollector cards(tracker);
+    if (args.camera >= 0) {
+        if (!filmCamera(cards, args.camera, args.seconds)) {
+            return 1;
+        }
+    } else {
+        for (const std::string& input : args.inputs) {
+            if (!readInput(cards, input)) {
+                return 1;
+            }
+        }
+    }
+    const Calibration result = calibrateFocal(cards.all(), cards.pictureSize());
+    if (result.outcome != Outcome::Calibrated) {
+        std::cerr << "quorvex-calibrate: " << describe(result) << "\n";
+        return 1;
+    }
+    std::cout << describe(result) << "\n" << toJson(result) << std::endl;
+    return 0;
+}
+
+}  // namespace
+}  // namespace quorvex::calibrate
+
+int main(int argc, char** argv) {
+    cv::setNumThreads(1);
+    try {
+        return quorvex::calibrate::runTool(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "quorvex-calibrate: " << e.what() << "\n";
+        return 1;
+    }
+}
