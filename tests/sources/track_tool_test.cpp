@@ -334,7 +334,7 @@ TEST(TrackToolFocal, TheFocalLengthReachesThePose) {
         ASSERT_EQ(1u, run.lines.size()) << c.what;
         const Json line = parseJson(run.lines[0]);
         ASSERT_EQ(1u, line["markers"].size()) << c.what;
-        EXPECT_NEAR(line["markers"][0]["t"][2].number, c.expectedZ, 0.003) << c.what;
+        EXPECT_NEAR(line["markers"][0]["t"][2].get<double>(), c.expectedZ, 0.003) << c.what;
     }
     for (const char* bad : {"99", "5001", "wide", ""}) {
         const ToolRun run =
