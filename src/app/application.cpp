@@ -15,7 +15,6 @@ namespace quorvex {
 
 namespace {
 
-constexpr int kBallsAtGameStart = 2;
 constexpr int kGlDepthBits = 16;
 
 }  // namespace
@@ -23,19 +22,15 @@ constexpr int kGlDepthBits = 16;
 Application::Application(const Options& startOptions) : options(startOptions) {
     videoFlags = 0;
     window = nullptr;
-    camera = openImageSource(options, virtualDesk);
+    source = openImageSource(options, virtualDesk);
     tracker = std::make_unique<MarkerTracker>();
-    tracker->setImageSource(camera.get());
     tracker->readMarkerConfig("marker.cfg");
     buttons = std::make_unique<MarkerButtons>();
     buttons->setup(tracker.get(), kLeftButtonCode, kRightButtonCode);
     physics = std::make_unique<PhysicsWorld>();
-    scene = std::make_unique<Scene>(kWindowWidth, kWindowHeight, tracker.get(), camera.get(),
-                                    physics.get());
+    scene = std::make_unique<Scene>(kWindowWidth, kWindowHeight, tracker.get(), physics.get());
     sound = std::make_unique<SoundSystem>();
     physics->setSoundSystem(sound.get());
-    ballsLeft = kBallsAtGameStart;
-    scene->setBallsLeft(ballsLeft);
 }
 
 Application::~Application() {
@@ -45,7 +40,7 @@ Application::~Application() {
     sound.reset();
     physics.reset();
     tracker.reset();
-    camera.reset();
+    source.reset();
     if (glContext != nullptr) {
         SDL_GL_DeleteContext(glContext);
     }

@@ -1,5 +1,6 @@
-// The main loop: events, tracking, flipper input, the physics step, the scene
-// update and one drawn frame per pass.
+// The main loop. Each pass: events, one frame grabbed from the image source,
+// that frame tracked, flipper input and the lost ball, the physics step, the
+// scene update, and that same frame drawn with the table over it.
 #include <ode/ode.h>
 
 #include <iostream>
@@ -11,6 +12,7 @@
 #include "physics/flipper.h"
 #include "physics/physics_world.h"
 #include "sound/sound_system.h"
+#include "tracking/image_source.h"
 #include "tracking/marker_tracker.h"
 #include "tracking/virtual_desk.h"
 
@@ -28,7 +30,6 @@ constexpr float kRightRestAngleRad = 0.7f;
 constexpr double kBallResetXSpread = 0.01;
 constexpr float kBallResetY = 0.05f;
 constexpr float kBallResetZ = 0.02f;
-constexpr int kBallsAtGameStart = 2;
 constexpr int kMusicFadeMs = 1000;
 
 // Seconds since `start`, a performance-counter reading.
@@ -46,12 +47,12 @@ void Application::putBallBack() {
 void Application::toggleMode() {
     if (scene->getMode() != Menu) {
         scene->stopGame();
+        rules.stopGame();
         sound->fadeOutMusic(kMusicFadeMs);
         setCaption("GUI");
         return;
     }
-    ballsLeft = kBallsAtGameStart;
-    scene->setBallsLeft(ballsLeft);
+    rules.startGame(SDL_GetTicks());
     scene->getBall()->stopMotion();
     putBallBack();
     scene->startGame();
@@ -74,8 +75,7 @@ void Application::handleKeyUp(SDL_Keycode key) {
             break;
         case SDLK_r:
             putBallBack();
-            --ballsLeft;
-            scene->setBallsLeft(ballsLeft);
+            rules.loseBall();
             break;
         case SDLK_q:
             tracker->raiseThreshold();
@@ -88,8 +88,7 @@ void Application::handleKeyUp(SDL_Keycode key) {
     }
 }
 
-bool Application::runPass() {
-    Uint64 stageStart = SDL_GetPerformanceCounter();
+bool Application::handleEvents() {
     bool endRequested = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -129,53 +128,75 @@ bool Application::runPass() {
         // The arrows stand for a hand over a button card.
         virtualDesk->setButtonsHidden(leftArrowHeld, rightArrowHeld);
     }
+    return !endRequested;
+}
 
+void Application::playStep() {
+    buttons->update();
+    if (scene->getMode() == Game) {
+        Flipper* left = scene->getLeftFlipper();
+        Flipper* right = scene->getRightFlipper();
+        if (buttons->isLeftPressed()) {
+            std::cout << " L ";
+            left->addForce(0.0, kCardFlipperForceY, 0.0);
+            sound->playLeftFlipperSound();
+        } else {
+            left->setRest(kLeftRestAngleRad);
+            sound->armLeftFlipperSound();
+        }
+        if (buttons->isRightPressed()) {
+            std::cout << " R ";
+            right->addForce(0.0, kCardFlipperForceY, 0.0);
+            sound->playRightFlipperSound();
+        } else {
+            right->setRest(kRightRestAngleRad);
+            sound->armRightFlipperSound();
+        }
+        if (!scene->getBall()->isOnTable()) {
+            putBallBack();
+            rules.loseBall();
+        }
+    }
+    physics->step(scene->getMode());
+    scene->update();
+}
+
+bool Application::runPass() {
+    Uint64 stageStart = SDL_GetPerformanceCounter();
+    // A game that ended in the last pass goes back to the menu first, as a
+    // release of m would.
+    if (scene->getMode() == Game && rules.isMenuReturnDue()) {
+        toggleMode();
+    }
+    const bool goOn = handleEvents();
     timings.events = secondsSince(stageStart);
 
+    // One frame per pass: the frame grabbed here is the one tracked and the
+    // one drawn under the table. The menu shows no camera picture, so it
+    // grabs nothing and tracks the last frame again.
     stageStart = SDL_GetPerformanceCounter();
-    tracker->processFrame();
+    const cv::Mat& frame = scene->getMode() == Game ? source->grabFrame() : source->currentFrame();
+    timings.grabbing = secondsSince(stageStart);
+
+    stageStart = SDL_GetPerformanceCounter();
+    tracker->processFrame(frame);
     timings.tracking = secondsSince(stageStart);
 
     stageStart = SDL_GetPerformanceCounter();
     if (tracker->isTracked(kTableMarkerCode)) {
-        buttons->update();
-        if (scene->getMode() == Game) {
-            Flipper* left = scene->getLeftFlipper();
-            Flipper* right = scene->getRightFlipper();
-            if (buttons->isLeftPressed()) {
-                std::cout << " L ";
-                left->addForce(0.0, kCardFlipperForceY, 0.0);
-                sound->playLeftFlipperSound();
-            } else {
-                left->setRest(kLeftRestAngleRad);
-                sound->armLeftFlipperSound();
-            }
-            if (buttons->isRightPressed()) {
-                std::cout << " R ";
-                right->addForce(0.0, kCardFlipperForceY, 0.0);
-                sound->playRightFlipperSound();
-            } else {
-                right->setRest(kRightRestAngleRad);
-                sound->armRightFlipperSound();
-            }
-            if (!scene->getBall()->isOnTable()) {
-                putBallBack();
-                --ballsLeft;
-                scene->setBallsLeft(ballsLeft);
-            }
-        }
-        physics->step(scene->getMode());
-        scene->update();
+        playStep();
     }
-
+    if (scene->getMode() == Game) {
+        rules.advanceFrame(SDL_GetTicks(), physics->getHitCount());
+    }
     timings.physics = secondsSince(stageStart);
 
     stageStart = SDL_GetPerformanceCounter();
-    scene->drawFrame();
+    scene->drawFrame(frame, rules);
     timings.drawing = secondsSince(stageStart);
     // The traces carry no newline: show them as they happen.
     std::cout.flush();
-    return !endRequested;
+    return goOn;
 }
 
 void Application::run() {

@@ -42,17 +42,13 @@ void destroyOverlay(std::unique_ptr<Texture>& overlay) {
 
 }  // namespace
 
-Scene::Scene(int w, int h, MarkerTracker* markerTracker, ImageSource* source, PhysicsWorld* world) {
+Scene::Scene(int w, int h, MarkerTracker* markerTracker, PhysicsWorld* world) {
     width = w;
     height = h;
     mode = Menu;
     fadeLevel = 0.0f;
     fadeStep = 0.1f;
-    gameStartTime = 0;
-    timePassed = 0.0f;
-    score = 0;
     configureGl();
-    camera = source;
     tracker = markerTracker;
     physics = world;
 }
@@ -75,13 +71,9 @@ Scene::~Scene() {
 }
 
 void Scene::startGame() {
-    if (gameOverOverlay) {
-        gameOverOverlay->resetFadeCount();
-    }
     mode = Game;
     fadeLevel = 1.0f;
     configureGl();
-    gameStartTime = SDL_GetTicks();
 }
 
 void Scene::stopGame() {
@@ -119,13 +111,13 @@ void Scene::update() {
     rightSideBox->syncFromBody();
 }
 
-void Scene::drawFrame() {
+void Scene::drawFrame(const cv::Mat& frame, const GameRules& rules) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (mode == Menu) {
-        drawMenuScreen();
+        drawMenuScreen(rules);
     } else if (mode == Game) {
-        drawAugmentedView();
-        drawHud();
+        drawAugmentedView(frame);
+        drawHud(rules);
         if (fadeLevel != 0.0f) {
             drawFadeMask();
         }

@@ -15,18 +15,20 @@ bool loadBmpTexture(const std::string& path, unsigned& textureId);
 // A full-window picture drawn over the game that fades by 0.05 per draw.
 // Texture has no destructor touching GL: the owner calls release() first.
 class Texture {
-public:
+  public:
     explicit Texture(const std::string& path);
 
     void release();      // deletes the GL texture
     void drawOverlay();  // draws at the current alpha, then fades
+    // Draws at `opacity`, leaving the picture's own alpha as it is.
+    void drawOverlayAt(float opacity) const;
     float getAlpha() const { return alpha; }
     void setAlpha(float value) { alpha = value; }
     int getFadeCount() const { return fadeCount; }
     void resetFadeCount() { fadeCount = 0; }
     unsigned getTextureId() const { return textureId; }
 
-private:
+  private:
     unsigned textureId = 0;
     float alpha = 1.0f;
     float overlayFadeStep = 0.05f;

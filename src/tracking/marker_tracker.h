@@ -1,5 +1,5 @@
-// The marker tracker: finds the printed square markers in the frame an
-// ImageSource grabbed last, reads their codes, looks them up in the marker
+// The marker tracker: finds the printed square markers in the frame it is
+// handed, reads their codes, looks them up in the marker
 // configuration and keeps the pose of every configured marker it found.
 //
 // Pixel coordinates are those of the stored frame (bottom row first): x the
@@ -14,8 +14,6 @@
 #include "pose/pose_types.h"
 
 namespace quorvex {
-
-class ImageSource;
 
 // 16 bits of a marker's inner 4 x 4 cells, row by row from the printed
 // top-left (bit 15) to the bottom-right (bit 0); a black cell is 1.
@@ -45,13 +43,10 @@ class MarkerTracker {
     MarkerTracker(const MarkerTracker&) = delete;
     MarkerTracker& operator=(const MarkerTracker&) = delete;
 
-    // The source whose last frame processFrame analyses (not owned; may be
-    // null, which detects nothing).
-    void setImageSource(ImageSource* source);
-
-    // Analyses the frame the source grabbed last (never grabs) and rebuilds
-    // the registry of tracked markers.
-    void processFrame();
+    // Analyses `frame` (stored bottom row first; 8-bit BGR or grey, other
+    // depths brought to 8 bits) and rebuilds the registry of tracked markers.
+    // An empty frame detects nothing. The frame is not kept.
+    void processFrame(const cv::Mat& frame);
 
     // Threshold keys: raise wraps modulo 256 (250 -> 4), lower stops at 0.
     void raiseThreshold();
@@ -123,10 +118,9 @@ class MarkerTracker {
     void edgeResponses(const unsigned char* rows, int n, int* responses) const;
     void sampleStripe(cv::Point2f centre, cv::Point2f along, int n, unsigned char* rows) const;
 
-    cv::Mat greyImage;    // 8-bit grey of the frame processed last
-    cv::Mat binaryImage;  // thresholded greyImage
-    cv::Mat wideImage;    // 8-bit copy of frames of other depths
-    ImageSource* source = nullptr;
+    cv::Mat greyImage;                   // 8-bit grey of the frame processed last
+    cv::Mat binaryImage;                 // thresholded greyImage
+    cv::Mat wideImage;                   // 8-bit copy of frames of other depths
     int minQuadArea = 500;               // smallest bounding-box area of a candidate (px^2)
     int minEdgeContrast = 200;           // smallest mean steepest fall of the edge stripes
     int threshold = 120;                 // binarisation level

@@ -60,7 +60,7 @@ class BuildTableTest : public ::testing::TestWithParam<BuildCase> {
 
 TEST_P(BuildTableTest, PiecesInLayoutOrderWithTheirLoadingMessages) {
     PhysicsWorld world;
-    Scene scene(640, 480, nullptr, nullptr, &world);
+    Scene scene(640, 480, nullptr, &world);
     ::testing::internal::CaptureStdout();
     scene.buildTable();
     const std::string out = ::testing::internal::GetCapturedStdout();
