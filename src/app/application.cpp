@@ -30,7 +30,10 @@ Application::Application(const Options& startOptions) : options(startOptions) {
     physics = std::make_unique<PhysicsWorld>();
     scene = std::make_unique<Scene>(kWindowWidth, kWindowHeight, tracker.get(), physics.get());
     sound = std::make_unique<SoundSystem>();
-    physics->setSoundSystem(sound.get());
+    // Ball contacts ring through the sound system; the world knows no sound.
+    SoundSystem* soundSystem = sound.get();
+    physics->setCollisionSoundSink(
+        [soundSystem](int geomClass) { soundSystem->playCollisionSound(geomClass); });
 }
 
 Application::~Application() {

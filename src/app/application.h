@@ -23,12 +23,10 @@ class SoundSystem;
 class PhysicsWorld;
 
 // A start-up step after construction failed (no video information, no
-// window). `toStdout` says where the report belongs.
+// window); reported on the standard error.
 class StartupFailure : public std::runtime_error {
   public:
-    StartupFailure(const std::string& text, bool toStdout = false)
-        : std::runtime_error(text), onStdout(toStdout) {}
-    bool onStdout;
+    explicit StartupFailure(const std::string& text) : std::runtime_error(text) {}
 };
 
 // Window size at start-up, in pixels.

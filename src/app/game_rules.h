@@ -6,13 +6,12 @@
 
 #include <cstdint>
 
+#include "physics/table_layout.h"
+
 namespace quorvex {
 
 class GameRules {
   public:
-    // Balls left when a game starts: the ball in play is not counted, so a
-    // game lasts three balls.
-    static constexpr int kBallsAtGameStart = 2;
     // The game-over picture is raised to this opacity each time it has faded
     // out, and fades by kGameOverFadeStep in every drawn frame.
     static constexpr float kGameOverRaisedAlpha = 0.8f;

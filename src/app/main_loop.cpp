@@ -11,6 +11,7 @@
 #include "physics/ball.h"
 #include "physics/flipper.h"
 #include "physics/physics_world.h"
+#include "physics/table_layout.h"
 #include "sound/sound_system.h"
 #include "tracking/image_source.h"
 #include "tracking/marker_tracker.h"
@@ -26,10 +27,6 @@ constexpr double kCardFlipperForceY = 0.1;
 // Rest angles of the flippers about z, radians.
 constexpr float kLeftRestAngleRad = -0.7f;
 constexpr float kRightRestAngleRad = 0.7f;
-// Where a ball is put back: a little random x (metres) so balls differ.
-constexpr double kBallResetXSpread = 0.01;
-constexpr float kBallResetY = 0.05f;
-constexpr float kBallResetZ = 0.02f;
 constexpr int kMusicFadeMs = 1000;
 
 // Seconds since `start`, a performance-counter reading.
@@ -45,7 +42,7 @@ void Application::putBallBack() {
 }
 
 void Application::toggleMode() {
-    if (scene->getMode() != Menu) {
+    if (scene->getMode() != Mode::Menu) {
         scene->stopGame();
         rules.stopGame();
         sound->fadeOutMusic(kMusicFadeMs);
@@ -133,7 +130,7 @@ bool Application::handleEvents() {
 
 void Application::playStep() {
     buttons->update();
-    if (scene->getMode() == Game) {
+    if (scene->getMode() == Mode::Game) {
         Flipper* left = scene->getLeftFlipper();
         Flipper* right = scene->getRightFlipper();
         if (buttons->isLeftPressed()) {
@@ -157,7 +154,8 @@ void Application::playStep() {
             rules.loseBall();
         }
     }
-    physics->step(scene->getMode());
+    // The world moves only in a game; the menu still runs the collision pass.
+    physics->step(scene->getMode() == Mode::Game ? 1 : 0);
     scene->update();
 }
 
@@ -165,7 +163,7 @@ bool Application::runPass() {
     Uint64 stageStart = SDL_GetPerformanceCounter();
     // A game that ended in the last pass goes back to the menu first, as a
     // release of m would.
-    if (scene->getMode() == Game && rules.isMenuReturnDue()) {
+    if (scene->getMode() == Mode::Game && rules.isMenuReturnDue()) {
         toggleMode();
     }
     const bool goOn = handleEvents();
@@ -175,7 +173,8 @@ bool Application::runPass() {
     // one drawn under the table. The menu shows no camera picture, so it
     // grabs nothing and tracks the last frame again.
     stageStart = SDL_GetPerformanceCounter();
-    const cv::Mat& frame = scene->getMode() == Game ? source->grabFrame() : source->currentFrame();
+    const cv::Mat& frame =
+        scene->getMode() == Mode::Game ? source->grabFrame() : source->currentFrame();
     timings.grabbing = secondsSince(stageStart);
 
     stageStart = SDL_GetPerformanceCounter();
@@ -186,7 +185,7 @@ bool Application::runPass() {
     if (tracker->isTracked(kTableMarkerCode)) {
         playStep();
     }
-    if (scene->getMode() == Game) {
+    if (scene->getMode() == Mode::Game) {
         rules.advanceFrame(SDL_GetTicks(), physics->getHitCount());
     }
     timings.physics = secondsSince(stageStart);

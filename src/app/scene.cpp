@@ -10,6 +10,7 @@
 #include "physics/flipper.h"
 #include "physics/side_box.h"
 #include "physics/table_frame.h"
+#include "physics/table_layout.h"
 #include "physics/table_object.h"
 #include "pose/pose_types.h"
 #include "render/texture.h"
@@ -18,15 +19,6 @@
 namespace quorvex {
 
 namespace {
-
-// Fixed places of the pieces in the table marker's frame (metres).
-constexpr double kFlipperX = 0.04;
-constexpr double kFlipperY = -0.065;
-constexpr double kFlipperZ = 0.01;
-constexpr float kSideBoxX = 0.08f;
-constexpr float kSideBoxY = -0.045f;
-constexpr float kSideBoxZ = 0.01f;
-constexpr float kSideBoxTurnRad = 0.9f;
 
 template <typename Piece>
 void destroy(std::unique_ptr<Piece>& piece) {
@@ -45,7 +37,7 @@ void destroyOverlay(std::unique_ptr<Texture>& overlay) {
 Scene::Scene(int w, int h, MarkerTracker* markerTracker, PhysicsWorld* world) {
     width = w;
     height = h;
-    mode = Menu;
+    mode = Mode::Menu;
     fadeLevel = 0.0f;
     fadeStep = 0.1f;
     configureGl();
@@ -56,7 +48,7 @@ Scene::Scene(int w, int h, MarkerTracker* markerTracker, PhysicsWorld* world) {
 Scene::~Scene() {
     // The GL objects of the pieces go with them, so the context must still
     // be current here. Order kept as the table was designed.
-    destroy(menuBackground);
+    destroyOverlay(menuBackground);
     destroy(tableFrame);
     destroy(leftFlipper);
     destroy(rightFlipper);
@@ -71,13 +63,13 @@ Scene::~Scene() {
 }
 
 void Scene::startGame() {
-    mode = Game;
+    mode = Mode::Game;
     fadeLevel = 1.0f;
     configureGl();
 }
 
 void Scene::stopGame() {
-    mode = Menu;
+    mode = Mode::Menu;
     configureGl();
 }
 
@@ -113,9 +105,9 @@ void Scene::update() {
 
 void Scene::drawFrame(const cv::Mat& frame, const GameRules& rules) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (mode == Menu) {
+    if (mode == Mode::Menu) {
         drawMenuScreen(rules);
-    } else if (mode == Game) {
+    } else if (mode == Mode::Game) {
         drawAugmentedView(frame);
         drawHud(rules);
         if (fadeLevel != 0.0f) {

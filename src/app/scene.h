@@ -6,13 +6,14 @@
 #include <memory>
 #include <opencv2/core/mat.hpp>
 
+#include "pose/camera_model.h"
+
 struct SDL_Window;
 
 namespace quorvex {
 
 class PhysicsWorld;
 class MarkerTracker;
-class TableObject;
 class TableFrame;
 class Flipper;
 class Bumper;
@@ -23,7 +24,7 @@ class GameRules;
 struct MarkerPose;
 
 // Window caption "GUI" for Menu, "Game" for Game.
-enum Mode : int { Menu = 0, Game = 1 };
+enum class Mode { Menu, Game };
 
 // Codes of the game's printed cards.
 constexpr int kTableMarkerCode = 102;
@@ -64,6 +65,10 @@ class Scene {
     void configureGl();
     // Viewport, the mode's projection and the camera `projection` matrix.
     void resize(int w, int h);
+    // The camera whose frames the augmented view shows (the designed one
+    // unless set); the projection follows it from the next resize().
+    void setCameraModel(const CameraModel& model) { camera = model; }
+    const CameraModel& getCameraModel() const { return camera; }
 
     // Read access for the program's tests and tools.
     const float* getProjection() const { return projection; }
@@ -77,7 +82,7 @@ class Scene {
     SideBox* getLeftSideBox() const { return leftSideBox.get(); }
     SideBox* getRightSideBox() const { return rightSideBox.get(); }
     TableFrame* getTableFrame() const { return tableFrame.get(); }
-    TableObject* getMenuBackground() const { return menuBackground.get(); }
+    Texture* getMenuBackground() const { return menuBackground.get(); }
 
     // Drawing steps of one frame (also driven directly by the drawing tests).
     void drawAugmentedView(const cv::Mat& frame);
@@ -95,13 +100,14 @@ class Scene {
 
   private:
     float projection[16] = {};
+    CameraModel camera;
     int width = 640;
     int height = 480;
-    Mode mode = Menu;
+    Mode mode = Mode::Menu;
     PhysicsWorld* physics = nullptr;  // not owned
     float fadeLevel = 0.0f;
     float fadeStep = 0.1f;
-    std::unique_ptr<TableObject> menuBackground;
+    std::unique_ptr<Texture> menuBackground;  // released before deletion
     float maskAlpha = 0.0f;
     std::unique_ptr<TableFrame> tableFrame;
     std::unique_ptr<Flipper> leftFlipper;

@@ -8,9 +8,6 @@ namespace quorvex {
 
 namespace {
 
-// Camera model: focal length in pixels; the projection maps a camera-frame
-// point onto the window pixel where the stretched camera picture shows it.
-constexpr float kProjectionFocalTerm = 800.0f;  // 2 * 400 px
 // Depth terms: clip volume from 0.0050025 to 10 (metres, the marker unit).
 // The depth runs backwards (nearer points get larger depth values) and the
 // table's drawing relies on that, so these stay exactly as they are.
@@ -25,7 +22,7 @@ constexpr double kGameFarPlane = 150.0;
 }  // namespace
 
 void Scene::configureGl() {
-    if (mode == Menu) {
+    if (mode == Mode::Menu) {
         glDisable(GL_LIGHTING);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
@@ -54,8 +51,11 @@ void Scene::resize(int w, int h) {
     for (float& element : projection) {
         element = 0.0f;
     }
-    projection[0] = kProjectionFocalTerm / static_cast<float>(width);
-    projection[5] = kProjectionFocalTerm / static_cast<float>(height);
+    // The camera model's focal length in the clip terms: a camera-frame point
+    // lands on the window pixel where the stretched camera picture shows it.
+    const float focalTerm = 2.0f * camera.focalPx;
+    projection[0] = focalTerm / static_cast<float>(width);
+    projection[5] = focalTerm / static_cast<float>(height);
     projection[10] = kProjectionDepthScale;
     projection[11] = -1.0f;
     projection[14] = kProjectionDepthOffset;
@@ -63,9 +63,9 @@ void Scene::resize(int w, int h) {
     glViewport(0, 0, w, h);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    if (mode == Menu) {
+    if (mode == Mode::Menu) {
         gluOrtho2D(0.0, 1.0, 0.0, 1.0);
-    } else if (mode == Game) {
+    } else if (mode == Mode::Game) {
         gluPerspective(kGameFovYDegrees, static_cast<double>(width) / static_cast<double>(height),
                        kGameNearPlane, kGameFarPlane);
     }

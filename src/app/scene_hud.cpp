@@ -8,7 +8,6 @@
 
 #include "app/game_rules.h"
 #include "app/scene.h"
-#include "physics/table_object.h"
 #include "render/texture.h"
 #include "tracking/marker_tracker.h"
 
@@ -93,7 +92,7 @@ void Scene::drawMenuScreen(const GameRules& rules) {
     glLoadIdentity();
 
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, menuBackground ? menuBackground->getTextureId() : 0);
+    glBindTexture(GL_TEXTURE_2D, menuBackground ? menuBackground->getTextureId() : 0u);
     glColor3f(1.0f, 1.0f, 1.0f);
     glBegin(GL_QUADS);
     glTexCoord2f(0.0f, 0.0f);

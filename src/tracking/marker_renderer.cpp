@@ -7,8 +7,6 @@
 namespace quorvex {
 namespace {
 
-constexpr float kFocal = 400.0f;
-
 struct Vec2 {
     double x, y;
 };
@@ -140,29 +138,6 @@ cv::Rect quadBounds(const cv::Point2f* quad, int n, cv::Size frameSize) {
 
 }  // namespace
 
-Quaternion axisAngleQuaternion(Vector3 axis, float radians) {
-    float len = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
-    Quaternion q;
-    if (len <= 0.0f) {
-        return q;
-    }
-    float s = std::sin(radians * 0.5f) / len;
-    q.x = axis.x * s;
-    q.y = axis.y * s;
-    q.z = axis.z * s;
-    q.w = std::cos(radians * 0.5f);
-    return q;
-}
-
-Quaternion multiplyQuaternions(const Quaternion& a, const Quaternion& b) {
-    Quaternion r;
-    r.w = a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z;
-    r.x = a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y;
-    r.y = a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x;
-    r.z = a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w;
-    return r;
-}
-
 MarkerPose viewPose(float x, float y, float distance, float rollRadians, float tiltRadians,
                     float tiltAxisRadians) {
     Quaternion roll = axisAngleQuaternion({0.0f, 0.0f, 1.0f}, rollRadians);
@@ -200,12 +175,12 @@ Vector3 markerPointToCamera(const MarkerPose& pose, float x, float y) {
     return p;
 }
 
-bool projectToPixel(const Vector3& p, cv::Size frameSize, cv::Point2f& pixel) {
+bool projectToPixel(const Vector3& p, cv::Size frameSize, cv::Point2f& pixel, float focalPx) {
     if (!(p.z < -1e-6f)) {
         return false;
     }
-    pixel.x = frameSize.width * 0.5f - kFocal * p.x / p.z;
-    pixel.y = frameSize.height * 0.5f - kFocal * p.y / p.z;
+    pixel.x = frameSize.width * 0.5f - focalPx * p.x / p.z;
+    pixel.y = frameSize.height * 0.5f - focalPx * p.y / p.z;
     return true;
 }
 
@@ -214,7 +189,7 @@ namespace {
 // Pixel position of the marker-frame point (x, y), computed in double so that
 // corner truths are not limited by float rounding of the intermediate steps.
 bool projectMarkerPoint(const MarkerPose& pose, double x, double y, cv::Size frameSize,
-                        cv::Point2f& pixel) {
+                        float focalPx, cv::Point2f& pixel) {
     double qx = pose.qx, qy = pose.qy, qz = pose.qz, qw = pose.qw;
     double n = std::sqrt(qx * qx + qy * qy + qz * qz + qw * qw);
     if (n > 0) {
@@ -229,31 +204,31 @@ bool projectMarkerPoint(const MarkerPose& pose, double x, double y, cv::Size fra
     if (!(Z < -1e-6)) {
         return false;
     }
-    pixel.x = static_cast<float>(frameSize.width * 0.5 - kFocal * X / Z);
-    pixel.y = static_cast<float>(frameSize.height * 0.5 - kFocal * Y / Z);
+    pixel.x = static_cast<float>(frameSize.width * 0.5 - focalPx * X / Z);
+    pixel.y = static_cast<float>(frameSize.height * 0.5 - focalPx * Y / Z);
     return true;
 }
 
 // Stored-frame quad of the marker-frame rectangle [x0, x1] x [y0, y1], in the
 // model corner order (top-left, bottom-left, bottom-right, top-right).
 bool projectRect(const MarkerPose& pose, double x0, double x1, double y0, double y1,
-                 cv::Size frameSize, cv::Point2f quad[4]) {
-    return projectMarkerPoint(pose, x0, y1, frameSize, quad[0]) &&
-           projectMarkerPoint(pose, x0, y0, frameSize, quad[1]) &&
-           projectMarkerPoint(pose, x1, y0, frameSize, quad[2]) &&
-           projectMarkerPoint(pose, x1, y1, frameSize, quad[3]);
+                 cv::Size frameSize, float focalPx, cv::Point2f quad[4]) {
+    return projectMarkerPoint(pose, x0, y1, frameSize, focalPx, quad[0]) &&
+           projectMarkerPoint(pose, x0, y0, frameSize, focalPx, quad[1]) &&
+           projectMarkerPoint(pose, x1, y0, frameSize, focalPx, quad[2]) &&
+           projectMarkerPoint(pose, x1, y1, frameSize, focalPx, quad[3]);
 }
 
 }  // namespace
 
 bool markerCorners(const MarkerPose& pose, float edgeLength, cv::Size frameSize,
-                   cv::Point2f corners[4]) {
+                   cv::Point2f corners[4], float focalPx) {
     double h = edgeLength * 0.5;
-    return projectRect(pose, -h, h, -h, h, frameSize, corners);
+    return projectRect(pose, -h, h, -h, h, frameSize, focalPx, corners);
 }
 
 bool renderMarker(cv::Mat& frame, int code, float edgeLength, const MarkerPose& pose,
-                  cv::Point2f corners[4], const MarkerAppearance& look) {
+                  cv::Point2f corners[4], const MarkerAppearance& look, float focalPx) {
     CV_Assert(frame.type() == CV_8UC3);
     const cv::Size size = frame.size();
     const double h = edgeLength * 0.5;
@@ -261,8 +236,8 @@ bool renderMarker(cv::Mat& frame, int code, float edgeLength, const MarkerPose& 
     const double margin = h + std::max(0.0f, look.quietZoneCells) * cell;
     cv::Point2f sheet[4];
     cv::Point2f square[4];
-    if (!projectRect(pose, -margin, margin, -margin, margin, size, sheet) ||
-        !projectRect(pose, -h, h, -h, h, size, square)) {
+    if (!projectRect(pose, -margin, margin, -margin, margin, size, focalPx, sheet) ||
+        !projectRect(pose, -h, h, -h, h, size, focalPx, square)) {
         return false;
     }
     std::copy(square, square + 4, corners);
@@ -284,7 +259,7 @@ bool renderMarker(cv::Mat& frame, int code, float edgeLength, const MarkerPose& 
             cv::Point2f cellQuad[4];
             double x0 = -h + c * cell;
             double y1 = h - r * cell;
-            if (projectRect(pose, x0, x0 + cell, y1 - cell, y1, size, cellQuad)) {
+            if (projectRect(pose, x0, x0 + cell, y1 - cell, y1, size, focalPx, cellQuad)) {
                 accumulateQuad(darkCover, roi, cellQuad, -1.0f);
             }
         }

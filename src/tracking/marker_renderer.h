@@ -2,8 +2,9 @@
 //
 // Draws a printed marker (6 x 6 cells: black ring, 4 x 4 code cells, white
 // quiet zone) lying at a known MarkerPose in front of the program's camera
-// model (focal length 400 px, principal point at the picture centre, a camera
-// point (X, Y, Z) seen at centred u = -400 X / Z, v = -400 Y / Z) into a BGR
+// model (pose/camera_model.h: principal point at the picture centre, a camera
+// point (X, Y, Z) seen at centred u = -f X / Z, v = -f Y / Z; f is the focal
+// length in pixels, the designed 400 px unless given) into a BGR
 // frame stored bottom row first, exactly like the frames every ImageSource
 // hands out. Pixel values are exact area averages of the printed sheet over
 // each pixel square (pixel (c, r) covers [c - 0.5, c + 0.5] x [r - 0.5, r + 0.5]),
@@ -14,6 +15,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "pose/camera_model.h"
+#include "pose/pose_math.h"
 #include "pose/pose_types.h"
 
 namespace quorvex {
@@ -28,7 +31,8 @@ struct MarkerAppearance {
 // Stored-frame pixel coordinates (x the column, y the row in storage order) of
 // the camera-frame point p. Returns false when p is not in front of the camera
 // (z >= -1e-6).
-bool projectToPixel(const Vector3& p, cv::Size frameSize, cv::Point2f& pixel);
+bool projectToPixel(const Vector3& p, cv::Size frameSize, cv::Point2f& pixel,
+                    float focalPx = CameraModel::kDesignedFocalPx);
 
 // Camera-frame position of the marker-frame point (x, y, 0), in metres.
 Vector3 markerPointToCamera(const MarkerPose& pose, float x, float y);
@@ -37,7 +41,7 @@ Vector3 markerPointToCamera(const MarkerPose& pose, float x, float y);
 // (edge edgeLength): model corners 0..3 = printed top-left, bottom-left,
 // bottom-right, top-right. False when one of them is not in front of the camera.
 bool markerCorners(const MarkerPose& pose, float edgeLength, cv::Size frameSize,
-                   cv::Point2f corners[4]);
+                   cv::Point2f corners[4], float focalPx = CameraModel::kDesignedFocalPx);
 
 // Draws the printed marker `code` (bit 15 - 4(r - 1) - (c - 1) black for inner
 // cell row r, column c counted from the printed top-left) with black-square
@@ -46,7 +50,8 @@ bool markerCorners(const MarkerPose& pose, float edgeLength, cv::Size frameSize,
 // does. Returns false and draws nothing when any part of the sheet is not in
 // front of the camera. Parts outside the frame are clipped.
 bool renderMarker(cv::Mat& frame, int code, float edgeLength, const MarkerPose& pose,
-                  cv::Point2f corners[4], const MarkerAppearance& look = MarkerAppearance());
+                  cv::Point2f corners[4], const MarkerAppearance& look = MarkerAppearance(),
+                  float focalPx = CameraModel::kDesignedFocalPx);
 
 // Fills the convex quadrilateral `quad` (stored-frame pixel coordinates, either
 // orientation) with `colour`, weighting each pixel by the exact fraction of its
@@ -58,12 +63,6 @@ void blurFrame(cv::Mat& frame, double sigma);
 // Adds zero-mean Gaussian noise of standard deviation sigma grey levels to
 // every channel, saturating at 0 and 255 (nothing when sigma <= 0).
 void addNoise(cv::Mat& frame, double sigma, cv::RNG& rng);
-
-// Rotation helpers for building test poses: a unit quaternion for a turn of
-// `radians` about `axis` (need not be unit length), and the product a * b
-// (b applied first).
-Quaternion axisAngleQuaternion(Vector3 axis, float radians);
-Quaternion multiplyQuaternions(const Quaternion& a, const Quaternion& b);
 
 // A marker in front of the camera: centre at (x, y, -distance) metres, turned
 // in its own plane by rollRadians (about its z axis), then tilted by

@@ -15,10 +15,6 @@
 
 namespace quorvex {
 
-// 16 bits of a marker's inner 4 x 4 cells, row by row from the printed
-// top-left (bit 15) to the bottom-right (bit 0); a black cell is 1.
-using MarkerCode = int;
-
 // One key of the marker configuration: every configured code is registered
 // under each of its four quarter turns.
 struct MarkerConfigEntry {
@@ -106,9 +102,6 @@ class MarkerTracker {
     // read it). Tests may fill it directly.
     cv::Mat& greyFrame() { return greyImage; }
     const cv::Mat& greyFrame() const { return greyImage; }
-
-    int getMinQuadArea() const { return minQuadArea; }
-    int getMinEdgeContrast() const { return minEdgeContrast; }
 
   private:
     const TrackedMarker* find(int code) const;

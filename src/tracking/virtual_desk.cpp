@@ -63,10 +63,10 @@ Quaternion rotationOf(const MarkerPose& p) {
 
 // Light wood: a mid tone with faint grain and a soft fall-off of the light
 // toward the edges. No dark patches, so nothing on it looks like a marker.
-cv::Mat renderBackground() {
-    cv::Mat desk(VirtualDesk::kHeight, VirtualDesk::kWidth, CV_8UC3);
+cv::Mat renderBackground(const CameraModel& camera) {
+    cv::Mat desk(camera.heightPx, camera.widthPx, CV_8UC3);
     cv::RNG rng(20261215);
-    const double cx = VirtualDesk::kWidth * 0.5, cy = VirtualDesk::kHeight * 0.5;
+    const double cx = camera.centreX(), cy = camera.centreY();
     for (int r = 0; r < desk.rows; ++r) {
         cv::Vec3b* row = desk.ptr<cv::Vec3b>(r);
         for (int c = 0; c < desk.cols; ++c) {
@@ -99,18 +99,21 @@ std::vector<DeskMarker> VirtualDesk::configuredMarkers(
     return markers;
 }
 
-VirtualDesk::VirtualDesk(const std::string& markerFile, bool paced) {
+VirtualDesk::VirtualDesk(const std::string& markerFile, bool paced, const CameraModel& model)
+    : camera(model) {
     MarkerTracker reader;
     reader.readMarkerConfig(markerFile);
     build(configuredMarkers(reader.getMarkerConfig()), paced);
 }
 
-VirtualDesk::VirtualDesk(const std::vector<DeskMarker>& markers, bool paced) {
+VirtualDesk::VirtualDesk(const std::vector<DeskMarker>& markers, bool paced,
+                         const CameraModel& model)
+    : camera(model) {
     build(markers, paced);
 }
 
 void VirtualDesk::build(const std::vector<DeskMarker>& markers, bool paced) {
-    background = renderBackground();
+    background = renderBackground(camera);
     for (const Place& place : kPlaces) {
         auto it = std::find_if(markers.begin(), markers.end(),
                                [&](const DeskMarker& m) { return m.code == place.code; });
@@ -132,16 +135,18 @@ void VirtualDesk::build(const std::vector<DeskMarker>& markers, bool paced) {
         // per cell as it gets on the desk, so that the per-frame warp neither
         // blurs nor skips much.
         const int perCell =
-            std::clamp(static_cast<int>(std::lround(400.0 * it->size / 6.0 / 0.45)), 4, 16);
+            std::clamp(static_cast<int>(std::lround(static_cast<double>(camera.focalPx) * it->size /
+                                                    6.0 / 0.45)),
+                       4, 16);
         const int side = 8 * perCell + 2;
-        const float distance = 400.0f * it->size / (6.0f * perCell);
+        const float distance = camera.focalPx * it->size / (6.0f * perCell);
         card.sheet.create(side, side, CV_8UC3);
         card.sheet.setTo(cv::Scalar(kLook.paper[0], kLook.paper[1], kLook.paper[2]));
         renderMarker(card.sheet, card.code, card.size, withRotation(Quaternion(), 0, 0, -distance),
-                     card.sheetCorners, kLook);
+                     card.sheetCorners, kLook, camera.focalPx);
         cards.push_back(card);
     }
-    frame.create(kHeight, kWidth, CV_8UC3);
+    frame.create(camera.heightPx, camera.widthPx, CV_8UC3);
     grabFrame();
     readDimensions();
     pacer = FramePacer(paced ? kFramesPerSecond : 0.0);
@@ -218,7 +223,7 @@ void VirtualDesk::drawCard(Card& card, const MarkerPose& table, double t) {
     if ((card.hiddenBy == 1 && leftHidden) || (card.hiddenBy == 2 && rightHidden)) {
         return;
     }
-    if (!markerCorners(card.pose, card.size, frame.size(), card.corners)) {
+    if (!markerCorners(card.pose, card.size, frame.size(), card.corners, camera.focalPx)) {
         return;
     }
     const cv::Matx33d toFrame(cv::getPerspectiveTransform(card.sheetCorners, card.corners));
@@ -255,7 +260,7 @@ void VirtualDesk::drawCard(Card& card, const MarkerPose& table, double t) {
 void VirtualDesk::drawHand(const Card& card) {
     cv::Point2f quad[4];
     const float reach = card.size * 0.9f;
-    if (!markerCorners(card.pose, card.size * 1.6f, frame.size(), quad)) {
+    if (!markerCorners(card.pose, card.size * 1.6f, frame.size(), quad, camera.focalPx)) {
         return;
     }
     constexpr int kShift = 4;
@@ -271,7 +276,7 @@ void VirtualDesk::drawHand(const Card& card) {
     armPose.tx = armCentre.x;
     armPose.ty = armCentre.y;
     armPose.tz = armCentre.z;
-    if (!markerCorners(armPose, card.size * 1.1f, frame.size(), wrist)) {
+    if (!markerCorners(armPose, card.size * 1.1f, frame.size(), wrist, camera.focalPx)) {
         return;
     }
     cv::Point arm[4];

@@ -1,7 +1,7 @@
 // The virtual desk: an ImageSource that films a desk with the game's printed
-// cards laid out as a player would lay them, through the program's own camera
-// model (focal length 400 px, principal point at the picture centre), at
-// 640 x 480. Selected with --virtual; lets anyone play without a webcam or a
+// cards laid out as a player would lay them, through the program's camera
+// model (pose/camera_model.h; the designed 640 x 480 camera unless another is
+// given). Selected with --virtual; lets anyone play without a webcam or a
 // printer, and is what the end-to-end tests run on.
 //
 // Layout, in the table marker's frame (metres; x to the player's right, y away
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "pose/camera_model.h"
 #include "pose/pose_types.h"
 #include "tracking/frame_pacer.h"
 #include "tracking/image_source.h"
@@ -32,17 +33,17 @@ struct DeskMarker {
 
 class VirtualDesk : public ImageSource {
   public:
-    static constexpr int kWidth = 640;
-    static constexpr int kHeight = 480;
     static constexpr double kFramesPerSecond = 30.0;
 
     // Cards of the markers configured in the marker file `markerFile` (read
     // with the tracker's own reader, so its errors are thrown unchanged).
-    explicit VirtualDesk(const std::string& markerFile, bool paced = true);
+    explicit VirtualDesk(const std::string& markerFile, bool paced = true,
+                         const CameraModel& camera = CameraModel());
     // Cards of the given markers. Codes that are not among the game's six
     // have no place on the desk and are left out; game codes missing from the
     // list are not drawn.
-    explicit VirtualDesk(const std::vector<DeskMarker>& markers, bool paced = true);
+    explicit VirtualDesk(const std::vector<DeskMarker>& markers, bool paced = true,
+                         const CameraModel& camera = CameraModel());
 
     // The configured (code, size) pairs of a tracker's marker configuration,
     // sorted by code.
@@ -91,6 +92,7 @@ class VirtualDesk : public ImageSource {
     const Card* findShown(int code) const;
 
     std::vector<Card> cards;
+    CameraModel camera;  // picture size and focal length of the frames
     cv::Mat background;  // the empty desk, rendered once
     long frameIndex = 0;
     bool leftHidden = false;

@@ -55,10 +55,10 @@ class GameFixture : public ::testing::Test {
         }
     }
     void startGame() {
-        ASSERT_EQ(scene()->getMode(), Menu);
+        ASSERT_EQ(scene()->getMode(), Mode::Menu);
         tap(SDLK_m);
         passes(1);
-        ASSERT_EQ(scene()->getMode(), Game);
+        ASSERT_EQ(scene()->getMode(), Mode::Game);
     }
     Scene* scene() const { return app->getScene(); }
     const GameRules& rules() const { return app->getRules(); }

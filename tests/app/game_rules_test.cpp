@@ -86,9 +86,9 @@ TEST_F(GameRules, GameOverReturnsToTheMenuAfterThreeBlinks) {
     int gameOverFrames = 0;
     int dueInFrame = 0;
     int dueCount = 0;
-    for (int pass = 0; pass < 200 && scene()->getMode() == Game; ++pass) {
+    for (int pass = 0; pass < 200 && scene()->getMode() == Mode::Game; ++pass) {
         ASSERT_TRUE(app->runPass());
-        if (scene()->getMode() == Game && rules().isGameOver()) {
+        if (scene()->getMode() == Mode::Game && rules().isGameOver()) {
             ++gameOverFrames;
             EXPECT_EQ(keyReleasesQueued(), 0) << "no key is made up";
             if (rules().isMenuReturnDue()) {
@@ -101,10 +101,10 @@ TEST_F(GameRules, GameOverReturnsToTheMenuAfterThreeBlinks) {
     }
     EXPECT_EQ(dueInFrame, 48);
     EXPECT_EQ(dueCount, 1) << "the return is due in exactly one drawn frame";
-    EXPECT_EQ(scene()->getMode(), Menu);
+    EXPECT_EQ(scene()->getMode(), Mode::Menu);
     passes(3);
     EXPECT_FALSE(rules().isMenuReturnDue());
-    EXPECT_EQ(scene()->getMode(), Menu);
+    EXPECT_EQ(scene()->getMode(), Mode::Menu);
 }
 
 // After the game is over the clock stands still while the picture blinks.
@@ -140,7 +140,7 @@ TEST_F(GameRules, ScoreCountsAcrossGamesAndTheClockRestarts) {
 
     tap(SDLK_m);
     passes(1);
-    ASSERT_EQ(scene()->getMode(), Menu);
+    ASSERT_EQ(scene()->getMode(), Mode::Menu);
     EXPECT_EQ(rules().getTimePassed(), firstGame) << "the menu keeps the last result";
     startGame();
     EXPECT_LT(rules().getTimePassed(), firstGame);

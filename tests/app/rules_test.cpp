@@ -21,7 +21,7 @@ int framesUntilMenuReturn(GameRules& rules, std::uint32_t& nowMs) {
 
 TEST(GameRules, AFreshGameHasTwoBallsLeftAndNoResult) {
     GameRules rules;
-    EXPECT_EQ(rules.getBallsLeft(), GameRules::kBallsAtGameStart);
+    EXPECT_EQ(rules.getBallsLeft(), kBallsAtGameStart);
     EXPECT_EQ(rules.getBallsLeft(), 2);
     EXPECT_FALSE(rules.isGameOver());
     EXPECT_FALSE(rules.hasResult());

@@ -69,19 +69,19 @@ TEST(SceneProjection, DoesNotDependOnTheMode) {
     float menu[16];
     std::copy(scene.getProjection(), scene.getProjection() + 16, menu);
     scene.startGame();
-    ASSERT_EQ(scene.getMode(), Game);
+    ASSERT_EQ(scene.getMode(), Mode::Game);
     EXPECT_TRUE(std::equal(menu, menu + 16, scene.getProjection()));
 }
 
 TEST(SceneMode, StartAndStopSwitchTheMode) {
     Scene scene(640, 480, nullptr, nullptr);
-    EXPECT_EQ(scene.getMode(), Menu);
+    EXPECT_EQ(scene.getMode(), Mode::Menu);
     EXPECT_EQ(scene.getFadeLevel(), 0.0f);
     scene.startGame();
-    EXPECT_EQ(scene.getMode(), Game);
+    EXPECT_EQ(scene.getMode(), Mode::Game);
     EXPECT_EQ(scene.getFadeLevel(), 1.0f);
     scene.stopGame();
-    EXPECT_EQ(scene.getMode(), Menu);
+    EXPECT_EQ(scene.getMode(), Mode::Menu);
     // Stopping keeps the fade where it was; the next start raises it again.
     EXPECT_EQ(scene.getFadeLevel(), 1.0f);
 }
