@@ -71,19 +71,22 @@ void runGame(benchmark::State& state, quorvex::SourceKind source) {
     for (auto _ : state) {
         app->runPass();
         const Application::PassTimings& t = app->lastPassTimings();
-        const double seconds = t.events + t.tracking + t.physics + t.drawing;
+        const double seconds = t.events + t.grabbing + t.tracking + t.physics + t.drawing;
         state.SetIterationTime(seconds);
         passMs.push_back(seconds * 1e3);
         total.events += t.events;
+        total.grabbing += t.grabbing;
         total.tracking += t.tracking;
         total.physics += t.physics;
         total.drawing += t.drawing;
     }
     std::sort(passMs.begin(), passMs.end());
-    const double sum = total.events + total.tracking + total.physics + total.drawing;
+    const double sum =
+        total.events + total.grabbing + total.tracking + total.physics + total.drawing;
     state.counters["median_ms"] = passMs[passMs.size() / 2];
     state.counters["p95_ms"] = passMs[passMs.size() * 95 / 100];
     state.counters["events_%"] = 100.0 * total.events / sum;
+    state.counters["grabbing_%"] = 100.0 * total.grabbing / sum;
     state.counters["tracking_%"] = 100.0 * total.tracking / sum;
     state.counters["physics_%"] = 100.0 * total.physics / sum;
     state.counters["drawing_%"] = 100.0 * total.drawing / sum;

@@ -63,9 +63,7 @@ PictureCards noisyTruth(const DeskFrame& frame, cv::RNG& rng) {
 }
 
 PictureCards trackerCards(MarkerTracker& tracker, const DeskFrame& frame) {
-    StillSource source(frame.stored, StillSource::RowOrder::BottomRowFirst);
-    tracker.setImageSource(&source);
-    tracker.processFrame();
+    tracker.processFrame(frame.stored);
     PictureCards cards;
     for (const TrackedMarker& m : tracker.trackedMarkers()) {
         CardView view;
@@ -73,7 +71,6 @@ PictureCards trackerCards(MarkerTracker& tracker, const DeskFrame& frame) {
         view.edgeLength = gameEdge(m.code);
         cards.push_back(view);
     }
-    tracker.setImageSource(nullptr);
     return cards;
 }
 

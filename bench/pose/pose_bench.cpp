@@ -72,7 +72,7 @@ void BM_PoseFromHomography(benchmark::State& state) {
         const PoseSample& s = v.samples[i];
         Quaternion q;
         Vector3 t;
-        poseFromHomography(q, t, s.corners, s.edge, kFocalLengthPx);
+        poseFromHomography(q, t, s.corners, s.edge, CameraModel::kDesignedFocalPx);
         benchmark::DoNotOptimize(q);
         benchmark::DoNotOptimize(t);
         i = (i + 1) % v.samples.size();
@@ -118,7 +118,7 @@ void BM_RefinePose(benchmark::State& state) {
     std::vector<Vector3> startT(v.samples.size());
     for (size_t k = 0; k < v.samples.size(); ++k) {
         poseFromHomography(startQ[k], startT[k], v.samples[k].corners, v.samples[k].edge,
-                           kFocalLengthPx);
+                           CameraModel::kDesignedFocalPx);
     }
     size_t i = 0;
     for (auto _ : state) {
@@ -127,7 +127,7 @@ void BM_RefinePose(benchmark::State& state) {
         markerModelSquare(s.edge, model);
         Quaternion q = startQ[i];
         Vector3 t = startT[i];
-        refinePose(q, t, 4, s.corners, model, kFocalLengthPx);
+        refinePose(q, t, 4, s.corners, model, CameraModel::kDesignedFocalPx);
         benchmark::DoNotOptimize(q);
         benchmark::DoNotOptimize(t);
         i = (i + 1) % v.samples.size();

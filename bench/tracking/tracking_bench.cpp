@@ -15,7 +15,6 @@
 
 #include "aruco_reader.h"
 #include "bench_scenes.h"
-#include "tracking/image_source.h"
 #include "tracking/marker_renderer.h"
 #include "tracking/marker_tracker.h"
 
@@ -26,13 +25,6 @@ namespace {
 constexpr int kFrames = 240;
 
 // Hands the tracker a prepared frame without copying it.
-class BenchSource : public ImageSource {
-  public:
-    bool isLive() const override { return false; }
-    const cv::Mat& grabFrame() override { return frame; }
-    void show(const cv::Mat& m) { frame = m; }
-};
-
 const std::vector<BenchFrame>& benchFrames() {
     static const std::vector<BenchFrame> frames = makeBenchFrames(kFrames, 20261215);
     return frames;
@@ -143,18 +135,14 @@ bool arucoReadsOurMarkers() {
 
 void accuracyTable() {
     const std::vector<BenchFrame>& frames = benchFrames();
-    BenchSource source;
-    source.show(frames[0].stored);
     MarkerTracker tracker;
     tracker.readMarkerConfig(configPath());
-    tracker.setImageSource(&source);
     ArucoReader plain(false), subPixel(true);
     Score ours, arucoPlain, arucoSub;
     cv::Mat upright;
     for (const BenchFrame& f : frames) {
-        source.show(f.stored);
         auto start = std::chrono::steady_clock::now();
-        tracker.processFrame();
+        tracker.processFrame(f.stored);
         ours.add(f, trackerResults(tracker), msSince(start));
         // QUORVEX_BENCH_MISSES=1 lists the markers the tracker missed.
         if (std::getenv("QUORVEX_BENCH_MISSES")) {
@@ -199,17 +187,14 @@ std::vector<const BenchFrame*> select(int markers) {
 
 void BM_MarkerTracker(benchmark::State& state) {
     const std::vector<const BenchFrame*> frames = select(static_cast<int>(state.range(0)));
-    BenchSource source;
-    source.show(frames[0]->stored);
     MarkerTracker tracker;
     tracker.readMarkerConfig(configPath());
-    tracker.setImageSource(&source);
     std::vector<double> times;
     size_t i = 0;
     for (auto _ : state) {
-        source.show(frames[i++ % frames.size()]->stored);
+        const cv::Mat& frame = frames[i++ % frames.size()]->stored;
         auto start = std::chrono::steady_clock::now();
-        tracker.processFrame();
+        tracker.processFrame(frame);
         times.push_back(msSince(start));
         benchmark::DoNotOptimize(tracker.trackedCount());
     }

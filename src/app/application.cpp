@@ -15,7 +15,6 @@ namespace quorvex {
 
 namespace {
 
-constexpr int kBallsAtGameStart = 2;
 constexpr int kGlDepthBits = 16;
 
 }  // namespace
@@ -23,24 +22,23 @@ constexpr int kGlDepthBits = 16;
 Application::Application(const Options& startOptions) : options(startOptions) {
     videoFlags = 0;
     window = nullptr;
-    camera = openImageSource(options, virtualDesk);
+    source = openImageSource(options, virtualDesk);
     tracker = std::make_unique<MarkerTracker>();
     tracker->setFocalLength(options.focalPx);
-    tracker->setImageSource(camera.get());
     tracker->readMarkerConfig("marker.cfg");
     checkGameCards(*tracker, std::cerr);
     buttons = std::make_unique<MarkerButtons>();
     buttons->setup(tracker.get(), kLeftButtonCode, kRightButtonCode);
     physics = std::make_unique<PhysicsWorld>();
-    scene = std::make_unique<Scene>(kWindowWidth, kWindowHeight, tracker.get(), camera.get(),
-                                    physics.get());
+    scene = std::make_unique<Scene>(kWindowWidth, kWindowHeight, tracker.get(), physics.get());
     // The camera model follows the size the source delivers.
     scene->setCameraModel(
-        CameraModel::forPicture(camera->frameWidth(), camera->frameHeight(), options.focalPx));
+        CameraModel::forPicture(source->frameWidth(), source->frameHeight(), options.focalPx));
     sound = std::make_unique<SoundSystem>();
-    physics->setSoundSystem(sound.get());
-    ballsLeft = kBallsAtGameStart;
-    scene->setBallsLeft(ballsLeft);
+    // Ball contacts ring through the sound system; the world knows no sound.
+    SoundSystem* soundSystem = sound.get();
+    physics->setCollisionSoundSink(
+        [soundSystem](int geomClass) { soundSystem->playCollisionSound(geomClass); });
 }
 
 Application::~Application() {
@@ -50,7 +48,7 @@ Application::~Application() {
     sound.reset();
     physics.reset();
     tracker.reset();
-    camera.reset();
+    source.reset();
     if (glContext != nullptr) {
         SDL_GL_DeleteContext(glContext);
     }

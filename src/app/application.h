@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/game_rules.h"
 #include "app/options.h"
 
 namespace quorvex {
@@ -22,12 +23,10 @@ class SoundSystem;
 class PhysicsWorld;
 
 // A start-up step after construction failed (no video information, no
-// window). `toStdout` says where the report belongs.
+// window); reported on the standard error.
 class StartupFailure : public std::runtime_error {
   public:
-    StartupFailure(const std::string& text, bool toStdout = false)
-        : std::runtime_error(text), onStdout(toStdout) {}
-    bool onStdout;
+    explicit StartupFailure(const std::string& text) : std::runtime_error(text) {}
 };
 
 // Window size at start-up, in pixels.
@@ -60,34 +59,41 @@ class Application {
     // Seconds each stage of the last pass took (for the frame-time benchmark).
     struct PassTimings {
         double events = 0.0;    // draining the event queue
+        double grabbing = 0.0;  // the source's grab (its pacing wait included)
         double tracking = 0.0;  // processFrame
         double physics = 0.0;   // flipper input, the step and the scene update
-        double drawing = 0.0;   // drawFrame, grab and swap included
+        double drawing = 0.0;   // drawFrame, swap included
     };
     const PassTimings& lastPassTimings() const { return timings; }
 
     // For the program's tests.
     Scene* getScene() const { return scene.get(); }
-    int getBallsLeft() const { return ballsLeft; }
-    std::uint32_t getVideoFlags() const { return videoFlags; }
+    const GameRules& getRules() const { return rules; }
     SDL_Window* getWindow() const { return window; }
 
     MarkerTracker* getTracker() const { return tracker.get(); }
     PhysicsWorld* getPhysics() const { return physics.get(); }
     SoundSystem* getSound() const { return sound.get(); }
     VirtualDesk* getVirtualDesk() const { return virtualDesk; }
+    // The image source; its current frame is the one drawn last in a game.
+    ImageSource* getSource() const { return source.get(); }
 
   private:
+    // Drains SDL's queue; false once the player asked to quit.
+    bool handleEvents();
     void handleKeyUp(SDL_Keycode key);
+    // Buttons, flipper input, the lost ball, the physics step and the scene
+    // update, for a pass whose frame shows the table marker.
+    void playStep();
     void toggleMode();
     void putBallBack();
     void setCaption(const char* caption);
 
     Options options;
     // Created first and destroyed last; the others keep plain pointers.
-    std::unique_ptr<ImageSource> camera;
+    std::unique_ptr<ImageSource> source;
     std::unique_ptr<MarkerTracker> tracker;
-    VirtualDesk* virtualDesk = nullptr;  // the camera, when it is the virtual desk
+    VirtualDesk* virtualDesk = nullptr;  // the source, when it is the virtual desk
 
     std::unique_ptr<MarkerButtons> buttons;
     std::unique_ptr<Scene> scene;
@@ -96,7 +102,7 @@ class Application {
     SDL_Window* window = nullptr;
     SDL_GLContext glContext = nullptr;
     std::uint32_t videoFlags = 0;
-    int ballsLeft = 0;
+    GameRules rules;
     bool leftArrowHeld = false;
     bool rightArrowHeld = false;
     PassTimings timings;

@@ -88,7 +88,7 @@ int main(int argc, char* argv[]) {
         application->initScene();
         application->run();
     } catch (const StartupFailure& failure) {
-        (failure.onStdout ? std::cout : std::cerr) << failure.what() << std::endl;
+        std::cerr << failure.what() << std::endl;
         status = kStatusFailure;
     } catch (const std::exception& failure) {
         reportFailure(failure.what());

@@ -1,5 +1,6 @@
-// The main loop: events, tracking, flipper input, the physics step, the scene
-// update and one drawn frame per pass.
+// The main loop. Each pass: events, one frame grabbed from the image source,
+// that frame tracked, flipper input and the lost ball, the physics step, the
+// scene update, and that same frame drawn with the table over it.
 #include <ode/ode.h>
 
 #include <iostream>
@@ -11,7 +12,9 @@
 #include "physics/ball.h"
 #include "physics/flipper.h"
 #include "physics/physics_world.h"
+#include "physics/table_layout.h"
 #include "sound/sound_system.h"
+#include "tracking/image_source.h"
 #include "tracking/marker_tracker.h"
 #include "tracking/virtual_desk.h"
 
@@ -25,11 +28,6 @@ constexpr double kCardFlipperForceY = 0.1;
 // Rest angles of the flippers about z, radians.
 constexpr float kLeftRestAngleRad = -0.7f;
 constexpr float kRightRestAngleRad = 0.7f;
-// Where a ball is put back: a little random x (metres) so balls differ.
-constexpr double kBallResetXSpread = 0.01;
-constexpr float kBallResetY = 0.05f;
-constexpr float kBallResetZ = 0.02f;
-constexpr int kBallsAtGameStart = 2;
 constexpr int kMusicFadeMs = 1000;
 
 // Seconds since `start`, a performance-counter reading.
@@ -45,14 +43,14 @@ void Application::putBallBack() {
 }
 
 void Application::toggleMode() {
-    if (scene->getMode() != Menu) {
+    if (scene->getMode() != Mode::Menu) {
         scene->stopGame();
+        rules.stopGame();
         sound->fadeOutMusic(kMusicFadeMs);
         setCaption("GUI");
         return;
     }
-    ballsLeft = kBallsAtGameStart;
-    scene->setBallsLeft(ballsLeft);
+    rules.startGame(SDL_GetTicks());
     scene->getBall()->stopMotion();
     putBallBack();
     scene->startGame();
@@ -75,8 +73,7 @@ void Application::handleKeyUp(SDL_Keycode key) {
             break;
         case SDLK_r:
             putBallBack();
-            --ballsLeft;
-            scene->setBallsLeft(ballsLeft);
+            rules.loseBall();
             break;
         case SDLK_q:
             tracker->raiseThreshold();
@@ -89,8 +86,7 @@ void Application::handleKeyUp(SDL_Keycode key) {
     }
 }
 
-bool Application::runPass() {
-    Uint64 stageStart = SDL_GetPerformanceCounter();
+bool Application::handleEvents() {
     bool endRequested = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -133,53 +129,77 @@ bool Application::runPass() {
         // The arrows stand for a hand over a button card.
         virtualDesk->setButtonsHidden(leftArrowHeld, rightArrowHeld);
     }
+    return !endRequested;
+}
 
+void Application::playStep() {
+    buttons->update();
+    if (scene->getMode() == Mode::Game) {
+        Flipper* left = scene->getLeftFlipper();
+        Flipper* right = scene->getRightFlipper();
+        if (buttons->isLeftPressed()) {
+            std::cout << " L ";
+            left->addForce(0.0, kCardFlipperForceY, 0.0);
+            sound->playLeftFlipperSound();
+        } else {
+            left->setRest(kLeftRestAngleRad);
+            sound->armLeftFlipperSound();
+        }
+        if (buttons->isRightPressed()) {
+            std::cout << " R ";
+            right->addForce(0.0, kCardFlipperForceY, 0.0);
+            sound->playRightFlipperSound();
+        } else {
+            right->setRest(kRightRestAngleRad);
+            sound->armRightFlipperSound();
+        }
+        if (!scene->getBall()->isOnTable()) {
+            putBallBack();
+            rules.loseBall();
+        }
+    }
+    // The world moves only in a game; the menu still runs the collision pass.
+    physics->step(scene->getMode() == Mode::Game ? 1 : 0);
+    scene->update();
+}
+
+bool Application::runPass() {
+    Uint64 stageStart = SDL_GetPerformanceCounter();
+    // A game that ended in the last pass goes back to the menu first, as a
+    // release of m would.
+    if (scene->getMode() == Mode::Game && rules.isMenuReturnDue()) {
+        toggleMode();
+    }
+    const bool goOn = handleEvents();
     timings.events = secondsSince(stageStart);
 
+    // One frame per pass: the frame grabbed here is the one tracked and the
+    // one drawn under the table. The menu shows no camera picture, so it
+    // grabs nothing and tracks the last frame again.
     stageStart = SDL_GetPerformanceCounter();
-    tracker->processFrame();
+    const cv::Mat& frame =
+        scene->getMode() == Mode::Game ? source->grabFrame() : source->currentFrame();
+    timings.grabbing = secondsSince(stageStart);
+
+    stageStart = SDL_GetPerformanceCounter();
+    tracker->processFrame(frame);
     timings.tracking = secondsSince(stageStart);
 
     stageStart = SDL_GetPerformanceCounter();
     if (tracker->isTracked(kTableMarkerCode)) {
-        buttons->update();
-        if (scene->getMode() == Game) {
-            Flipper* left = scene->getLeftFlipper();
-            Flipper* right = scene->getRightFlipper();
-            if (buttons->isLeftPressed()) {
-                std::cout << " L ";
-                left->addForce(0.0, kCardFlipperForceY, 0.0);
-                sound->playLeftFlipperSound();
-            } else {
-                left->setRest(kLeftRestAngleRad);
-                sound->armLeftFlipperSound();
-            }
-            if (buttons->isRightPressed()) {
-                std::cout << " R ";
-                right->addForce(0.0, kCardFlipperForceY, 0.0);
-                sound->playRightFlipperSound();
-            } else {
-                right->setRest(kRightRestAngleRad);
-                sound->armRightFlipperSound();
-            }
-            if (!scene->getBall()->isOnTable()) {
-                putBallBack();
-                --ballsLeft;
-                scene->setBallsLeft(ballsLeft);
-            }
-        }
-        physics->step(scene->getMode());
-        scene->update();
+        playStep();
     }
-
+    if (scene->getMode() == Mode::Game) {
+        rules.advanceFrame(SDL_GetTicks(), physics->getHitCount());
+    }
     timings.physics = secondsSince(stageStart);
 
     stageStart = SDL_GetPerformanceCounter();
-    scene->drawFrame();
+    scene->drawFrame(frame, rules);
     timings.drawing = secondsSince(stageStart);
     // The traces carry no newline: show them as they happen.
     std::cout.flush();
-    return !endRequested;
+    return goOn;
 }
 
 void Application::run() {

@@ -10,6 +10,7 @@
 #include "physics/flipper.h"
 #include "physics/side_box.h"
 #include "physics/table_frame.h"
+#include "physics/table_layout.h"
 #include "physics/table_object.h"
 #include "pose/pose_types.h"
 #include "render/texture.h"
@@ -18,15 +19,6 @@
 namespace quorvex {
 
 namespace {
-
-// Fixed places of the pieces in the table marker's frame (metres).
-constexpr double kFlipperX = 0.04;
-constexpr double kFlipperY = -0.065;
-constexpr double kFlipperZ = 0.01;
-constexpr float kSideBoxX = 0.08f;
-constexpr float kSideBoxY = -0.045f;
-constexpr float kSideBoxZ = 0.01f;
-constexpr float kSideBoxTurnRad = 0.9f;
 
 template <typename Piece>
 void destroy(std::unique_ptr<Piece>& piece) {
@@ -42,19 +34,15 @@ void destroyOverlay(std::unique_ptr<Texture>& overlay) {
 
 }  // namespace
 
-Scene::Scene(int w, int h, MarkerTracker* markerTracker, ImageSource* source, PhysicsWorld* world) {
+Scene::Scene(int w, int h, MarkerTracker* markerTracker, PhysicsWorld* world) {
     width = w;
     height = h;
     windowWidth = w;
     windowHeight = h;
-    mode = Menu;
+    mode = Mode::Menu;
     fadeLevel = 0.0f;
     fadeStep = 0.1f;
-    gameStartTime = 0;
-    timePassed = 0.0f;
-    score = 0;
     configureGl();
-    camera = source;
     tracker = markerTracker;
     physics = world;
 }
@@ -62,7 +50,7 @@ Scene::Scene(int w, int h, MarkerTracker* markerTracker, ImageSource* source, Ph
 Scene::~Scene() {
     // The GL objects of the pieces go with them, so the context must still
     // be current here. Order kept as the table was designed.
-    destroy(menuBackground);
+    destroyOverlay(menuBackground);
     destroy(tableFrame);
     destroy(leftFlipper);
     destroy(rightFlipper);
@@ -77,17 +65,13 @@ Scene::~Scene() {
 }
 
 void Scene::startGame() {
-    if (gameOverOverlay) {
-        gameOverOverlay->resetFadeCount();
-    }
-    mode = Game;
+    mode = Mode::Game;
     fadeLevel = 1.0f;
     configureGl();
-    gameStartTime = SDL_GetTicks();
 }
 
 void Scene::stopGame() {
-    mode = Menu;
+    mode = Mode::Menu;
     configureGl();
 }
 
@@ -121,16 +105,16 @@ void Scene::update() {
     rightSideBox->syncFromBody();
 }
 
-void Scene::drawFrame() {
+void Scene::drawFrame(const cv::Mat& frame, const GameRules& rules) {
     // The whole window, bars included, is cleared to black.
     glDisable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
-    if (mode == Menu) {
-        drawMenuScreen();
-    } else if (mode == Game) {
-        drawAugmentedView();
-        drawHud();
+    if (mode == Mode::Menu) {
+        drawMenuScreen(rules);
+    } else if (mode == Mode::Game) {
+        drawAugmentedView(frame);
+        drawHud(rules);
         if (fadeLevel != 0.0f) {
             drawFadeMask();
         }

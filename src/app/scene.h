@@ -1,9 +1,10 @@
-// The game state and every piece of the table: mode, balls, clock, score,
-// the pieces themselves, and the drawing of one frame for the current mode.
+// The mode, every piece of the table, and the drawing of one frame for the
+// current mode. The game's rules (balls, clock, score, game over) live in
+// GameRules; the scene draws what they hold.
 #pragma once
 
-#include <cstdint>
 #include <memory>
+#include <opencv2/core/mat.hpp>
 
 #include "pose/camera_model.h"
 
@@ -12,19 +13,18 @@ struct SDL_Window;
 namespace quorvex {
 
 class PhysicsWorld;
-class ImageSource;
 class MarkerTracker;
-class TableObject;
 class TableFrame;
 class Flipper;
 class Bumper;
 class SideBox;
 class Ball;
 class Texture;
+class GameRules;
 struct MarkerPose;
 
 // Window caption "GUI" for Menu, "Game" for Game.
-enum Mode : int { Menu = 0, Game = 1 };
+enum class Mode { Menu, Game };
 
 // Codes of the game's printed cards.
 constexpr int kTableMarkerCode = 102;
@@ -34,9 +34,8 @@ constexpr int kRightButtonCode = 36351;
 
 class Scene {
   public:
-    // tracker, camera and physics are not owned and must outlive the Scene.
-    Scene(int width, int height, MarkerTracker* tracker, ImageSource* camera,
-          PhysicsWorld* physics);
+    // tracker and physics are not owned and must outlive the Scene.
+    Scene(int width, int height, MarkerTracker* tracker, PhysicsWorld* physics);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -45,7 +44,6 @@ class Scene {
     Flipper* getLeftFlipper() const { return leftFlipper.get(); }
     Flipper* getRightFlipper() const { return rightFlipper.get(); }
     Ball* getBall() const { return ball.get(); }
-    void setBallsLeft(int balls) { ballsLeft = balls; }
 
     void startGame();
     void stopGame();
@@ -54,8 +52,11 @@ class Scene {
     void buildTable();
     // Per-frame placement, after the physics step, while the table is tracked.
     void update();
-    // Clears, draws the frame for the current mode and swaps.
-    void drawFrame();
+    // Clears, draws the picture for the current mode and swaps. In Game mode
+    // `frame` (the camera frame the tracker analysed in this pass, stored
+    // bottom row first) fills the window with the table over it and the HUD
+    // shows `rules`; the menu shows their last result.
+    void drawFrame(const cv::Mat& frame, const GameRules& rules);
     // The window whose buffers drawFrame swaps; not owned. Without one
     // drawFrame only flushes (drawing tests read the back buffer).
     void setWindow(SDL_Window* target) { window = target; }
@@ -80,28 +81,25 @@ class Scene {
     int getHeight() const { return height; }
     int getWindowWidth() const { return windowWidth; }
     int getWindowHeight() const { return windowHeight; }
-    int getBallsLeft() const { return ballsLeft; }
-    float getTimePassed() const { return timePassed; }
-    int getScore() const { return score; }
     float getFadeLevel() const { return fadeLevel; }
     float getMaskAlpha() const { return maskAlpha; }
-    std::uint32_t getGameStartTime() const { return gameStartTime; }
     Texture* getGoodLuckOverlay() const { return goodLuckOverlay.get(); }
     Texture* getGameOverOverlay() const { return gameOverOverlay.get(); }
     Bumper* getBumper(int i) const { return bumpers[i].get(); }
     SideBox* getLeftSideBox() const { return leftSideBox.get(); }
     SideBox* getRightSideBox() const { return rightSideBox.get(); }
     TableFrame* getTableFrame() const { return tableFrame.get(); }
-    TableObject* getMenuBackground() const { return menuBackground.get(); }
+    Texture* getMenuBackground() const { return menuBackground.get(); }
 
     // Drawing steps of one frame (also driven directly by the drawing tests).
-    void drawAugmentedView();
-    void drawCameraImage();
+    void drawAugmentedView(const cv::Mat& frame);
+    // 8-bit BGR or grey frames; a frame of any other kind draws nothing.
+    void drawCameraImage(const cv::Mat& frame);
     void applyPose(MarkerPose pose);
     void drawFadeMask();
     void drawMaskQuad();
-    void drawHud();
-    void drawMenuScreen();
+    void drawHud(const GameRules& rules);
+    void drawMenuScreen(const GameRules& rules);
     // Current-colour bitmap text at a raster position, in the font for a
     // picture drawn pictureHeightPx high (the designed 8x13 font at 480).
     static void drawText(float x, float y, float z, const char* text, int pictureHeightPx = 480);
@@ -115,13 +113,11 @@ class Scene {
     int windowWidth = 640;
     int windowHeight = 480;
     CameraModel cameraModel;
-    Mode mode = Menu;
-    std::uint32_t gameStartTime = 0;
+    Mode mode = Mode::Menu;
     PhysicsWorld* physics = nullptr;  // not owned
     float fadeLevel = 0.0f;
     float fadeStep = 0.1f;
-    std::unique_ptr<TableObject> menuBackground;
-    ImageSource* camera = nullptr;  // not owned
+    std::unique_ptr<Texture> menuBackground;  // released before deletion
     float maskAlpha = 0.0f;
     std::unique_ptr<TableFrame> tableFrame;
     std::unique_ptr<Flipper> leftFlipper;
@@ -131,9 +127,6 @@ class Scene {
     std::unique_ptr<Texture> gameOverOverlay;  // released before deletion
     std::unique_ptr<SideBox> rightSideBox;
     std::unique_ptr<SideBox> leftSideBox;
-    int ballsLeft = 0;
-    float timePassed = 0.0f;
-    int score = 0;
     std::unique_ptr<Ball> ball;
     MarkerTracker* tracker = nullptr;  // not owned
     SDL_Window* window = nullptr;      // not owned

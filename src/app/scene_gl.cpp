@@ -23,7 +23,7 @@ constexpr double kGameFarPlane = 150.0;
 }  // namespace
 
 void Scene::configureGl() {
-    if (mode == Menu) {
+    if (mode == Mode::Menu) {
         glDisable(GL_LIGHTING);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
@@ -78,9 +78,9 @@ void Scene::resize(int w, int h) {
     glEnable(GL_SCISSOR_TEST);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    if (mode == Menu) {
+    if (mode == Mode::Menu) {
         gluOrtho2D(0.0, 1.0, 0.0, 1.0);
-    } else if (mode == Game) {
+    } else if (mode == Mode::Game) {
         gluPerspective(kGameFovYDegrees, static_cast<double>(width) / static_cast<double>(height),
                        kGameNearPlane, kGameFarPlane);
     }

@@ -2,27 +2,19 @@
 // blinking game-over pictures, and the menu screen with the last result.
 #include <GL/freeglut.h>
 #include <GL/gl.h>
-#include <SDL.h>
 
 #include <cstdarg>
 #include <cstdio>
 
+#include "app/game_rules.h"
 #include "app/scene.h"
 #include "app/viewport.h"
-#include "physics/physics_world.h"
-#include "physics/table_object.h"
 #include "render/texture.h"
 #include "tracking/marker_tracker.h"
 
 namespace quorvex {
 
 namespace {
-
-constexpr float kSecondsPerTick = 0.001f;  // the game clock counts milliseconds
-// The game-over picture is raised to this opacity each time it has faded out.
-constexpr float kGameOverRaisedAlpha = 0.8f;
-// After this many complete fades of the game-over picture the game ends.
-constexpr int kGameOverBlinks = 2;
 
 void yellow() {
     glColor3f(1.0f, 1.0f, 0.0f);
@@ -42,15 +34,6 @@ void drawLine(int pictureHeightPx, float x, float y, const char* format, ...) {
     va_end(args);
     yellow();
     Scene::drawText(x, y, 0.0f, text, pictureHeightPx);
-}
-
-// Ends the game in the next pass, as if the player had released m.
-void queueMenuKeyRelease() {
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = SDL_KEYUP;
-    event.key.keysym.sym = SDLK_m;
-    SDL_PushEvent(&event);
 }
 
 }  // namespace
@@ -77,7 +60,7 @@ void Scene::drawText(float x, float y, float z, const char* text, int pictureHei
     }
 }
 
-void Scene::drawHud() {
+void Scene::drawHud(const GameRules& rules) {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -98,28 +81,17 @@ void Scene::drawHud() {
 
     drawLine(height, -0.9f, 0.9f, "Tracked Markers: %d", tracker->trackedCount());
 
-    if (ballsLeft >= 0) {
-        timePassed = static_cast<float>(SDL_GetTicks() - gameStartTime) * kSecondsPerTick;
-    } else if (gameOverOverlay->getAlpha() == 0.0f) {
-        gameOverOverlay->setAlpha(kGameOverRaisedAlpha);
-    }
     char time[30];
-    formatTime(time, timePassed);
+    formatTime(time, rules.getTimePassed());
     drawLine(height, 0.3f, 0.9f, "Time passed: %s", time);
-    drawLine(height, -0.3f, 0.9f, "Balls left: %d", ballsLeft < 0 ? 0 : ballsLeft);
-    score = physics->getHitCount();
-    drawLine(height, 0.3f, 0.85f, "Score: %d", score);
+    drawLine(height, -0.3f, 0.9f, "Balls left: %d", rules.getBallsShown());
+    drawLine(height, 0.3f, 0.85f, "Score: %d", rules.getScore());
 
     if (goodLuckOverlay->getAlpha() > 0.0f) {
         goodLuckOverlay->drawOverlay();
     }
-    if (ballsLeft < 0) {
-        if (gameOverOverlay->getAlpha() > 0.0f) {
-            gameOverOverlay->drawOverlay();
-        }
-        if (gameOverOverlay->getFadeCount() > kGameOverBlinks) {
-            queueMenuKeyRelease();
-        }
+    if (rules.getGameOverAlpha() > 0.0f) {
+        gameOverOverlay->drawOverlayAt(rules.getGameOverAlpha());
     }
 
     glEnable(GL_DEPTH_TEST);
@@ -127,14 +99,14 @@ void Scene::drawHud() {
     glPopMatrix();
 }
 
-void Scene::drawMenuScreen() {
+void Scene::drawMenuScreen(const GameRules& rules) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
 
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, menuBackground ? menuBackground->getTextureId() : 0);
+    glBindTexture(GL_TEXTURE_2D, menuBackground ? menuBackground->getTextureId() : 0u);
     glColor3f(1.0f, 1.0f, 1.0f);
     glBegin(GL_QUADS);
     glTexCoord2f(0.0f, 0.0f);
@@ -148,13 +120,13 @@ void Scene::drawMenuScreen() {
     glEnd();
     glDisable(GL_TEXTURE_2D);
 
-    if (timePassed == 0.0f) {
+    if (!rules.hasResult()) {
         return;
     }
     char time[30];
-    formatTime(time, timePassed);
+    formatTime(time, rules.getTimePassed());
     drawLine(height, -0.45f, -0.7f, "You survived %s seconds", time);
-    drawLine(height, -0.45f, -0.8f, "Your last score was: %d bumper hits", score);
+    drawLine(height, -0.45f, -0.8f, "Your last score was: %d bumper hits", rules.getScore());
 }
 
 }  // namespace quorvex

@@ -1,5 +1,6 @@
 // Builds every piece of the table and both overlay pictures, once, in a fixed
 // order: the loading messages on the console follow that order.
+#include <iostream>
 #include <memory>
 
 #include "app/scene.h"
@@ -8,6 +9,7 @@
 #include "physics/flipper.h"
 #include "physics/side_box.h"
 #include "physics/table_frame.h"
+#include "physics/table_layout.h"
 #include "render/texture.h"
 
 namespace quorvex {
@@ -15,22 +17,30 @@ namespace quorvex {
 void Scene::buildTable() {
     // Each piece is stored before the next is started; if one throws, the
     // ones before it stay and the failing one is freed.
-    menuBackground = std::make_unique<TableObject>("../data/images/gui_bg2.bmp", physics);
+    // The menu's picture is a texture of its own, drawn by the menu screen.
+    const char* const menuPicture = "../data/images/gui_bg2.bmp";
+    menuBackground = std::make_unique<Texture>(menuPicture);
+    std::cout << "Loading " << menuPicture << " to textureID " << menuBackground->getTextureId()
+              << std::flush;
     tableFrame = std::make_unique<TableFrame>("../data/images/windows.bmp", physics);
     // Single-precision places, as the pieces take them.
-    leftFlipper =
-        std::make_unique<Flipper>("../data/images/panel.bmp", physics, -0.04f, -0.065f, 0.01f);
-    rightFlipper =
-        std::make_unique<Flipper>("../data/images/panel.bmp", physics, 0.04f, -0.065f, 0.01f);
+    const float flipperX = static_cast<float>(kFlipperX);
+    const float flipperY = static_cast<float>(kFlipperY);
+    const float flipperZ = static_cast<float>(kFlipperZ);
+    leftFlipper = std::make_unique<Flipper>("../data/images/panel.bmp", physics, -flipperX,
+                                            flipperY, flipperZ);
+    rightFlipper = std::make_unique<Flipper>("../data/images/panel.bmp", physics, flipperX,
+                                             flipperY, flipperZ);
     leftFlipper->setDrawAngle(0);
     rightFlipper->setDrawAngle(180);
 
     for (std::unique_ptr<Bumper>& bumper : bumpers) {
         bumper = std::make_unique<Bumper>("../data/images/bumper.bmp", physics);
     }
-    bumpers[0]->setPosition(-0.03f, 0.05f, 0.02f);
-    bumpers[1]->setPosition(0.03f, 0.03f, 0.02f);
-    bumpers[2]->setPosition(0.03f, 0.0f, 0.02f);
+    for (int i = 0; i < 3; ++i) {
+        const TablePlace& start = kBumperStartPlaces[i];
+        bumpers[i]->setPosition(start.x, start.y, start.z);
+    }
 
     ball = std::make_unique<Ball>("../data/images/ball.bmp", physics);
 
@@ -38,8 +48,8 @@ void Scene::buildTable() {
     gameOverOverlay = std::make_unique<Texture>("../data/images/gameover.bmp");
     gameOverOverlay->setAlpha(0);
 
-    leftSideBox = std::make_unique<SideBox>(physics, -0.08f, -0.065f, 0.01f);
-    rightSideBox = std::make_unique<SideBox>(physics, 0.08f, -0.065f, 0.01f);
+    leftSideBox = std::make_unique<SideBox>(physics, -kSideBoxX, kSideBoxBuildY, kSideBoxZ);
+    rightSideBox = std::make_unique<SideBox>(physics, kSideBoxX, kSideBoxBuildY, kSideBoxZ);
 }
 
 }  // namespace quorvex

@@ -9,28 +9,26 @@
 #include "physics/side_box.h"
 #include "physics/table_frame.h"
 #include "pose/pose_math.h"
-#include "tracking/image_source.h"
 #include "tracking/marker_tracker.h"
 
 namespace quorvex {
 
-void Scene::drawAugmentedView() {
+void Scene::drawAugmentedView(const cv::Mat& frame) {
     glDisable(GL_DEPTH_TEST);
-    drawCameraImage();
+    drawCameraImage(frame);
     glEnable(GL_DEPTH_TEST);
 
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(projection);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    // Camera-frame points land on the window pixel where the stretched
-    // picture shows them (the projection holds the focal-length terms).
-    glScalef(static_cast<float>(width) / static_cast<float>(camera->frameWidth()),
-             static_cast<float>(height) / static_cast<float>(camera->frameHeight()), 1.0f);
-
-    if (!tracker->isTracked(kTableMarkerCode)) {
+    if (frame.empty() || !tracker->isTracked(kTableMarkerCode)) {
         return;
     }
+    // Camera-frame points land on the window pixel where the stretched
+    // picture shows them (the projection holds the focal-length terms).
+    glScalef(static_cast<float>(width) / static_cast<float>(frame.cols),
+             static_cast<float>(height) / static_cast<float>(frame.rows), 1.0f);
     glPushMatrix();
     MarkerPose pose;
     tracker->getPose(kTableMarkerCode, pose);
@@ -49,7 +47,11 @@ void Scene::drawAugmentedView() {
     glPopMatrix();
 }
 
-void Scene::drawCameraImage() {
+void Scene::drawCameraImage(const cv::Mat& frame) {
+    if (frame.empty() || frame.dims != 2 || frame.depth() != CV_8U ||
+        (frame.channels() != 3 && frame.channels() != 1) || frame.step[0] % frame.elemSize() != 0) {
+        return;
+    }
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -57,27 +59,17 @@ void Scene::drawCameraImage() {
     glPushMatrix();
     glLoadIdentity();
 
-    const int frameWidth = camera->frameWidth();
-    const int frameHeight = camera->frameHeight();
-    glPixelZoom(static_cast<float>(width) / static_cast<float>(frameWidth),
-                static_cast<float>(height) / static_cast<float>(frameHeight));
+    glPixelZoom(static_cast<float>(width) / static_cast<float>(frame.cols),
+                static_cast<float>(height) / static_cast<float>(frame.rows));
     glRasterPos2f(-1.0f, -1.0f);
-    // Grabs the next frame: the tracker sees it in the next pass, so the
-    // picture is one frame newer than the pose drawn over it.
-    const unsigned char* pixels = camera->frameData();
-    const int rowBytes = frameWidth * camera->frameChannels() * camera->frameBytesPerChannel();
-    // The rows are packed: any width other than a multiple of 4 bytes needs
-    // byte alignment.
-    const GLint alignment = rowBytes % 4 == 0 ? 4 : 1;
-    if (camera->frameChannels() == 3 && camera->frameBytesPerChannel() == 1) {
-        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-        glDrawPixels(frameWidth, frameHeight, GL_BGR, GL_UNSIGNED_BYTE, pixels);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    } else if (camera->frameChannels() == 1 && camera->frameBytesPerChannel() == 1) {
-        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-        glDrawPixels(frameWidth, frameHeight, GL_LUMINANCE, GL_UNSIGNED_BYTE, pixels);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    }
+    // Rows are read with the frame's own stride, so a frame of any width (or
+    // a view into a larger picture) is drawn without a copy.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(frame.step[0] / frame.elemSize()));
+    glDrawPixels(frame.cols, frame.rows, frame.channels() == 3 ? GL_BGR : GL_LUMINANCE,
+                 GL_UNSIGNED_BYTE, frame.data);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);

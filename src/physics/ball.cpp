@@ -4,13 +4,14 @@
 
 #include "physics/physics_constants.h"
 #include "physics/physics_world.h"
+#include "physics/table_layout.h"
 
 namespace quorvex {
 
 Ball::Ball(const std::string& file, PhysicsWorld* physicsWorld) : TableObject(file, physicsWorld) {
     dBodySetGravityMode(body, 1);
     radius = static_cast<double>(kBallRadius);
-    setPosition(kBallStartX, kBallStartY, kBallStartZ);
+    setPosition(kBallStartPlace.x, kBallStartPlace.y, kBallStartPlace.z);
 
     dMass mass;
     dMassSetZero(&mass);

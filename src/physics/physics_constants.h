@@ -36,12 +36,10 @@ constexpr double kPi = 3.14159265359;
 constexpr double kPerHalfTurnDegrees = 0.005555555555555556;
 
 // Ball: sphere radius (single precision, widened where it reaches ODE),
-// density in kg/m^3, start position, and the y below which it is lost.
+// density in kg/m^3, and the y below which it is lost (its start place is in
+// table_layout.h).
 constexpr float kBallRadius = 0.008f;
 constexpr double kBallDensity = 3.0;
-constexpr float kBallStartX = 0.01f;
-constexpr float kBallStartY = 0.05f;
-constexpr float kBallStartZ = 0.02f;
 constexpr float kBallLostBelowY = -0.09f;
 // The ball's sphere model: latitude bands and longitude steps per band.
 constexpr int kBallBands = 16;

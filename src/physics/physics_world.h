@@ -6,14 +6,13 @@
 
 #include <functional>
 
-#include "sound/sound_system.h"
-
 namespace quorvex {
 
 class PhysicsWorld {
   public:
     // Receives the geometry class of the ball's partner for every candidate
-    // pair that involves the ball (a bumper is the capsule class, 2).
+    // pair that involves the ball (a bumper is the capsule class, 2). The
+    // application points it at the sound system; the world plays nothing.
     using CollisionSoundSink = std::function<void(int geomClass)>;
 
     // Builds world, space, gravity, contact group and planes. The first live
@@ -30,20 +29,8 @@ class PhysicsWorld {
     dJointID createFixedJoint();
     dJointID createHingeJoint();
 
-    // Not owned; null means no sound is asked for. Routes the collision sound
-    // to `sound->playCollisionSound`.
-    void setSoundSystem(SoundSystem* soundSystem) {
-        sound = soundSystem;
-        if (soundSystem) {
-            collisionSound = [soundSystem](int geomClass) {
-                soundSystem->playCollisionSound(geomClass);
-            };
-        } else {
-            collisionSound = nullptr;
-        }
-    }
-    // Replaces where the collision sound goes (used by tests and tools that
-    // have no audio device); an empty sink asks for nothing.
+    // Where ball contacts are reported; an empty sink (the default) reports
+    // nothing.
     void setCollisionSoundSink(CollisionSoundSink sink) { collisionSound = std::move(sink); }
 
     void setBallGeom(dGeomID geom) { ballGeom = geom; }
@@ -65,7 +52,6 @@ class PhysicsWorld {
     dJointGroupID contactGroup = nullptr;
     dVector3 gravity = {0, 0, 0, 0};
     int hitCount = 0;
-    SoundSystem* sound = nullptr;  // not owned
     dGeomID ballGeom = nullptr;
     CollisionSoundSink collisionSound;
 };

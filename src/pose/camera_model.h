@@ -26,8 +26,8 @@ struct CameraModel {
         CameraModel model;
         model.widthPx = widthPx;
         model.heightPx = heightPx;
-        model.focalPx = focalAt640Px * static_cast<float>(widthPx) /
-                        static_cast<float>(kDesignedWidthPx);
+        model.focalPx =
+            focalAt640Px * static_cast<float>(widthPx) / static_cast<float>(kDesignedWidthPx);
         return model;
     }
 

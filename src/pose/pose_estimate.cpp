@@ -88,7 +88,7 @@ void poseFromHomography(Quaternion& rotation, Vector3& translation, const cv::Po
 }
 
 bool estimateMarkerPose(Quaternion& rotation, Vector3& translation, const cv::Point2f corners[4],
-                        float edgeLength, float focalLength) {
+                        float edgeLength, float focalPx) {
     for (int i = 0; i < 4; ++i) {
         if (!std::isfinite(corners[i].x) || !std::isfinite(corners[i].y)) {
             resetPose(rotation, translation);
@@ -96,7 +96,7 @@ bool estimateMarkerPose(Quaternion& rotation, Vector3& translation, const cv::Po
         }
     }
 
-    poseFromHomography(rotation, translation, corners, edgeLength, focalLength);
+    poseFromHomography(rotation, translation, corners, edgeLength, focalPx);
     // A degenerate square gives a non-finite first estimate; refining it
     // would only spend time on NaNs.
     if (!isFinite(rotation, translation)) {
@@ -106,7 +106,7 @@ bool estimateMarkerPose(Quaternion& rotation, Vector3& translation, const cv::Po
 
     Vector3 model[4];
     markerModelSquare(edgeLength, model);
-    refinePose(rotation, translation, 4, corners, model, focalLength);
+    refinePose(rotation, translation, 4, corners, model, focalPx);
     if (!isFinite(rotation, translation)) {
         resetPose(rotation, translation);
         return false;

@@ -1,25 +1,24 @@
-// Marker pose from four image corners under the fixed pinhole camera
-// (focal length 400 px, principal point at the picture centre).
+// Marker pose from four image corners under the pinhole camera model of
+// pose/camera_model.h (principal point at the picture centre).
 #pragma once
 
 #include <opencv2/core/types.hpp>
 
+#include "pose/camera_model.h"
 #include "pose/pose_types.h"
 
 namespace quorvex {
 
-// Focal length of the camera model, in pixels.
-constexpr float kFocalLengthPx = 400.0f;
-
 // corners: the images of model corners 0..3 (marker (-h,+h), (-h,-h), (+h,-h),
 // (+h,+h) with h = edgeLength / 2), in centred image coordinates: pixels from
 // the picture centre, x along a row, y with the stored row index.
-// Writes the refined pose. Returns false when the result is not finite
+// focalPx is the camera's focal length in pixels for the picture the corners
+// come from. Writes the refined pose. Returns false when the result is not finite
 // (degenerate corners); the caller must then drop the candidate.
 // On false, rotation is the identity and translation zero. focalLength is in
 // pixels of the picture the corners come from.
 bool estimateMarkerPose(Quaternion& rotation, Vector3& translation, const cv::Point2f corners[4],
-                        float edgeLength, float focalLength = kFocalLengthPx);
+                        float edgeLength, float focalPx = CameraModel::kDesignedFocalPx);
 
 // The closed-form first estimate alone, from the homography of the model
 // square onto the corners (same corners and model as above; the translation

@@ -147,4 +147,27 @@ Quaternion rotationToQuaternion(const cv::Matx33f& m) {
     return Quaternion{x * s, y * s, z * s, w * s};
 }
 
+Quaternion axisAngleQuaternion(Vector3 axis, float radians) {
+    float len = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
+    Quaternion q;
+    if (len <= 0.0f) {
+        return q;
+    }
+    float s = std::sin(radians * 0.5f) / len;
+    q.x = axis.x * s;
+    q.y = axis.y * s;
+    q.z = axis.z * s;
+    q.w = std::cos(radians * 0.5f);
+    return q;
+}
+
+Quaternion multiplyQuaternions(const Quaternion& a, const Quaternion& b) {
+    Quaternion r;
+    r.w = a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z;
+    r.x = a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y;
+    r.y = a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x;
+    r.z = a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w;
+    return r;
+}
+
 }  // namespace quorvex

@@ -23,4 +23,10 @@ MarkerPose invertPose(MarkerPose pose);
 // Unit quaternion of a rotation matrix, element (row, column).
 Quaternion rotationToQuaternion(const cv::Matx33f& m);
 
+// A unit quaternion for a turn of `radians` about `axis` (need not be unit
+// length; a zero axis gives the identity), and the product a * b (b applied
+// first). For building poses of scenes and tests.
+Quaternion axisAngleQuaternion(Vector3 axis, float radians);
+Quaternion multiplyQuaternions(const Quaternion& a, const Quaternion& b);
+
 }  // namespace quorvex

@@ -220,9 +220,18 @@ void Texture::release() {
 }
 
 void Texture::drawOverlay() {
+    drawOverlayAt(alpha);
+    alpha = alpha - overlayFadeStep;
+    if (alpha < 0.0f) {
+        alpha = 0.0f;
+        ++fadeCount;
+    }
+}
+
+void Texture::drawOverlayAt(float opacity) const {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, textureId);
-    glColor4f(1.0f, 1.0f, 1.0f, alpha);
+    glColor4f(1.0f, 1.0f, 1.0f, opacity);
     // Full width, from the bottom edge up to 0.8; the top band stays free.
     // t = 0 is the picture's top row, so it goes at the top of the quad.
     glBegin(GL_QUADS);
@@ -236,12 +245,6 @@ void Texture::drawOverlay() {
     glVertex2f(1.0f, -1.0f);
     glEnd();
     glDisable(GL_TEXTURE_2D);
-
-    alpha = alpha - overlayFadeStep;
-    if (alpha < 0.0f) {
-        alpha = 0.0f;
-        ++fadeCount;
-    }
 }
 
 }  // namespace quorvex

@@ -22,6 +22,8 @@ class Texture {
 
     void release();      // deletes the GL texture
     void drawOverlay();  // draws at the current alpha, then fades
+    // Draws at `opacity`, leaving the picture's own alpha as it is.
+    void drawOverlayAt(float opacity) const;
     float getAlpha() const { return alpha; }
     void setAlpha(float value) { alpha = value; }
     int getFadeCount() const { return fadeCount; }

@@ -16,6 +16,7 @@
 #include <opencv2/core.hpp>
 
 #include "pose/camera_model.h"
+#include "pose/pose_math.h"
 #include "pose/pose_types.h"
 
 namespace quorvex {
@@ -66,12 +67,6 @@ void blurFrame(cv::Mat& frame, double sigma);
 // Adds zero-mean Gaussian noise of standard deviation sigma grey levels to
 // every channel, saturating at 0 and 255 (nothing when sigma <= 0).
 void addNoise(cv::Mat& frame, double sigma, cv::RNG& rng);
-
-// Rotation helpers for building test poses: a unit quaternion for a turn of
-// `radians` about `axis` (need not be unit length), and the product a * b
-// (b applied first).
-Quaternion axisAngleQuaternion(Vector3 axis, float radians);
-Quaternion multiplyQuaternions(const Quaternion& a, const Quaternion& b);
 
 // A marker in front of the camera: centre at (x, y, -distance) metres, turned
 // in its own plane by rollRadians (about its z axis), then tilted by

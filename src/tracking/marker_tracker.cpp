@@ -5,23 +5,10 @@
 #include <opencv2/imgproc.hpp>
 
 #include "pose/pose_estimate.h"
-#include "tracking/image_source.h"
 
 namespace quorvex {
 
 MarkerTracker::MarkerTracker() = default;
-
-void MarkerTracker::setImageSource(ImageSource* newSource) {
-    source = newSource;
-    tracked.clear();
-    // Size the working images for the source's frames now, so that the first
-    // processFrame allocates nothing; a later frame of another size resizes them.
-    if (source != nullptr && !source->currentFrame().empty()) {
-        const cv::Mat& frame = source->currentFrame();
-        greyImage.create(frame.rows, frame.cols, CV_8UC1);
-        binaryImage.create(frame.rows, frame.cols, CV_8UC1);
-    }
-}
 
 void MarkerTracker::raiseThreshold() {
     threshold = (threshold + kThresholdStep) % 256;
@@ -59,9 +46,11 @@ bool MarkerTracker::toGrey(const cv::Mat& frame) {
     }
 }
 
-void MarkerTracker::processFrame() {
+void MarkerTracker::processFrame(const cv::Mat& frame) {
     tracked.clear();
-    if (source == nullptr || !toGrey(source->currentFrame())) {
+    // The working images keep their size from frame to frame: only the first
+    // frame, or one of another size, allocates.
+    if (!toGrey(frame)) {
         return;
     }
     cv::threshold(greyImage, binaryImage, threshold, 255, cv::THRESH_BINARY);

@@ -1,5 +1,5 @@
-// The marker tracker: finds the printed square markers in the frame an
-// ImageSource grabbed last, reads their codes, looks them up in the marker
+// The marker tracker: finds the printed square markers in the frame it is
+// handed, reads their codes, looks them up in the marker
 // configuration and keeps the pose of every configured marker it found.
 //
 // Pixel coordinates are those of the stored frame (bottom row first): x the
@@ -16,12 +16,6 @@
 #include "tracking/marker_config.h"
 
 namespace quorvex {
-
-class ImageSource;
-
-// 16 bits of a marker's inner 4 x 4 cells, row by row from the printed
-// top-left (bit 15) to the bottom-right (bit 0); a black cell is 1.
-using MarkerCode = int;
 
 // One key of the marker configuration: every configured code is registered
 // under each of its four quarter turns.
@@ -47,13 +41,10 @@ class MarkerTracker {
     MarkerTracker(const MarkerTracker&) = delete;
     MarkerTracker& operator=(const MarkerTracker&) = delete;
 
-    // The source whose last frame processFrame analyses (not owned; may be
-    // null, which detects nothing).
-    void setImageSource(ImageSource* source);
-
-    // Analyses the frame the source grabbed last (never grabs) and rebuilds
-    // the registry of tracked markers.
-    void processFrame();
+    // Analyses `frame` (stored bottom row first; 8-bit BGR or grey, other
+    // depths brought to 8 bits) and rebuilds the registry of tracked markers.
+    // An empty frame detects nothing. The frame is not kept.
+    void processFrame(const cv::Mat& frame);
 
     // The camera's focal length for a 640-pixel-wide picture (default 400 px);
     // poses of a frame of another width use it scaled to that width.
@@ -120,9 +111,6 @@ class MarkerTracker {
     cv::Mat& greyFrame() { return greyImage; }
     const cv::Mat& greyFrame() const { return greyImage; }
 
-    int getMinQuadArea() const { return minQuadArea; }
-    int getMinEdgeContrast() const { return minEdgeContrast; }
-
   private:
     const TrackedMarker* find(int code) const;
     bool toGrey(const cv::Mat& frame);
@@ -131,10 +119,9 @@ class MarkerTracker {
     void edgeResponses(const unsigned char* rows, int n, int* responses) const;
     void sampleStripe(cv::Point2f centre, cv::Point2f along, int n, unsigned char* rows) const;
 
-    cv::Mat greyImage;    // 8-bit grey of the frame processed last
-    cv::Mat binaryImage;  // thresholded greyImage
-    cv::Mat wideImage;    // 8-bit copy of frames of other depths
-    ImageSource* source = nullptr;
+    cv::Mat greyImage;                   // 8-bit grey of the frame processed last
+    cv::Mat binaryImage;                 // thresholded greyImage
+    cv::Mat wideImage;                   // 8-bit copy of frames of other depths
     int minQuadArea = 500;               // smallest bounding-box area of a candidate (px^2)
     int minEdgeContrast = 200;           // smallest mean steepest fall of the edge stripes
     int threshold = 120;                 // binarisation level

@@ -63,10 +63,10 @@ Quaternion rotationOf(const MarkerPose& p) {
 
 // Light wood: a mid tone with faint grain and a soft fall-off of the light
 // toward the edges. No dark patches, so nothing on it looks like a marker.
-cv::Mat renderBackground() {
-    cv::Mat desk(VirtualDesk::kHeight, VirtualDesk::kWidth, CV_8UC3);
+cv::Mat renderBackground(const CameraModel& camera) {
+    cv::Mat desk(camera.heightPx, camera.widthPx, CV_8UC3);
     cv::RNG rng(20261215);
-    const double cx = VirtualDesk::kWidth * 0.5, cy = VirtualDesk::kHeight * 0.5;
+    const double cx = camera.centreX(), cy = camera.centreY();
     for (int r = 0; r < desk.rows; ++r) {
         cv::Vec3b* row = desk.ptr<cv::Vec3b>(r);
         for (int c = 0; c < desk.cols; ++c) {
@@ -110,8 +110,9 @@ VirtualDesk::VirtualDesk(const std::vector<DeskMarker>& markers, bool paced, flo
 }
 
 void VirtualDesk::build(const std::vector<DeskMarker>& markers, bool paced, float focalPx) {
-    camera = CameraModel::forPicture(kWidth, kHeight, focalPx);
-    background = renderBackground();
+    camera = CameraModel::forPicture(CameraModel::kDesignedWidthPx, CameraModel::kDesignedHeightPx,
+                                     focalPx);
+    background = renderBackground(camera);
     for (const Place& place : kPlaces) {
         auto it = std::find_if(markers.begin(), markers.end(),
                                [&](const DeskMarker& m) { return m.code == place.code; });
@@ -133,16 +134,18 @@ void VirtualDesk::build(const std::vector<DeskMarker>& markers, bool paced, floa
         // per cell as it gets on the desk, so that the per-frame warp neither
         // blurs nor skips much.
         const int perCell =
-            std::clamp(static_cast<int>(std::lround(400.0 * it->size / 6.0 / 0.45)), 4, 16);
+            std::clamp(static_cast<int>(std::lround(static_cast<double>(camera.focalPx) * it->size /
+                                                    6.0 / 0.45)),
+                       4, 16);
         const int side = 8 * perCell + 2;
-        const float distance = 400.0f * it->size / (6.0f * perCell);
+        const float distance = CameraModel::kDesignedFocalPx * it->size / (6.0f * perCell);
         card.sheet.create(side, side, CV_8UC3);
         card.sheet.setTo(cv::Scalar(kLook.paper[0], kLook.paper[1], kLook.paper[2]));
         renderMarker(card.sheet, card.code, card.size, withRotation(Quaternion(), 0, 0, -distance),
                      card.sheetCorners, kLook);
         cards.push_back(card);
     }
-    frame.create(kHeight, kWidth, CV_8UC3);
+    frame.create(camera.heightPx, camera.widthPx, CV_8UC3);
     grabFrame();
     readDimensions();
     pacer = FramePacer(paced ? kFramesPerSecond : 0.0);

@@ -33,8 +33,6 @@ struct DeskMarker {
 
 class VirtualDesk : public ImageSource {
   public:
-    static constexpr int kWidth = 640;
-    static constexpr int kHeight = 480;
     static constexpr double kFramesPerSecond = 30.0;
 
     // Cards of the markers configured in the marker file `markerFile` (read

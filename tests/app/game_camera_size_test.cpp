@@ -12,6 +12,7 @@
 
 #include "game_fixture.h"
 #include "render/texture.h"
+#include "tracking/image_source.h"
 #include "tracking/marker_renderer.h"
 
 namespace quorvex::testing {
@@ -74,7 +75,7 @@ TEST(CameraSize, A1280By720CameraFollowsThroughToTheProjection) {
     for (int pass = 0; pass < 12; ++pass) {
         ASSERT_TRUE(app->runPass());
     }
-    ASSERT_EQ(scene->getMode(), Game);
+    ASSERT_EQ(scene->getMode(), Mode::Game);
     MarkerPose pose;
     ASSERT_TRUE(app->getTracker()->getPose(kTableMarkerCode, pose));
     EXPECT_NEAR(pose.tz, truth.tz, 0.005f * 0.6f) << "the true distance";
@@ -82,7 +83,7 @@ TEST(CameraSize, A1280By720CameraFollowsThroughToTheProjection) {
 
     // One more frame into the back buffer, not swapped, to read it back.
     scene->setWindow(nullptr);
-    scene->drawFrame();
+    scene->drawFrame(app->getSource()->currentFrame(), app->getRules());
     std::vector<unsigned char> rgb(640 * 480 * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);

@@ -55,25 +55,13 @@ class GameFixture : public ::testing::Test {
         }
     }
     void startGame() {
-        ASSERT_EQ(scene()->getMode(), Menu);
+        ASSERT_EQ(scene()->getMode(), Mode::Menu);
         tap(SDLK_m);
         passes(1);
-        ASSERT_EQ(scene()->getMode(), Game);
+        ASSERT_EQ(scene()->getMode(), Mode::Game);
     }
-    // Is a release of m waiting in the queue?
-    static bool menuReleaseQueued() {
-        SDL_PumpEvents();
-        SDL_Event events[16];
-        const int n = SDL_PeepEvents(events, 16, SDL_PEEKEVENT, SDL_KEYUP, SDL_KEYUP);
-        for (int i = 0; i < n; ++i) {
-            if (events[i].key.keysym.sym == SDLK_m) {
-                return true;
-            }
-        }
-        return false;
-    }
-
     Scene* scene() const { return app->getScene(); }
+    const GameRules& rules() const { return app->getRules(); }
     Ball* ball() const { return scene()->getBall(); }
     double ballSpeed() const {
         const dReal* v = dBodyGetLinearVel(ball()->getBody());

@@ -1,5 +1,5 @@
-// The game rules as the main loop and the scene carry them out, on the
-// virtual desk with the whole table.
+// The game rules as the main loop carries them out, on the virtual desk with
+// the whole table.
 #include <SDL.h>
 
 #include "game_fixture.h"
@@ -9,6 +9,13 @@
 
 namespace quorvex {
 namespace {
+
+// Key releases waiting in SDL's queue.
+int keyReleasesQueued() {
+    SDL_PumpEvents();
+    SDL_Event events[16];
+    return SDL_PeepEvents(events, 16, SDL_PEEKEVENT, SDL_KEYUP, SDL_KEYUP);
+}
 
 using GameRules = testing::GameFixture;
 
@@ -22,22 +29,22 @@ TEST_F(GameRules, TheDeskShowsTheTableMarker) {
 }
 
 TEST_F(GameRules, RCostsOneBallInEitherMode) {
-    EXPECT_EQ(app->getBallsLeft(), 2);
+    EXPECT_EQ(rules().getBallsLeft(), 2);
     tap(SDLK_r);
     passes(1);
-    EXPECT_EQ(app->getBallsLeft(), 1) << "r in the menu";
-    EXPECT_EQ(scene()->getBallsLeft(), 1);
+    EXPECT_EQ(rules().getBallsLeft(), 1) << "r in the menu";
+    EXPECT_EQ(rules().getBallsShown(), 1);
     tap(SDLK_r);
     tap(SDLK_r);
     passes(1);
-    EXPECT_EQ(app->getBallsLeft(), -1) << "r keeps counting below zero";
+    EXPECT_EQ(rules().getBallsLeft(), -1) << "r keeps counting below zero";
 
     startGame();
-    EXPECT_EQ(app->getBallsLeft(), 2) << "a game starts with two balls left";
+    EXPECT_EQ(rules().getBallsLeft(), 2) << "a game starts with two balls left";
     tap(SDLK_r);
     passes(1);
-    EXPECT_EQ(app->getBallsLeft(), 1) << "r in a game";
-    EXPECT_EQ(scene()->getBallsLeft(), 1);
+    EXPECT_EQ(rules().getBallsLeft(), 1) << "r in a game";
+    EXPECT_EQ(rules().getBallsShown(), 1);
 }
 
 // Starting a game takes the ball's speed away before it is placed; r does not.
@@ -60,46 +67,47 @@ TEST_F(GameRules, StartingAGameStopsTheBallAndPlacesIt) {
 TEST_F(GameRules, ALostBallCostsExactlyOneBall) {
     startGame();
     passes(3);
-    ASSERT_EQ(app->getBallsLeft(), 2);
+    ASSERT_EQ(rules().getBallsLeft(), 2);
     ball()->setPosition(0.0, -0.2, 0.02);
     ball()->syncFromBody();
     ASSERT_FALSE(ball()->isOnTable());
     passes(1);
-    EXPECT_EQ(app->getBallsLeft(), 1);
+    EXPECT_EQ(rules().getBallsLeft(), 1);
     EXPECT_TRUE(ball()->isOnTable()) << "the ball is back on the table";
     passes(5);
-    EXPECT_EQ(app->getBallsLeft(), 1) << "one loss, one ball";
+    EXPECT_EQ(rules().getBallsLeft(), 1) << "one loss, one ball";
 }
 
 // Once the balls are used up the game-over picture blinks; its third fade
-// queues one release of m, in the 48th game-over frame, and the next pass
-// goes back to the menu.
-TEST_F(GameRules, GameOverQueuesOneMenuReleaseAfterThreeBlinks) {
+// makes the return to the menu due, in the 48th game-over frame, and the
+// next pass goes back to the menu.
+TEST_F(GameRules, GameOverReturnsToTheMenuAfterThreeBlinks) {
     startGame();
     for (int i = 0; i < 3; ++i) {
         tap(SDLK_r);
     }
     int gameOverFrames = 0;
-    int queuedInFrame = 0;
-    int queuedCount = 0;
-    for (int pass = 0; pass < 200 && scene()->getMode() == Game; ++pass) {
+    int dueInFrame = 0;
+    int dueCount = 0;
+    for (int pass = 0; pass < 200 && scene()->getMode() == Mode::Game; ++pass) {
         ASSERT_TRUE(app->runPass());
-        if (scene()->getMode() == Game && scene()->getBallsLeft() < 0) {
+        if (scene()->getMode() == Mode::Game && rules().isGameOver()) {
             ++gameOverFrames;
-            if (menuReleaseQueued()) {
-                ++queuedCount;
-                if (queuedInFrame == 0) {
-                    queuedInFrame = gameOverFrames;
+            EXPECT_EQ(keyReleasesQueued(), 0) << "no key is made up";
+            if (rules().isMenuReturnDue()) {
+                ++dueCount;
+                if (dueInFrame == 0) {
+                    dueInFrame = gameOverFrames;
                 }
             }
         }
     }
-    EXPECT_EQ(queuedInFrame, 48);
-    EXPECT_EQ(queuedCount, 1) << "exactly one release is queued";
-    EXPECT_EQ(scene()->getMode(), Menu);
+    EXPECT_EQ(dueInFrame, 48);
+    EXPECT_EQ(dueCount, 1) << "the return is due in exactly one drawn frame";
+    EXPECT_EQ(scene()->getMode(), Mode::Menu);
     passes(3);
-    EXPECT_FALSE(menuReleaseQueued());
-    EXPECT_EQ(scene()->getMode(), Menu);
+    EXPECT_FALSE(rules().isMenuReturnDue());
+    EXPECT_EQ(scene()->getMode(), Mode::Menu);
 }
 
 // After the game is over the clock stands still while the picture blinks.
@@ -111,11 +119,11 @@ TEST_F(GameRules, TheClockStopsWhenTheGameIsOver) {
     tap(SDLK_r);
     tap(SDLK_r);
     passes(1);
-    const float frozen = scene()->getTimePassed();
+    const float frozen = rules().getTimePassed();
     EXPECT_GT(frozen, 0.0f);
     SDL_Delay(30);
     passes(5);
-    EXPECT_EQ(scene()->getTimePassed(), frozen);
+    EXPECT_EQ(rules().getTimePassed(), frozen);
 }
 
 // The score is the world's bumper-hit count: it is not reset by a new game,
@@ -127,24 +135,24 @@ TEST_F(GameRules, ScoreCountsAcrossGamesAndTheClockRestarts) {
     passes(1);
     const int hits = app->getPhysics()->getHitCount();
     EXPECT_GT(hits, 0) << "the ball met a bumper";
-    EXPECT_EQ(scene()->getScore(), hits);
+    EXPECT_EQ(rules().getScore(), hits);
     SDL_Delay(150);
     passes(1);
-    const float firstGame = scene()->getTimePassed();
+    const float firstGame = rules().getTimePassed();
     EXPECT_GE(firstGame, 0.15f);
 
     tap(SDLK_m);
     passes(1);
-    ASSERT_EQ(scene()->getMode(), Menu);
-    EXPECT_EQ(scene()->getTimePassed(), firstGame) << "the menu keeps the last result";
+    ASSERT_EQ(scene()->getMode(), Mode::Menu);
+    EXPECT_EQ(rules().getTimePassed(), firstGame) << "the menu keeps the last result";
     // The clock restarts with the game: it shows no more than the time the
     // starting pass took (measured here, since a busy machine draws slowly).
     const Uint32 beforeStartMs = SDL_GetTicks();
     startGame();
     const float startingPassSeconds = static_cast<float>(SDL_GetTicks() - beforeStartMs) / 1000.0f;
-    EXPECT_LT(scene()->getTimePassed(), firstGame);
-    EXPECT_LE(scene()->getTimePassed(), startingPassSeconds + kClockToleranceSeconds);
-    EXPECT_GE(scene()->getScore(), hits) << "the score counts every game";
+    EXPECT_LT(rules().getTimePassed(), firstGame);
+    EXPECT_LE(rules().getTimePassed(), startingPassSeconds + kClockToleranceSeconds);
+    EXPECT_GE(rules().getScore(), hits) << "the score counts every game";
 }
 
 // A covered button card forces its flipper in every pass and writes its
@@ -188,7 +196,7 @@ TEST_F(GameRules, HammeringTheFlipperKeysKeepsTheBall) {
         fastest = std::max(fastest, ballSpeed());
     }
     EXPECT_LT(fastest, 10.0) << "m/s";
-    EXPECT_GE(app->getBallsLeft(), 0) << "three balls lost in 600 passes";
+    EXPECT_GE(rules().getBallsLeft(), 0) << "three balls lost in 600 passes";
 }
 
 }  // namespace

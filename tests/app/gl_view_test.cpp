@@ -7,11 +7,11 @@
 
 #include <opencv2/core.hpp>
 
+#include "app/game_rules.h"
 #include "app/scene.h"
 #include "physics/physics_world.h"
 #include "render/gl_window.h"
 #include "render/texture.h"
-#include "tracking/image_source.h"
 #include "tracking/marker_renderer.h"
 #include "tracking/marker_tracker.h"
 
@@ -58,19 +58,18 @@ class SceneView : public ::testing::Test {
     void SetUp() override { ASSERT_EQ(chdir(QUORVEX_SOURCE_DIR "/data"), 0); }
 
     void build(const cv::Mat& picture) {
-        source = std::make_unique<StillSource>(picture, StillSource::RowOrder::BottomRowFirst);
-        tracker.setImageSource(source.get());
+        frame = picture.clone();
         tracker.readMarkerConfig("marker.cfg");
-        scene = std::make_unique<Scene>(640, 480, &tracker, source.get(), &physics);
+        scene = std::make_unique<Scene>(640, 480, &tracker, &physics);
         scene->configureGl();
         ::testing::internal::CaptureStdout();  // the loading messages
         scene->buildTable();
         ::testing::internal::GetCapturedStdout();
-        tracker.processFrame();
+        tracker.processFrame(frame);
     }
 
     GlWindow window;
-    std::unique_ptr<StillSource> source;
+    cv::Mat frame;  // the camera frame, stored bottom row first
     MarkerTracker tracker;
     PhysicsWorld physics;
     std::unique_ptr<Scene> scene;
@@ -110,7 +109,7 @@ TEST_F(SceneView, TheCameraPictureFillsTheWindowAtAnySize) {
         scene->startGame();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glDisable(GL_DEPTH_TEST);
-        scene->drawCameraImage();
+        scene->drawCameraImage(frame);
         const Picture shown = readWindow();
         const struct {
             int x, y;
@@ -138,8 +137,10 @@ TEST_F(SceneView, AWideWindowGetsPillarboxBars) {
     scene->startGame();
     scene->getGoodLuckOverlay()->setAlpha(0.0f);
     scene->resize(640, 360);
-    for (int frame = 0; frame < 11; ++frame) {
-        scene->drawFrame();  // ten frames of fade, then the plain picture
+    GameRules rules;
+    rules.startGame(SDL_GetTicks());
+    for (int pass = 0; pass < 11; ++pass) {
+        scene->drawFrame(frame, rules);  // ten frames of fade, then the plain picture
     }
     const Picture shown = readWindow();
     const struct {
@@ -179,7 +180,7 @@ TEST_F(SceneView, TheTableStandsOnTheTrackedTableMarker) {
     ASSERT_TRUE(tracker.isTracked(kTableMarkerCode));
     scene->startGame();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    scene->drawAugmentedView();
+    scene->drawAugmentedView(frame);
     const Picture shown = readWindow();
     // Around the marker the table covers the desk.
     int changed = 0;
@@ -197,7 +198,7 @@ TEST_F(SceneView, WithoutTheTableMarkerOnlyThePictureShows) {
     ASSERT_FALSE(tracker.isTracked(kTableMarkerCode));
     scene->startGame();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    scene->drawAugmentedView();
+    scene->drawAugmentedView(frame);
     const Picture shown = readWindow();
     for (int y = 0; y < 480; y += 7) {
         for (int x = 0; x < 640; x += 7) {
@@ -234,7 +235,10 @@ TEST_F(SceneView, TheHudBannerAndItsYellowRows) {
     scene->getGoodLuckOverlay()->setAlpha(0.0f);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    scene->drawHud();
+    GameRules rules;
+    rules.startGame(SDL_GetTicks());
+    rules.advanceFrame(SDL_GetTicks(), 0);
+    scene->drawHud(rules);
     const Picture shown = readWindow();
     // Blue at half opacity on the left, yellow at a fifth on the right.
     const unsigned char* left = shown.at(1, 478);
@@ -259,9 +263,13 @@ TEST_F(SceneView, NegativeBallsShowAsZero) {
     scene->startGame();
     scene->getGoodLuckOverlay()->setAlpha(0.0f);
     auto ballsText = [&](int balls) {
-        scene->setBallsLeft(balls);
+        GameRules rules;
+        rules.startGame(SDL_GetTicks());
+        while (rules.getBallsLeft() > balls) {
+            rules.loseBall();
+        }
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        scene->drawHud();
+        scene->drawHud(rules);
         const Picture shown = readWindow();
         std::vector<unsigned char> region;
         for (int y = 450; y < 470; ++y) {
@@ -277,17 +285,20 @@ TEST_F(SceneView, NegativeBallsShowAsZero) {
 // The menu shows the result only once a game has measured some time.
 TEST_F(SceneView, TheMenuShowsTheResultAfterAGame) {
     build(plainPicture(640, 480, {0, 0, 0}));
+    GameRules rules;
     auto resultRows = [&] {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        scene->drawMenuScreen();
+        scene->drawMenuScreen(rules);
         return countYellow(readWindow(), 0, 35, 640, 90);
     };
     const int before = resultRows();
     scene->startGame();
+    rules.startGame(SDL_GetTicks());
     SDL_Delay(20);
-    scene->drawHud();
+    rules.advanceFrame(SDL_GetTicks(), 0);
     scene->stopGame();
-    ASSERT_GT(scene->getTimePassed(), 0.0f);
+    rules.stopGame();
+    ASSERT_GT(rules.getTimePassed(), 0.0f);
     EXPECT_GT(resultRows(), before + 100);
 }
 

@@ -52,9 +52,7 @@ std::vector<CardView> flatten(const std::vector<PictureCards>& pictures) {
 
 // What the game's tracker finds in a stored frame, with the configured sizes.
 PictureCards trackCards(MarkerTracker& tracker, const cv::Mat& stored) {
-    StillSource source(stored, StillSource::RowOrder::BottomRowFirst);
-    tracker.setImageSource(&source);
-    tracker.processFrame();
+    tracker.processFrame(stored);
     PictureCards cards;
     for (const TrackedMarker& m : tracker.trackedMarkers()) {
         CardView view;
@@ -62,7 +60,6 @@ PictureCards trackCards(MarkerTracker& tracker, const cv::Mat& stored) {
         view.edgeLength = tracker.getMarkerConfig().at(m.code).size;
         cards.push_back(view);
     }
-    tracker.setImageSource(nullptr);
     return cards;
 }
 

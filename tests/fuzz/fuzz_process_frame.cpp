@@ -8,17 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "tracking/image_source.h"
 #include "tracking/marker_tracker.h"
 
 namespace {
-
-class FuzzSource : public quorvex::ImageSource {
-  public:
-    bool isLive() const override { return false; }
-    const cv::Mat& grabFrame() override { return frame; }
-    void set(const cv::Mat& m) { frame = m; }
-};
 
 quorvex::MarkerTracker& tracker() {
     static quorvex::MarkerTracker* t = [] {
@@ -57,17 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             pixels[i] = data[i % size];
         }
     }
-    FuzzSource source;
-    source.set(frame);
     quorvex::MarkerTracker& t = tracker();
-    t.setImageSource(&source);
     while (t.getThreshold() != 120) {
         t.raiseThreshold();
     }
     for (int i = 0; i < thresholdSteps; ++i) {
         t.raiseThreshold();
     }
-    t.processFrame();
+    t.processFrame(frame);
     if (t.trackedCount() > 6) {
         __builtin_trap();
     }
@@ -80,6 +69,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
-    t.setImageSource(nullptr);
     return 0;
 }

@@ -60,37 +60,49 @@ class BuildTableTest : public ::testing::TestWithParam<BuildCase> {
 
 TEST_P(BuildTableTest, PiecesInLayoutOrderWithTheirLoadingMessages) {
     PhysicsWorld world;
-    Scene scene(640, 480, nullptr, nullptr, &world);
+    Scene scene(640, 480, nullptr, &world);
     ::testing::internal::CaptureStdout();
     scene.buildTable();
     const std::string out = ::testing::internal::GetCapturedStdout();
 
     // One message per textured piece, in the order of the layout, one line.
+    // The menu's picture is a texture, the rest are pieces.
+    ASSERT_NE(scene.getMenuBackground(), nullptr);
     struct Loaded {
         const char* file;
-        const TableObject* piece;
+        const TableObject* piece;  // null for the menu's picture
+        unsigned textureId;
+    };
+    auto piece = [](const char* file, const TableObject* p) {
+        return Loaded{file, p, p != nullptr ? p->getTextureId() : 0u};
     };
     const Loaded loaded[] = {
-        {"gui_bg2", scene.getMenuBackground()}, {"windows", scene.getTableFrame()},
-        {"panel", scene.getLeftFlipper()},      {"panel", scene.getRightFlipper()},
-        {"bumper", scene.getBumper(0)},         {"bumper", scene.getBumper(1)},
-        {"bumper", scene.getBumper(2)},         {"ball", scene.getBall()},
+        {"gui_bg2", nullptr, scene.getMenuBackground()->getTextureId()},
+        piece("windows", scene.getTableFrame()),
+        piece("panel", scene.getLeftFlipper()),
+        piece("panel", scene.getRightFlipper()),
+        piece("bumper", scene.getBumper(0)),
+        piece("bumper", scene.getBumper(1)),
+        piece("bumper", scene.getBumper(2)),
+        piece("ball", scene.getBall()),
     };
     std::string expected;
     for (const Loaded& l : loaded) {
-        ASSERT_NE(l.piece, nullptr) << l.file;
+        if (std::string(l.file) != "gui_bg2") {
+            ASSERT_NE(l.piece, nullptr) << l.file;
+        }
         const bool isMissing = GetParam().missing && std::string(l.file) == GetParam().missing;
-        EXPECT_EQ(l.piece->getTextureId() == 0, isMissing) << l.file;
+        EXPECT_EQ(l.textureId == 0, isMissing) << l.file;
         expected += "Loading ../data/images/" + std::string(l.file) + ".bmp to textureID " +
-                    std::to_string(l.piece->getTextureId());
+                    std::to_string(l.textureId);
     }
     EXPECT_EQ(out, expected);
 
     // Each piece has a texture of its own.
     for (int i = 0; i < 8; ++i) {
         for (int j = i + 1; j < 8; ++j) {
-            if (loaded[i].piece->getTextureId() != 0) {
-                EXPECT_NE(loaded[i].piece->getTextureId(), loaded[j].piece->getTextureId());
+            if (loaded[i].textureId != 0) {
+                EXPECT_NE(loaded[i].textureId, loaded[j].textureId);
             }
         }
     }

@@ -293,7 +293,7 @@ TEST(PhysicsWorldTest, WithoutSoundTheHitsAreStillCounted) {
     PhysicsWorld world;
     dGeomID ball = makeShape(world, Shape::Ball, 0, 0, 0.05);
     dGeomID bumper = makeShape(world, Shape::Capsule, 0.015, 0, 0.05);
-    world.setSoundSystem(nullptr);
+    world.setCollisionSoundSink(nullptr);
     world.handleCollision(ball, bumper);
     nearCallback(nullptr, ball, bumper);  // no world: nothing happens
     EXPECT_EQ(world.getHitCount(), 1);

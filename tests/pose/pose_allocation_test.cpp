@@ -49,12 +49,13 @@ TEST(PoseAllocations, NoHeapAllocationPerCall) {
     };
     const Case cases[] = {
         {"homographyFromFourPoints", [] { (void)homographyFromFourPoints(kModel, kTilted); }},
-        {"poseFromHomography", [&] { poseFromHomography(q, t, kTilted, 0.08f, kFocalLengthPx); }},
+        {"poseFromHomography",
+         [&] { poseFromHomography(q, t, kTilted, 0.08f, CameraModel::kDesignedFocalPx); }},
         {"refinePose",
          [&] {
              Vector3 model[4];
              markerModelSquare(0.08f, model);
-             refinePose(q, t, 4, kTilted, model, kFocalLengthPx);
+             refinePose(q, t, 4, kTilted, model, CameraModel::kDesignedFocalPx);
          }},
         {"estimateMarkerPose, facing", [&] { ok = estimateMarkerPose(q, t, kFacing, 0.08f); }},
         {"estimateMarkerPose, tilted", [&] { ok = estimateMarkerPose(q, t, kTilted, 0.08f); }},

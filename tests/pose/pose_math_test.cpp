@@ -261,3 +261,49 @@ TEST(RotationToQuaternion, RoundTripsThroughPoseToMatrix) {
 
 }  // namespace
 }  // namespace quorvex
+
+namespace quorvex {
+namespace {
+
+// A turn about an axis moves the axes as the right-hand rule says; the axis
+// need not be unit length, and a zero axis turns nothing.
+TEST(AxisAngleQuaternion, TurnsAboutTheGivenAxis) {
+    const float kQuarter = 1.5707963f;
+    const struct {
+        const char* name;
+        Vector3 axis;
+        float radians;
+        Vector3 in, out;
+    } cases[] = {
+        {"z quarter: x to y", {0, 0, 1}, kQuarter, {1, 0, 0}, {0, 1, 0}},
+        {"long z axis: same turn", {0, 0, 5}, kQuarter, {1, 0, 0}, {0, 1, 0}},
+        {"x quarter: y to z", {1, 0, 0}, kQuarter, {0, 1, 0}, {0, 0, 1}},
+        {"y half: x to -x", {0, 1, 0}, 2 * kQuarter, {1, 0, 0}, {-1, 0, 0}},
+        {"zero axis: no turn", {0, 0, 0}, kQuarter, {1, 2, 3}, {1, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Quaternion q = axisAngleQuaternion(c.axis, c.radians);
+        EXPECT_NEAR(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w, 1.0f, 1e-6f);
+        const Vector3 v = rotateVector(q, c.in);
+        EXPECT_NEAR(v.x, c.out.x, 1e-6f);
+        EXPECT_NEAR(v.y, c.out.y, 1e-6f);
+        EXPECT_NEAR(v.z, c.out.z, 1e-6f);
+    }
+}
+
+// a * b applies b first: a quarter turn about x after one about z takes x to z.
+TEST(MultiplyQuaternions, TheRightFactorIsAppliedFirst) {
+    const float kQuarter = 1.5707963f;
+    const Quaternion aboutZ = axisAngleQuaternion({0, 0, 1}, kQuarter);
+    const Quaternion aboutX = axisAngleQuaternion({1, 0, 0}, kQuarter);
+    const Vector3 v = rotateVector(multiplyQuaternions(aboutX, aboutZ), Vector3{1, 0, 0});
+    EXPECT_NEAR(v.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(v.y, 0.0f, 1e-6f);
+    EXPECT_NEAR(v.z, 1.0f, 1e-6f);
+    const Vector3 w = rotateVector(multiplyQuaternions(aboutZ, aboutX), Vector3{1, 0, 0});
+    EXPECT_NEAR(w.y, 1.0f, 1e-6f) << "the other order takes x to y";
+}
+
+}  // namespace
+}  // namespace quorvex

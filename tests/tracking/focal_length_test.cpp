@@ -31,12 +31,10 @@ TEST(TrackerFocalLength, TheTrueDistanceWithTheCamerasFocalLength) {
         const MarkerPose truth = viewPose(0.03f, -0.02f, c.distance, 0.4f, 0.5f, 1.1f);
         ASSERT_TRUE(renderMarker(frame, 0x66, 0.08f, truth, corners, MarkerAppearance(), camera))
             << c.what;
-        testing::StillSource source(frame);
         MarkerTracker tracker;
         tracker.readMarkerConfig(testing::writeTempFile("focal.cfg", testing::gameConfigText()));
-        tracker.setImageSource(&source);
         tracker.setFocalLength(c.focalAt640Px);
-        tracker.processFrame();
+        tracker.processFrame(frame);
         MarkerPose pose;
         ASSERT_TRUE(tracker.getPose(102, pose)) << c.what;
         const float trueDistance =
@@ -49,7 +47,7 @@ TEST(TrackerFocalLength, TheTrueDistanceWithTheCamerasFocalLength) {
         // The designed 400 px in its place puts the card nearer, by 400 / f.
         if (c.focalAt640Px != CameraModel::kDesignedFocalPx) {
             tracker.setFocalLength(CameraModel::kDesignedFocalPx);
-            tracker.processFrame();
+            tracker.processFrame(frame);
             ASSERT_TRUE(tracker.getPose(102, pose)) << c.what;
             EXPECT_NEAR(-pose.tz, -truth.tz * 400.0f / c.focalAt640Px, 0.01f * trueDistance)
                 << c.what;

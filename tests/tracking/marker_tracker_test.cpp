@@ -11,8 +11,6 @@
 namespace quorvex {
 namespace {
 
-using testing::StillSource;
-
 constexpr float kDeg = static_cast<float>(CV_PI / 180.0);
 
 // A tracker that knows the six game markers (table 0.08 m, the others 0.05 m).
@@ -22,13 +20,12 @@ class TrackerFixture : public ::testing::Test {
         tracker.readMarkerConfig(testing::writeTempFile("tracker.cfg", testing::gameConfigText()));
     }
     void track(const cv::Mat& frame) {
-        source.setFrame(frame);
-        tracker.setImageSource(&source);
-        tracker.processFrame();
+        shown = frame;
+        tracker.processFrame(shown);
     }
 
     MarkerTracker tracker;
-    StillSource source{testing::whiteFrame()};
+    cv::Mat shown = testing::whiteFrame();  // the frame tracked last
 };
 
 struct View {
@@ -181,7 +178,7 @@ TEST_F(TrackerFixture, RegistryBeforeAnyFrameIsEmpty) {
     EXPECT_FALSE(fresh.getPose(102, pose));
     EXPECT_FALSE(fresh.getRelativePose(102, 102, pose));
     EXPECT_EQ(pose.tx, 7.0f);
-    fresh.processFrame();  // no source: nothing to find
+    fresh.processFrame(cv::Mat());  // an empty frame: nothing to find
     EXPECT_EQ(fresh.trackedCount(), 0);
 }
 
@@ -238,7 +235,7 @@ TEST_F(TrackerFixture, FrameProcessedTwiceGivesTheSameRegistry) {
     track(frame);
     ASSERT_EQ(tracker.trackedCount(), 2);
     const std::vector<TrackedMarker> first = tracker.trackedMarkers();
-    tracker.processFrame();
+    tracker.processFrame(shown);
     const std::vector<TrackedMarker>& second = tracker.trackedMarkers();
     ASSERT_EQ(second.size(), first.size());
     for (size_t i = 0; i < first.size(); ++i) {
@@ -305,12 +302,10 @@ TEST(MarkerTrackerPose, PoseThatIsNotFiniteIsNotRecorded) {
     cv::Mat frame = testing::whiteFrame();
     cv::Point2f corners[4];
     ASSERT_TRUE(renderMarker(frame, 102, 0.08f, viewPose(0, 0, 0.4f, 0.3f, 0.3f, 0), corners));
-    StillSource source(frame);
     for (const Case& c : cases) {
         MarkerTracker tracker;
         tracker.setMarkerConfig({{102, c.size, 1}});
-        tracker.setImageSource(&source);
-        tracker.processFrame();
+        tracker.processFrame(frame);
         EXPECT_EQ(tracker.isTracked(102), c.tracked) << "size " << c.size;
         EXPECT_EQ(tracker.trackedCount(), c.tracked ? 1 : 0) << "size " << c.size;
     }
@@ -349,7 +344,7 @@ TEST_F(TrackerFixture, ThresholdDecidesWhatIsDark) {
     for (int i = 0; i < 3; ++i) {
         tracker.lowerThreshold();
     }
-    tracker.processFrame();
+    tracker.processFrame(shown);
     EXPECT_EQ(tracker.trackedCount(), 0) << "threshold 90";
 }
 

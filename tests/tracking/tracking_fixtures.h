@@ -1,4 +1,4 @@
-// Helpers shared by the tracking tests: a still image source and scene setup.
+// Helpers shared by the tracking tests: the game's marker file and scene setup.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,26 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "tracking/image_source.h"
 #include "tracking/marker_renderer.h"
 #include "tracking/marker_tracker.h"
 
 namespace quorvex {
 namespace testing {
-
-// An image source that hands out whatever frame the test puts into it.
-class StillSource : public ImageSource {
-  public:
-    explicit StillSource(const cv::Mat& picture) { setFrame(picture); }
-    bool isLive() const override { return false; }
-    const cv::Mat& grabFrame() override { return frame; }
-    void setFrame(const cv::Mat& picture) {
-        picture.copyTo(frame);
-        if (!frame.empty()) {
-            readDimensions();
-        }
-    }
-};
 
 // The game's six codes and the marker file that lists them.
 constexpr int kGameCodes[6] = {102, 40400, 24678, 15288, 46030, 36351};

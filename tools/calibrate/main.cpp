@@ -151,9 +151,10 @@ class CardCollector {
                       << size.height << "\n";
             return -1;
         }
+        // The still source stores the picture bottom row first, as the
+        // tracker expects every frame.
         StillSource source(picture, StillSource::RowOrder::TopRowFirst);
-        tracker.setImageSource(&source);
-        tracker.processFrame();
+        tracker.processFrame(source.currentFrame());
         PictureCards cards;
         for (const TrackedMarker& marker : tracker.trackedMarkers()) {
             const auto entry = tracker.getMarkerConfig().find(marker.code);
@@ -165,7 +166,6 @@ class CardCollector {
             view.edgeLength = entry->second.size;
             cards.push_back(view);
         }
-        tracker.setImageSource(nullptr);  // which empties the registry
         pictures.push_back(cards);
         return static_cast<int>(cards.size());
     }

@@ -203,13 +203,11 @@ class Runner {
     // `image` is top row first, as files store pictures.
     void track(const cv::Mat& image, const FrameName& name) {
         StillSource source(image, StillSource::RowOrder::TopRowFirst);
-        tracker.setImageSource(&source);
         const auto start = std::chrono::steady_clock::now();
-        tracker.processFrame();
+        tracker.processFrame(source.currentFrame());
         const auto end = std::chrono::steady_clock::now();
         const double ms = std::chrono::duration<double, std::milli>(end - start).count();
         std::cout << frameJson(name, ms, tracker, image.rows) << std::endl;
-        tracker.setImageSource(nullptr);
     }
 
     static bool unreadable(const std::string& input, const std::string& why) {

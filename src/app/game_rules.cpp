@@ -1,0 +1,53 @@
+#include "app/game_rules.h"
+
+namespace quorvex {
+
+namespace {
+
+constexpr float kSecondsPerMs = 0.001f;  // the game clock counts milliseconds
+
+}  // namespace
+
+void GameRules::startGame(std::uint32_t nowMs) {
+    ballsLeft = kBallsAtGameStart;
+    gameStartMs = nowMs;
+    gameOverFades = 0;
+    gameOverShownAlpha = 0.0f;
+    menuReturnDue = false;
+}
+
+void GameRules::stopGame() {
+    menuReturnDue = false;
+}
+
+void GameRules::loseBall() {
+    --ballsLeft;
+}
+
+void GameRules::advanceFrame(std::uint32_t nowMs, int bumperHits) {
+    if (ballsLeft >= 0) {
+        timePassed = static_cast<float>(nowMs - gameStartMs) * kSecondsPerMs;
+    } else if (gameOverAlpha == 0.0f) {
+        gameOverAlpha = kGameOverRaisedAlpha;
+    }
+    score = bumperHits;
+    gameOverShownAlpha = 0.0f;
+    if (ballsLeft < 0) {
+        // Drawn at its opacity, then faded; a fade that runs out counts as
+        // one blink. Single precision, step by step: the frame in which the
+        // game ends depends on it.
+        if (gameOverAlpha > 0.0f) {
+            gameOverShownAlpha = gameOverAlpha;
+            gameOverAlpha = gameOverAlpha - kGameOverFadeStep;
+            if (gameOverAlpha < 0.0f) {
+                gameOverAlpha = 0.0f;
+                ++gameOverFades;
+            }
+        }
+        if (gameOverFades > kGameOverBlinks) {
+            menuReturnDue = true;
+        }
+    }
+}
+
+}  // namespace quorvex

@@ -1,0 +1,63 @@
+// The game's rules: balls left, the game clock, the score, game over with
+// its blinking picture and the return to the menu after it, and the result
+// the menu shows. The application owns the one GameRules and drives it; the
+// HUD and the menu only draw what it holds.
+#pragma once
+
+#include <cstdint>
+
+#include "physics/table_layout.h"
+
+namespace quorvex {
+
+class GameRules {
+  public:
+    // The game-over picture is raised to this opacity each time it has faded
+    // out, and fades by kGameOverFadeStep in every drawn frame.
+    static constexpr float kGameOverRaisedAlpha = 0.8f;
+    static constexpr float kGameOverFadeStep = 0.05f;
+    // After this many complete fades of the game-over picture the game ends.
+    static constexpr int kGameOverBlinks = 2;
+
+    // A new game at nowMs (SDL's millisecond clock): all balls back, the
+    // clock from zero, the blink count from zero. The score is the world's
+    // bumper-hit count and goes on counting.
+    void startGame(std::uint32_t nowMs);
+    // Back in the menu: the result stays for the menu to show.
+    void stopGame();
+    // A lost ball, or the ball put back by hand. Counts on below zero: the
+    // game is over once it is negative.
+    void loseBall();
+    // One drawn Game-mode frame at nowMs with the world's bumper-hit count:
+    // the clock runs until the game is over, then the game-over picture
+    // blinks; after its last fade the return to the menu is due.
+    void advanceFrame(std::uint32_t nowMs, int bumperHits);
+
+    int getBallsLeft() const { return ballsLeft; }
+    // What the HUD shows: a negative count reads 0.
+    int getBallsShown() const { return ballsLeft < 0 ? 0 : ballsLeft; }
+    bool isGameOver() const { return ballsLeft < 0; }
+    // Seconds of the current or last game; it stops at game over.
+    float getTimePassed() const { return timePassed; }
+    int getScore() const { return score; }
+    // The menu shows the last result once a game has measured some time.
+    bool hasResult() const { return timePassed != 0.0f; }
+    // Opacity of the game-over picture in the frame advanced last; 0 when it
+    // is not drawn.
+    float getGameOverAlpha() const { return gameOverShownAlpha; }
+    // True from the frame of the last fade until stopGame: the application
+    // goes back to the menu at the start of the next pass.
+    bool isMenuReturnDue() const { return menuReturnDue; }
+
+  private:
+    int ballsLeft = kBallsAtGameStart;
+    std::uint32_t gameStartMs = 0;
+    float timePassed = 0.0f;
+    int score = 0;
+    float gameOverAlpha = 0.0f;       // opacity for the next drawn frame
+    float gameOverShownAlpha = 0.0f;  // opacity drawn in the frame advanced last
+    int gameOverFades = 0;
+    bool menuReturnDue = false;
+};
+
+}  // namespace quorvex

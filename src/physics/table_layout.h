@@ -1,0 +1,51 @@
+// Where the table's pieces stand: places in the table marker's frame (metres;
+// x toward the player's right, y away from the player, z up from the paper),
+// turns in radians, and the balls of a game.
+#pragma once
+
+namespace quorvex {
+
+// A piece's place.
+struct TablePlace {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+};
+
+// Flippers: the right one at +kFlipperX, the left one mirrored. Built there
+// (in single precision, as the pieces take their places) and put back there
+// in every tracked frame.
+constexpr double kFlipperX = 0.04;
+constexpr double kFlipperY = -0.065;
+constexpr double kFlipperZ = 0.01;
+
+// Side boxes: the right one at +kSideBoxX, the left one mirrored. They are
+// built lower on the table (kSideBoxBuildY) than where every tracked frame
+// holds them (kSideBoxY, turned by kSideBoxTurnRad about z, the left one
+// positively): the two places differ by design.
+constexpr float kSideBoxX = 0.08f;
+constexpr float kSideBoxBuildY = -0.065f;
+constexpr float kSideBoxY = -0.045f;
+constexpr float kSideBoxZ = 0.01f;
+constexpr float kSideBoxTurnRad = 0.9f;
+
+// Bumpers, until their cards are tracked.
+constexpr TablePlace kBumperStartPlaces[3] = {
+    {-0.03f, 0.05f, 0.02f},
+    {0.03f, 0.03f, 0.02f},
+    {0.03f, 0.0f, 0.02f},
+};
+
+// The ball: where it is built, and where it is put back (a game's start, a
+// lost ball, the r key) at a random x in [0, kBallResetXSpread) so that
+// balls differ.
+constexpr TablePlace kBallStartPlace = {0.01f, 0.05f, 0.02f};
+constexpr double kBallResetXSpread = 0.01;
+constexpr float kBallResetY = 0.05f;
+constexpr float kBallResetZ = 0.02f;
+
+// Balls left when a game starts: the ball in play is not counted, so a game
+// lasts three balls.
+constexpr int kBallsAtGameStart = 2;
+
+}  // namespace quorvex

@@ -1,0 +1,124 @@
+// The game's rules on their own: balls, clock, score, the game-over blink
+// and the return to the menu, driven frame by frame with a made-up clock.
+#include <gtest/gtest.h>
+
+#include "app/game_rules.h"
+
+namespace quorvex {
+namespace {
+
+// Drawn frames after the balls run out until the return to the menu is due.
+int framesUntilMenuReturn(GameRules& rules, std::uint32_t& nowMs) {
+    for (int frame = 1; frame <= 1000; ++frame) {
+        nowMs += 10;
+        rules.advanceFrame(nowMs, 0);
+        if (rules.isMenuReturnDue()) {
+            return frame;
+        }
+    }
+    return -1;
+}
+
+TEST(GameRules, AFreshGameHasTwoBallsLeftAndNoResult) {
+    GameRules rules;
+    EXPECT_EQ(rules.getBallsLeft(), kBallsAtGameStart);
+    EXPECT_EQ(rules.getBallsLeft(), 2);
+    EXPECT_FALSE(rules.isGameOver());
+    EXPECT_FALSE(rules.hasResult());
+    // Starting and stopping without a drawn frame measures nothing.
+    rules.startGame(5000);
+    rules.stopGame();
+    EXPECT_EQ(rules.getTimePassed(), 0.0f);
+    EXPECT_EQ(rules.getScore(), 0);
+    EXPECT_FALSE(rules.hasResult());
+}
+
+TEST(GameRules, NegativeBallsShowAsZero) {
+    const struct {
+        int losses;
+        int left, shown;
+        bool over;
+    } cases[] = {
+        {0, 2, 2, false},  // a fresh game
+        {2, 0, 0, false},  // the last ball in play
+        {3, -1, 0, true},  // game over: -1 reads 0
+        {5, -3, 0, true},  // r keeps counting after game over
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.losses << " balls lost");
+        GameRules rules;
+        rules.startGame(0);
+        for (int i = 0; i < c.losses; ++i) {
+            rules.loseBall();
+        }
+        EXPECT_EQ(rules.getBallsLeft(), c.left);
+        EXPECT_EQ(rules.getBallsShown(), c.shown);
+        EXPECT_EQ(rules.isGameOver(), c.over);
+    }
+}
+
+TEST(GameRules, TheClockRunsUntilGameOverThenStops) {
+    GameRules rules;
+    rules.startGame(1000);
+    rules.advanceFrame(1250, 3);
+    EXPECT_FLOAT_EQ(rules.getTimePassed(), 0.25f);
+    EXPECT_EQ(rules.getScore(), 3);
+    EXPECT_TRUE(rules.hasResult());
+    for (int i = 0; i < 3; ++i) {
+        rules.loseBall();
+    }
+    rules.advanceFrame(1500, 4);
+    rules.advanceFrame(9000, 5);
+    EXPECT_FLOAT_EQ(rules.getTimePassed(), 0.25f) << "stopped at game over";
+    EXPECT_EQ(rules.getScore(), 5) << "the score follows the hit count";
+}
+
+// The picture blinks three times: raised to 0.8, faded by 0.05 per drawn
+// frame (16 frames a blink); the return is due in the 48th frame.
+TEST(GameRules, GameOverBlinksThreeTimesThenTheMenuIsDue) {
+    GameRules rules;
+    std::uint32_t now = 0;
+    rules.startGame(now);
+    rules.advanceFrame(now += 10, 0);
+    EXPECT_EQ(rules.getGameOverAlpha(), 0.0f) << "no picture before game over";
+    for (int i = 0; i < 3; ++i) {
+        rules.loseBall();
+    }
+    rules.advanceFrame(now += 10, 0);
+    EXPECT_EQ(rules.getGameOverAlpha(), 0.8f) << "first game-over frame";
+    rules.advanceFrame(now += 10, 0);
+    EXPECT_FLOAT_EQ(rules.getGameOverAlpha(), 0.75f);
+    EXPECT_EQ(framesUntilMenuReturn(rules, now), 46) << "the 48th game-over frame";
+    EXPECT_GT(rules.getGameOverAlpha(), 0.0f) << "the last frame still shows the picture";
+    rules.stopGame();
+    EXPECT_FALSE(rules.isMenuReturnDue());
+    EXPECT_TRUE(rules.hasResult()) << "the menu shows the last result";
+}
+
+// A new game counts its blinks from zero and its clock from its start.
+TEST(GameRules, ANewGameStartsAfresh) {
+    GameRules rules;
+    std::uint32_t now = 100;
+    rules.startGame(now);
+    rules.advanceFrame(now += 2000, 7);
+    for (int i = 0; i < 3; ++i) {
+        rules.loseBall();
+    }
+    ASSERT_EQ(framesUntilMenuReturn(rules, now), 48);
+    rules.stopGame();
+
+    rules.startGame(now);
+    EXPECT_EQ(rules.getBallsLeft(), 2);
+    EXPECT_FALSE(rules.isMenuReturnDue());
+    rules.advanceFrame(now + 30, 9);
+    EXPECT_FLOAT_EQ(rules.getTimePassed(), 0.03f);
+    EXPECT_EQ(rules.getScore(), 9);
+    EXPECT_EQ(rules.getGameOverAlpha(), 0.0f);
+    for (int i = 0; i < 3; ++i) {
+        rules.loseBall();
+    }
+    EXPECT_EQ(framesUntilMenuReturn(rules, now), 48) << "the second game over blinks as long";
+}
+
+}  // namespace
+}  // namespace quorvex
