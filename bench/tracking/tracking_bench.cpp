@@ -16,7 +16,6 @@
 #include "aruco_reader.h"
 #include "bench_scenes.h"
 #include "tracking/desk_light.h"
-#include "tracking/image_source.h"
 #include "tracking/marker_renderer.h"
 #include "tracking/marker_tracker.h"
 
@@ -25,14 +24,6 @@ namespace bench {
 namespace {
 
 constexpr int kFrames = 240;
-
-// Hands the tracker a prepared frame without copying it.
-class BenchSource : public ImageSource {
-  public:
-    bool isLive() const override { return false; }
-    const cv::Mat& grabFrame() override { return frame; }
-    void show(const cv::Mat& m) { frame = m; }
-};
 
 const std::vector<BenchFrame>& benchFrames() {
     static const std::vector<BenchFrame> frames = makeBenchFrames(kFrames, 20261215);
@@ -148,22 +139,11 @@ bool arucoReadsOurMarkers() {
     return ok;
 }
 
-// Tracks one stored frame.
-void track(MarkerTracker& tracker, BenchSource& source, const cv::Mat& stored) {
-    source.show(stored);
-    tracker.processFrame();
-}
-
 struct Detectors {
-    BenchSource source;
     MarkerTracker tracker;
     ArucoReader plain{false}, subPixel{true};
     cv::Mat upright;
-    Detectors() {
-        tracker.readMarkerConfig(configPath());
-        source.show(benchFrames()[0].stored);
-        tracker.setImageSource(&source);
-    }
+    Detectors() { tracker.readMarkerConfig(configPath()); }
 };
 
 // One row per detector for the frames of one scene kind.
@@ -172,7 +152,7 @@ void scoreKind(const char* kind, const std::vector<BenchFrame>& frames) {
     Score ours, arucoPlain, arucoSub;
     for (const BenchFrame& f : frames) {
         auto start = std::chrono::steady_clock::now();
-        track(d.tracker, d.source, f.stored);
+        d.tracker.processFrame(f.stored);
         ours.add(f, trackerResults(d.tracker), msSince(start));
         // QUORVEX_BENCH_MISSES=1 lists the markers the tracker missed.
         if (std::getenv("QUORVEX_BENCH_MISSES")) {
@@ -207,7 +187,7 @@ void videoTable(const std::vector<BenchFrame>& frames) {
     int visible[6] = {}, oursFound[6] = {}, arucoFound[6] = {};
     int oursButtonLost = 0, arucoButtonLost = 0;
     for (const BenchFrame& f : frames) {
-        track(d.tracker, d.source, f.stored);
+        d.tracker.processFrame(f.stored);
         cv::flip(f.stored, d.upright, 0);
         d.plain.detect(d.upright);
         const std::vector<Found> aruco = d.plain.results(f.stored.rows);
@@ -275,17 +255,14 @@ std::vector<const BenchFrame*> select(int markers) {
 
 void BM_MarkerTracker(benchmark::State& state) {
     const std::vector<const BenchFrame*> frames = select(static_cast<int>(state.range(0)));
-    BenchSource source;
-    source.show(frames[0]->stored);
     MarkerTracker tracker;
     tracker.readMarkerConfig(configPath());
-    tracker.setImageSource(&source);
     std::vector<double> times;
     size_t i = 0;
     for (auto _ : state) {
-        source.show(frames[i++ % frames.size()]->stored);
+        const cv::Mat& frame = frames[i++ % frames.size()]->stored;
         auto start = std::chrono::steady_clock::now();
-        tracker.processFrame();
+        tracker.processFrame(frame);
         times.push_back(msSince(start));
         benchmark::DoNotOptimize(tracker.trackedCount());
     }
@@ -324,7 +301,11 @@ int main(int argc, char** argv) {
     if (!quorvex::bench::arucoReadsOurMarkers()) {
         return 1;
     }
-    quorvex::bench::accuracyTable();
+    // QUORVEX_BENCH_TABLE=0 skips the table (for profiling the timed runs).
+    const char* table = std::getenv("QUORVEX_BENCH_TABLE");
+    if (table == nullptr || std::string(table) != "0") {
+        quorvex::bench::accuracyTable();
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

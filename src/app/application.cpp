@@ -25,7 +25,6 @@ Application::Application(const Options& startOptions) : options(startOptions) {
     window = nullptr;
     camera = openImageSource(options, virtualDesk);
     tracker = std::make_unique<MarkerTracker>();
-    tracker->setImageSource(camera.get());
     tracker->readMarkerConfig("marker.cfg");
     buttons = std::make_unique<MarkerButtons>();
     buttons->setup(tracker.get(), kLeftButtonCode, kRightButtonCode);

@@ -133,7 +133,7 @@ bool Application::runPass() {
     timings.events = secondsSince(stageStart);
 
     stageStart = SDL_GetPerformanceCounter();
-    tracker->processFrame();
+    tracker->processFrame(camera->currentFrame());
     timings.tracking = secondsSince(stageStart);
 
     stageStart = SDL_GetPerformanceCounter();

@@ -59,14 +59,13 @@ class SceneView : public ::testing::Test {
 
     void build(const cv::Mat& picture) {
         source = std::make_unique<StillSource>(picture, StillSource::RowOrder::BottomRowFirst);
-        tracker.setImageSource(source.get());
         tracker.readMarkerConfig("marker.cfg");
         scene = std::make_unique<Scene>(640, 480, &tracker, source.get(), &physics);
         scene->configureGl();
         ::testing::internal::CaptureStdout();  // the loading messages
         scene->buildTable();
         ::testing::internal::GetCapturedStdout();
-        tracker.processFrame();
+        tracker.processFrame(source->currentFrame());
     }
 
     GlWindow window;

@@ -1,5 +1,6 @@
 // Arbitrary small frames through the whole tracker. The first bytes choose
-// the frame's width, height, channel count and threshold; the rest are its
+// the frame's width, height, channel count and threshold (automatic or a
+// fixed level); the rest are its
 // pixels (repeated to fill the frame). The registry must stay consistent.
 #include <unistd.h>
 
@@ -8,17 +9,9 @@
 #include <fstream>
 #include <string>
 
-#include "tracking/image_source.h"
 #include "tracking/marker_tracker.h"
 
 namespace {
-
-class FuzzSource : public quorvex::ImageSource {
-  public:
-    bool isLive() const override { return false; }
-    const cv::Mat& grabFrame() override { return frame; }
-    void set(const cv::Mat& m) { frame = m; }
-};
 
 quorvex::MarkerTracker& tracker() {
     static quorvex::MarkerTracker* t = [] {
@@ -57,17 +50,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             pixels[i] = data[i % size];
         }
     }
-    FuzzSource source;
-    source.set(frame);
     quorvex::MarkerTracker& t = tracker();
-    t.setImageSource(&source);
-    while (t.getThreshold() != 120) {
-        t.raiseThreshold();
+    // Step 0 is the automatic threshold; the others fixed levels as the keys give them.
+    if (thresholdSteps == 0) {
+        t.setAutomaticThreshold();
+    } else {
+        t.setThreshold(quorvex::MarkerTracker::kDefaultThreshold);
+        for (int i = 1; i < thresholdSteps; ++i) {
+            t.raiseThreshold();
+        }
     }
-    for (int i = 0; i < thresholdSteps; ++i) {
-        t.raiseThreshold();
-    }
-    t.processFrame();
+    t.processFrame(frame);
     if (t.trackedCount() > 6) {
         __builtin_trap();
     }
@@ -80,6 +73,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
-    t.setImageSource(nullptr);
     return 0;
 }

@@ -42,14 +42,12 @@ cv::Vec3d markerUp(const MarkerPose& p) {
 class DeskTracking : public ::testing::Test {
   protected:
     void SetUp() override {
-        tracker.setImageSource(&desk);
         const std::string cfg = folder.writeText("marker.cfg", kGameMarkerConfig);
         tracker.readMarkerConfig(cfg);
     }
     void show(double seconds) {
         desk.setTime(seconds);
-        desk.frameData();
-        tracker.processFrame();
+        tracker.processFrame(desk.grabFrame());
     }
 
     ScratchFolder folder;
@@ -202,9 +200,8 @@ TEST(VirtualDesk, CardsFromTheMarkerFile) {
     const std::string cfg = folder.writeText("marker.cfg", "66#0.08\n9dd0#0.05\n1234#0.05\n");
     VirtualDesk desk(cfg, false);
     MarkerTracker tracker;
-    tracker.setImageSource(&desk);
     tracker.readMarkerConfig(folder.writeText("all.cfg", kGameMarkerConfig));
-    tracker.processFrame();
+    tracker.processFrame(desk.currentFrame());
     EXPECT_EQ(2, tracker.trackedCount());
     EXPECT_TRUE(tracker.isTracked(102));
     EXPECT_TRUE(tracker.isTracked(40400));

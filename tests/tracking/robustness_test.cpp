@@ -11,8 +11,6 @@
 namespace quorvex {
 namespace {
 
-using testing::StillSource;
-
 enum class Kind { Noise, Stripes, Quads, Black, White, Markers, Checkers, OddFormat, Count };
 
 const char* kindName(Kind k) {
@@ -156,18 +154,27 @@ TEST(TrackerRobustness, RandomAndAdversarialFrames) {
     MarkerTracker tracker;
     tracker.readMarkerConfig(testing::writeTempFile("robust.cfg", testing::gameConfigText()));
     const std::set<int> configured(std::begin(testing::kGameCodes), std::end(testing::kGameCodes));
-    StillSource source(testing::whiteFrame(8, 8));
-    tracker.setImageSource(&source);
     cv::RNG rng(20261215);
     const int kindCount = static_cast<int>(Kind::Count);
     for (int i = 0; i < 3000; ++i) {
         const Kind kind = static_cast<Kind>(i % kindCount);
-        source.setFrame(makeFrame(kind, rng));
-        // Now and then a new binarisation level, as the keys would.
-        if (rng.uniform(0, 10) == 0) {
-            rng.uniform(0, 2) ? tracker.raiseThreshold() : tracker.lowerThreshold();
+        const cv::Mat frame = makeFrame(kind, rng);
+        // Now and then a new binarisation level, as the keys would, or back
+        // to the automatic one.
+        switch (rng.uniform(0, 30)) {
+            case 0:
+                tracker.raiseThreshold();
+                break;
+            case 1:
+                tracker.lowerThreshold();
+                break;
+            case 2:
+                tracker.setAutomaticThreshold();
+                break;
+            default:
+                break;
         }
-        tracker.processFrame();
+        tracker.processFrame(frame);
         SCOPED_TRACE(::testing::Message() << "frame " << i << " (" << kindName(kind) << ")");
         ASSERT_LE(tracker.trackedCount(), 6);
         ASSERT_EQ(tracker.trackedCodes().size(), static_cast<size_t>(tracker.trackedCount()));
@@ -188,24 +195,20 @@ TEST(TrackerRobustness, RandomAndAdversarialFrames) {
 TEST(TrackerRobustness, FrameSizeChangesAndMissingFrames) {
     MarkerTracker tracker;
     tracker.readMarkerConfig(testing::writeTempFile("sizes.cfg", testing::gameConfigText()));
-    StillSource source{cv::Mat()};
-    tracker.setImageSource(&source);
-    tracker.processFrame();  // no frame yet
+    tracker.processFrame(cv::Mat());  // no frame yet
     EXPECT_EQ(tracker.trackedCount(), 0);
     const cv::Size sizes[] = {{640, 480}, {320, 240}, {800, 600}, {640, 480}};
     for (const cv::Size& size : sizes) {
         cv::Mat frame = testing::whiteFrame(size.width, size.height);
         cv::Point2f corners[4];
         ASSERT_TRUE(renderMarker(frame, 102, 0.08f, viewPose(0, 0, 0.4f, 0.2f, 0.3f, 0), corners));
-        source.setFrame(frame);
-        tracker.processFrame();
+        tracker.processFrame(frame);
         EXPECT_TRUE(tracker.isTracked(102)) << size;
         cv::Point2f found[4];
         ASSERT_TRUE(tracker.getCorners(102, found));
         EXPECT_LT(cv::norm(found[0] - corners[0]), 0.3) << size;
     }
-    tracker.setImageSource(nullptr);
-    tracker.processFrame();
+    tracker.processFrame(cv::Mat());
     EXPECT_EQ(tracker.trackedCount(), 0);
 }
 

@@ -1,4 +1,4 @@
-// quorvex-track [--config FILE] [--threshold N] INPUT...
+// quorvex-track [--config FILE] [--threshold auto|N] INPUT...
 //
 // Runs the game's marker tracker over image files, folders of images (in name
 // order) and video files, and prints one JSON line per frame with the markers
@@ -27,16 +27,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kDefaultThreshold = 120;
+// The threshold argument's value for the automatic binarisation.
+constexpr int kAutomaticThreshold = -1;
 
-const char kUsage[] = "Usage: quorvex-track [--config FILE] [--threshold N] INPUT...\n";
+const char kUsage[] = "Usage: quorvex-track [--config FILE] [--threshold auto|N] INPUT...\n";
 
 const char kHelp[] =
     "Runs the Quorvex marker tracker over pictures and tells what it sees: the\n"
     "tool to use when a card is not recognised. Take a picture or a short video\n"
     "of the card with the webcam, run this on it, and compare the codes found\n"
-    "with the ones in the marker file; try another --threshold (what the q and w\n"
-    "keys change in the game) when the lighting is unusual.\n"
+    "with the ones in the marker file. By default the picture is binarised\n"
+    "against the brightness around each pixel, as the game does; --threshold N\n"
+    "tries one fixed level instead (what the q and w keys set in the game).\n"
     "\n"
     "INPUT is an image file, a folder of images (read in name order) or a video\n"
     "file. For every frame one line of JSON is printed:\n"
@@ -50,8 +52,9 @@ const char kHelp[] =
     "\n"
     "Options:\n"
     "  --config FILE   marker file (default data/marker.cfg)\n"
-    "  --threshold N   binarisation threshold, an even number from 0 to 254\n"
-    "                  (default 120; the game moves it in steps of 10)\n"
+    "  --threshold auto|N\n"
+    "                  auto (the default): binarise against the local brightness;\n"
+    "                  N: one fixed grey level from 0 to 255\n"
     "  --help          this text\n"
     "\n"
     "Exit status: 0 all inputs read, 1 an input or the marker file could not be\n"
@@ -59,7 +62,7 @@ const char kHelp[] =
 
 struct Arguments {
     std::string config = "data/marker.cfg";
-    int threshold = kDefaultThreshold;
+    int threshold = kAutomaticThreshold;
     std::vector<std::string> inputs;
 };
 
@@ -70,12 +73,16 @@ int usageError(const std::string& problem) {
 }
 
 bool parseThreshold(const std::string& text, int& value) {
+    if (text == "auto") {
+        value = kAutomaticThreshold;
+        return true;
+    }
     if (text.empty() || text.size() > 3 ||
         text.find_first_not_of("0123456789") != std::string::npos) {
         return false;
     }
     value = std::stoi(text);
-    return value <= 254 && value % 2 == 0;
+    return value <= 255;
 }
 
 // Returns -1 when the arguments are good, otherwise the exit status.
@@ -98,8 +105,8 @@ int parseArguments(int argc, char** argv, Arguments& args) {
             if (arg == "--config") {
                 args.config = value;
             } else if (!parseThreshold(value, args.threshold)) {
-                return usageError("--threshold takes an even number from 0 to 254, not '" + value +
-                                  "'");
+                return usageError("--threshold takes auto or a number from 0 to 255, not '" +
+                                  value + "'");
             }
         } else {
             return usageError("unknown option " + arg);
@@ -109,15 +116,6 @@ int parseArguments(int argc, char** argv, Arguments& args) {
         return usageError("no INPUT given");
     }
     return -1;
-}
-
-// The game moves the threshold in steps of 10 (wrapping past 255); stepping
-// up reaches every even level.
-bool setThreshold(MarkerTracker& tracker, int level) {
-    for (int step = 0; step < 256 && tracker.getThreshold() != level; ++step) {
-        tracker.raiseThreshold();
-    }
-    return tracker.getThreshold() == level;
 }
 
 class Runner {
@@ -182,13 +180,11 @@ class Runner {
     // `image` is top row first, as files store pictures.
     void track(const cv::Mat& image, const FrameName& name) {
         StillSource source(image, StillSource::RowOrder::TopRowFirst);
-        tracker.setImageSource(&source);
         const auto start = std::chrono::steady_clock::now();
-        tracker.processFrame();
+        tracker.processFrame(source.currentFrame());
         const auto end = std::chrono::steady_clock::now();
         const double ms = std::chrono::duration<double, std::milli>(end - start).count();
         std::cout << frameJson(name, ms, tracker, image.rows) << std::endl;
-        tracker.setImageSource(nullptr);
     }
 
     static bool unreadable(const std::string& input, const std::string& why) {
@@ -212,9 +208,8 @@ int runTool(int argc, char** argv) {
         std::cerr << "quorvex-track: marker file " << args.config << ": " << e.what() << "\n";
         return 1;
     }
-    if (!setThreshold(tracker, args.threshold)) {
-        std::cerr << "quorvex-track: cannot set the threshold to " << args.threshold << "\n";
-        return 1;
+    if (args.threshold >= 0) {
+        tracker.setThreshold(args.threshold);
     }
     Runner runner(tracker);
     bool allRead = true;
