@@ -8,7 +8,7 @@ namespace quorvex {
 
 const char* usageText() {
     return "usage: quorvex [--windowed | --fullscreen] [--camera N | --video PATH | --virtual]\n"
-           "               [--unpaced] [--help]\n"
+           "               [--unpaced] [--threshold N] [--light KIND] [--help]\n"
            "\n"
            "  --windowed      open a 640 x 480 window without asking\n"
            "  --fullscreen    run fullscreen without asking\n"
@@ -17,6 +17,10 @@ const char* usageText() {
            "  --virtual       frames from the built-in virtual desk (no webcam needed;\n"
            "                  hold Left/Right arrow to cover a button card)\n"
            "  --unpaced       with --video or --virtual: do not wait for the next frame time\n"
+           "  --threshold N   start with the fixed binarisation level N (0 to 255) instead\n"
+           "                  of the automatic one (keys: q/w step it, a back to automatic)\n"
+           "  --light KIND    with --virtual: the room's light, normal, dim, lamp, bright\n"
+           "                  or shadow (key l cycles them)\n"
            "  --help          show this text\n"
            "\n"
            "Run it with data/ as the working directory (scripts/play does that).\n";
@@ -43,6 +47,7 @@ bool parseIndex(const std::string& text, int& value) {
 bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {
     bool sourceGiven = false;
     bool screenGiven = false;
+    bool lightGiven = false;
     auto takeSource = [&](SourceKind kind, const std::string& name) {
         if (sourceGiven) {
             error = "only one of --camera, --video and --virtual may be given (" + name + ")";
@@ -94,10 +99,28 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
                 return false;
         } else if (arg == "--unpaced") {
             options.unpaced = true;
+        } else if (arg == "--threshold") {
+            if (!hasValue || !parseIndex(args[i + 1], options.threshold) ||
+                options.threshold > 255) {
+                error = "--threshold needs a grey level from 0 to 255";
+                return false;
+            }
+            ++i;
+        } else if (arg == "--light") {
+            if (!hasValue || !parseDeskLight(args[i + 1], options.light)) {
+                error = "--light needs one of normal, dim, lamp, bright, shadow";
+                return false;
+            }
+            lightGiven = true;
+            ++i;
         } else {
             error = "unknown option: " + arg;
             return false;
         }
+    }
+    if (lightGiven && options.source != SourceKind::Virtual) {
+        error = "--light needs --virtual";
+        return false;
     }
     if (options.unpaced && options.source == SourceKind::Camera) {
         error = "--unpaced needs --video or --virtual";

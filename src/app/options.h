@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tracking/desk_light.h"
+
 namespace quorvex {
 
 enum class FullscreenChoice { Ask, Windowed, Fullscreen };
@@ -16,6 +18,8 @@ struct Options {
     int cameraIndex = -1;   // --camera N; -1 is the first camera found
     std::string videoPath;  // --video PATH
     bool unpaced = false;   // --unpaced: frames as fast as the loop takes them
+    int threshold = -1;     // --threshold N: fixed binarisation level 0..255; -1 automatic
+    DeskLight light = DeskLight::Normal;  // --light KIND, with --virtual
     bool help = false;
 };
 

@@ -15,9 +15,10 @@ constexpr float kDimGainHigh = 95.0f / 255.0f;
 constexpr float kLampGainPeak = 1.1f;
 constexpr float kLampGainFar = 0.25f;
 constexpr float kLampReachFraction = 0.55f;  // of the picture's diagonal: the fall-off's sigma
-// Overexposed: out = lift + gain x in; black ink at grey 140, paper past 255.
-constexpr float kBrightLift = 140.0f;
-constexpr float kBrightGain = 0.7f;
+// Overexposed: out = lift + gain x in; black ink at grey 130, white paper
+// just past 255 (clipped).
+constexpr float kBrightLift = 130.0f;
+constexpr float kBrightGain = 0.5f;
 // Shadow: a third of the light inside, the edge soft over about 24 px.
 constexpr float kShadowGain = 0.33f;
 constexpr float kShadowEdgePx = 24.0f;

@@ -14,7 +14,7 @@ enum class DeskLight {
     Normal,  // even light, as rendered
     Dim,     // a dim room: white paper at grey 50 to 100
     Lamp,    // a desk lamp near the top-left corner, falling off across the desk
-    Bright,  // an overexposed camera: paper saturated, black ink at light grey
+    Bright,  // an overexposed camera: paper at 255, black ink at grey 130
     Shadow,  // soft-edged shadows drifting slowly across part of the desk
 };
 

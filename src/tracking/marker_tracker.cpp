@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "pose/pose_estimate.h"
+#include "tracking/local_threshold.h"
 
 namespace quorvex {
 namespace {
@@ -31,6 +32,11 @@ constexpr int kMinBoxArea = 240;
 constexpr double kMinSidePx = 10.0;
 constexpr double kPolygonTolerance = 0.03;
 constexpr double kMinPolygonTolerancePx = 2.0;
+// A card whose corner is clipped in the binary picture (a dark object close
+// by darkens the local mean there) gives a fifth vertex at the cut; a second,
+// coarser approximation takes the cut off. The corners come from the fitted
+// sides, not from these vertices.
+constexpr double kClippedCornerTolerance = 0.06;
 
 }  // namespace
 
@@ -103,12 +109,7 @@ void MarkerTracker::binarise() {
         cv::threshold(greyImage, binaryImage, threshold, 255, cv::THRESH_BINARY);
         return;
     }
-    // Light where grey > mean - offset, that is grey + offset > mean. The
-    // buffers are the tracker's own, kept from frame to frame.
-    cv::boxFilter(greyImage, meanImage, CV_8U, cv::Size(kLocalWindowPx, kLocalWindowPx),
-                  cv::Point(-1, -1), true, cv::BORDER_REPLICATE);
-    cv::subtract(meanImage, cv::Scalar(kLocalOffset), meanImage);
-    cv::compare(greyImage, meanImage, binaryImage, cv::CMP_GT);
+    localThreshold(greyImage, kLocalWindowPx, kLocalOffset, localBuffers, binaryImage);
 }
 
 void MarkerTracker::processFrame(const cv::Mat& frame) {
@@ -147,6 +148,9 @@ bool MarkerTracker::quadrilateral(CvSeq* contour) {
     const double perimeter = cv::arcLength(contourPoints, true);
     const double tolerance = std::max(kPolygonTolerance * perimeter, kMinPolygonTolerancePx);
     cv::approxPolyDP(contourPoints, polygon, tolerance, true);
+    if (polygon.size() == 5) {
+        cv::approxPolyDP(contourPoints, polygon, kClippedCornerTolerance * perimeter, true);
+    }
     if (polygon.size() != 4 || !cv::isContourConvex(polygon)) {
         return false;
     }

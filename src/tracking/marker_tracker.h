@@ -22,6 +22,7 @@ struct CvMemStorage;
 struct CvSeq;
 
 #include "pose/pose_types.h"
+#include "tracking/local_threshold.h"
 #include "tracking/marker_registry.h"
 
 namespace quorvex {
@@ -148,7 +149,6 @@ class MarkerTracker {
 
     cv::Mat greyImage;    // 8-bit grey of the frame processed last
     cv::Mat binaryImage;  // binarised greyImage
-    cv::Mat meanImage;    // automatic mode: local mean brightness of greyImage
     cv::Mat wideImage;    // 8-bit copy of frames of other depths
     ThresholdMode mode = ThresholdMode::Automatic;
     int threshold = kDefaultThreshold;  // manual mode's binarisation level
@@ -162,6 +162,7 @@ class MarkerTracker {
         void operator()(CvMemStorage* storage) const;
     };
     std::unique_ptr<CvMemStorage, StorageRelease> storage;
+    LocalThresholdBuffers localBuffers;
     std::vector<cv::Point> contourPoints;
     std::vector<cv::Point> polygon;
     std::vector<unsigned char> stripeSamples;

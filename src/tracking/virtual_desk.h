@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "pose/pose_types.h"
+#include "tracking/desk_light.h"
 #include "tracking/frame_pacer.h"
 #include "tracking/image_source.h"
 #include "tracking/marker_tracker.h"
@@ -58,6 +59,9 @@ class VirtualDesk : public ImageSource {
     // A hand covers the left / right button card while set (the game sets
     // these while the Left / Right arrow key is held).
     void setButtonsHidden(bool left, bool right);
+    // The room's light from the next frame on (Normal at first).
+    void setLight(DeskLight kind) { light = kind; }
+    DeskLight getLight() const { return light; }
     // The desk time (seconds) of the next frame rendered.
     void setTime(double seconds);
     double nextFrameTime() const;
@@ -95,6 +99,7 @@ class VirtualDesk : public ImageSource {
     long frameIndex = 0;
     bool leftHidden = false;
     bool rightHidden = false;
+    DeskLight light = DeskLight::Normal;
     FramePacer pacer{0.0};
 };
 
