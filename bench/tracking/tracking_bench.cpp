@@ -3,6 +3,7 @@
 // truth (printed as a table first), then the time per frame of each detector
 // (Google Benchmark; the median_ms counter is the median frame time).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,11 +33,15 @@ const std::vector<BenchFrame>& benchFrames() {
 
 }  // namespace
 
-// The game's marker file, written once to the temporary folder (removed at exit).
+// The game's marker file, written once to the temporary folder (removed at
+// exit). The name carries the process id: two bench runs at once must not
+// remove each other's file.
 std::string configPath() {
     static const std::string path = [] {
         std::string p =
-            (std::filesystem::temp_directory_path() / "quorvex-bench-marker.cfg").string();
+            (std::filesystem::temp_directory_path() /
+             ("quorvex-bench-marker-" + std::to_string(static_cast<long>(getpid())) + ".cfg"))
+                .string();
         std::ofstream out(p);
         out << "66#0.08\n9dd0#0.05\n6066#0.05\n3bb8#0.05\nb3ce#0.05\n8dff#0.05\n";
         return p;
