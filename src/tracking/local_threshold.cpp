@@ -23,7 +23,20 @@ void localThreshold(const cv::Mat& grey, int window, int offset, LocalThresholdB
         for (int k = -half; k <= half; ++k) {
             sum += g[std::clamp(k, 0, cols - 1)];
         }
-        for (int c = 0; c < cols; ++c) {
+        // Where the window's ends stay inside the row the update needs no
+        // clamping: that middle stretch is most of a picture.
+        const int middleStart = std::min(half, cols);
+        const int middleEnd = std::max(middleStart, cols - half - 1);
+        int c = 0;
+        for (; c < middleStart; ++c) {
+            out[c] = sum;
+            sum += g[std::min(c + half + 1, cols - 1)] - g[std::max(c - half, 0)];
+        }
+        for (; c < middleEnd; ++c) {
+            out[c] = sum;
+            sum += g[c + half + 1] - g[c - half];
+        }
+        for (; c < cols; ++c) {
             out[c] = sum;
             sum += g[std::min(c + half + 1, cols - 1)] - g[std::max(c - half, 0)];
         }
