@@ -20,11 +20,45 @@ namespace {
 
 constexpr float kDeg = static_cast<float>(CV_PI / 180.0);
 
-void drawClutter(cv::Mat& frame, cv::RNG& rng) {
-    // Paper-and-wood desk: a smooth grey texture.
+// Wood grain and paper fibre over a smooth base: texture at every scale, as
+// a photographed desk has.
+void drawDesk(cv::Mat& frame, cv::RNG& rng) {
     cv::Mat small(6, 8, CV_8UC3);
     rng.fill(small, cv::RNG::UNIFORM, 140, 235);
     cv::resize(small, frame, frame.size(), 0, 0, cv::INTER_CUBIC);
+    const double period = rng.uniform(0.03, 0.08), wobble = rng.uniform(1.0, 4.0);
+    const double slant = rng.uniform(-0.3, 0.3), grain = rng.uniform(4.0, 14.0);
+    cv::Mat fibre(frame.size(), CV_8UC3);
+    rng.fill(fibre, cv::RNG::NORMAL, 0, 6);
+    for (int r = 0; r < frame.rows; ++r) {
+        cv::Vec3b* row = frame.ptr<cv::Vec3b>(r);
+        const cv::Vec3b* noise = fibre.ptr<cv::Vec3b>(r);
+        for (int c = 0; c < frame.cols; ++c) {
+            const double g = grain * std::sin(period * (c + slant * r) +
+                                              wobble * std::sin(0.013 * r + 0.002 * c));
+            for (int ch = 0; ch < 3; ++ch) {
+                row[c][ch] =
+                    cv::saturate_cast<uchar>(row[c][ch] + g + static_cast<schar>(noise[c][ch]));
+            }
+        }
+    }
+}
+
+void drawClutter(cv::Mat& frame, cv::RNG& rng) {
+    drawDesk(frame, rng);
+    // Cables: long dark curves.
+    for (int cable = rng.uniform(0, 3); cable > 0; --cable) {
+        std::vector<cv::Point> pts;
+        cv::Point2f p(rng.uniform(0.0f, 640.0f), rng.uniform(0.0f, 480.0f));
+        float heading = rng.uniform(0.0f, 6.28f);
+        for (int k = 0; k < 40; ++k) {
+            pts.emplace_back(cvRound(p.x), cvRound(p.y));
+            heading += rng.uniform(-0.3f, 0.3f);
+            p += cv::Point2f(std::cos(heading), std::sin(heading)) * 15.0f;
+        }
+        cv::polylines(frame, pts, false, cv::Scalar::all(rng.uniform(10, 60)), rng.uniform(2, 7),
+                      cv::LINE_AA);
+    }
     const int items = rng.uniform(6, 14);
     for (int i = 0; i < items; ++i) {
         const cv::Point2f centre(rng.uniform(0.0f, 640.0f), rng.uniform(0.0f, 480.0f));
@@ -68,9 +102,67 @@ void drawClutter(cv::Mat& frame, cv::RNG& rng) {
     }
 }
 
+// Light, then the camera's blur and sensor noise.
+void finishFrame(cv::Mat& frame, DeskLight light, double seconds, cv::RNG& rng) {
+    applyDeskLight(frame, light, seconds);
+    blurFrame(frame, rng.uniform(0.5, 0.8));
+    addNoise(frame, rng.uniform(2.0, 4.0), rng);
+}
+
+// The camera over the cards laid out for play: `distance` metres from the
+// middle of the layout, tilted from vertical, the desk turned about its
+// normal and the picture rolled; the aim point shifted in the picture (m).
+struct DeskView {
+    float distance, tilt, yaw, roll, shiftX, shiftY;
+};
+
+// Where a player lays the cards, in the table card's frame (m, degrees).
+struct Place {
+    int code;
+    float x, y, turnDeg;
+};
+const Place kLayout[] = {
+    {102, 0.0f, 0.0f, 0.0f},       {40400, -0.09f, 0.035f, 6.0f},  {24678, 0.0f, 0.085f, -5.0f},
+    {15288, 0.09f, 0.035f, -8.0f}, {46030, -0.12f, -0.15f, 10.0f}, {36351, 0.12f, -0.15f, -7.0f},
+};
+
+MarkerPose poseOf(const Quaternion& q, const Vector3& t) {
+    return MarkerPose{t.x, t.y, t.z, q.x, q.y, q.z, q.w};
+}
+
+// Draws the cards of kLayout seen from `view`; only cards whose whole sheet is
+// in the picture become truth (a card cut by the picture's edge is drawn too).
+void drawLayout(BenchFrame& f, const DeskView& view) {
+    const Quaternion q =
+        multiplyQuaternions(axisAngleQuaternion({0.0f, 0.0f, 1.0f}, view.roll),
+                            multiplyQuaternions(axisAngleQuaternion({1.0f, 0.0f, 0.0f}, -view.tilt),
+                                                axisAngleQuaternion({0.0f, 0.0f, 1.0f}, view.yaw)));
+    const Vector3 aim = markerPointToCamera(poseOf(q, Vector3{0, 0, 0}), 0.0f, -0.035f);
+    const MarkerPose table =
+        poseOf(q, Vector3{view.shiftX - aim.x, view.shiftY - aim.y, -view.distance - aim.z});
+    for (const Place& place : kLayout) {
+        const Vector3 at = markerPointToCamera(table, place.x, place.y);
+        const Quaternion turned =
+            multiplyQuaternions(q, axisAngleQuaternion({0.0f, 0.0f, 1.0f}, place.turnDeg * kDeg));
+        const MarkerPose pose = poseOf(turned, at);
+        const float edge = gameEdge(place.code);
+        cv::Point2f sheet[4];
+        if (!markerCorners(pose, edge * 8.0f / 6.0f, f.stored.size(), sheet)) {
+            continue;
+        }
+        const cv::Rect box = cv::boundingRect(std::vector<cv::Point2f>(sheet, sheet + 4));
+        MarkerTruth truth;
+        truth.code = place.code;
+        if (renderMarker(f.stored, place.code, edge, pose, truth.corners) &&
+            (box & cv::Rect(2, 2, 636, 476)) == box) {
+            f.markers.push_back(truth);
+        }
+    }
+}
+
 }  // namespace
 
-std::vector<BenchFrame> makeBenchFrames(int count, uint64_t seed) {
+std::vector<BenchFrame> makeBenchFrames(int count, uint64_t seed, DeskLight light) {
     cv::RNG rng(seed);
     std::vector<BenchFrame> frames(count);
     for (int i = 0; i < count; ++i) {
@@ -117,8 +209,53 @@ std::vector<BenchFrame> makeBenchFrames(int count, uint64_t seed) {
                 }
             }
         }
-        blurFrame(f.stored, rng.uniform(0.5, 0.8));
-        addNoise(f.stored, rng.uniform(2.0, 4.0), rng);
+        finishFrame(f.stored, light, i / 3.0, rng);
+    }
+    return frames;
+}
+
+std::vector<BenchFrame> makeEmptyFrames(int count, uint64_t seed) {
+    cv::RNG rng(seed);
+    std::vector<BenchFrame> frames(count);
+    for (int i = 0; i < count; ++i) {
+        frames[i].stored.create(480, 640, CV_8UC3);
+        drawClutter(frames[i].stored, rng);
+        finishFrame(frames[i].stored, static_cast<DeskLight>(i % kDeskLightCount), i / 3.0, rng);
+    }
+    return frames;
+}
+
+std::vector<BenchFrame> makeFarFrames(int count, uint64_t seed) {
+    cv::RNG rng(seed);
+    std::vector<BenchFrame> frames(count);
+    for (int i = 0; i < count; ++i) {
+        const DeskView view{rng.uniform(0.45f, 0.65f),         rng.uniform(30.0f, 55.0f) * kDeg,
+                            rng.uniform(-20.0f, 20.0f) * kDeg, rng.uniform(-4.0f, 4.0f) * kDeg,
+                            rng.uniform(-0.03f, 0.03f),        rng.uniform(-0.02f, 0.02f)};
+        frames[i].stored.create(480, 640, CV_8UC3);
+        drawClutter(frames[i].stored, rng);
+        drawLayout(frames[i], view);
+        finishFrame(frames[i].stored, DeskLight::Normal, 0.0, rng);
+    }
+    return frames;
+}
+
+std::vector<BenchFrame> makeDeskVideo(int count, uint64_t seed) {
+    cv::RNG rng(seed);
+    cv::Mat desk(480, 640, CV_8UC3);
+    drawClutter(desk, rng);
+    std::vector<BenchFrame> frames(count);
+    for (int i = 0; i < count; ++i) {
+        const double t = i / 30.0;
+        const DeskView view{static_cast<float>(0.52 + 0.1 * std::sin(t * 0.7)),
+                            static_cast<float>((37.5 + 12.5 * std::sin(t * 0.5 + 1.0)) * kDeg),
+                            static_cast<float>(12.0 * std::sin(t * 0.3) * kDeg),
+                            static_cast<float>(3.0 * std::sin(t * 0.9) * kDeg),
+                            static_cast<float>(0.03 * std::sin(t * 0.4)),
+                            static_cast<float>(0.02 * std::sin(t * 0.6 + 2.0))};
+        desk.copyTo(frames[i].stored);
+        drawLayout(frames[i], view);
+        finishFrame(frames[i].stored, DeskLight::Normal, t, rng);
     }
     return frames;
 }

@@ -1,10 +1,14 @@
-// Rendered desk frames for the tracking benchmark: clutter (dark rectangles,
-// outlines, text, noise textures) under one to six game markers at known
-// poses, stored bottom row first like the program's frames.
+// Rendered desk frames for the tracking benchmark: a procedural desk (wood
+// grain, paper texture) with clutter (dark rectangles, outlines, text, cables,
+// noise patches) under one to six game markers at known poses, stored bottom
+// row first like the program's frames. No photographs: every background is
+// made here.
 #pragma once
 
 #include <opencv2/core.hpp>
 #include <vector>
+
+#include "tracking/desk_light.h"
 
 namespace quorvex {
 namespace bench {
@@ -24,8 +28,22 @@ extern const int kGameCodes[6];
 float gameEdge(int code);
 
 // `count` frames; frame i holds 1 + i mod 6 markers (fewer only when they
-// would not fit without overlapping). The same seed gives the same frames.
-std::vector<BenchFrame> makeBenchFrames(int count, uint64_t seed);
+// would not fit without overlapping), at 0.3 to 0.8 m, in the given room
+// light. The same seed gives the same frames.
+std::vector<BenchFrame> makeBenchFrames(int count, uint64_t seed,
+                                        DeskLight light = DeskLight::Normal);
+
+// The six cards laid out for play, the desk seen from 45 to 65 cm at a slant
+// (the 5 cm cards 25 to 40 px across), one random view per frame.
+std::vector<BenchFrame> makeFarFrames(int count, uint64_t seed);
+
+// Cluttered desks without any marker, the lights taken in turn.
+std::vector<BenchFrame> makeEmptyFrames(int count, uint64_t seed);
+
+// A desk video: the cards laid out for play, the camera drifting slowly
+// between 42 and 62 cm and 25 to 50 degrees from vertical; frame k is
+// k / 30 s into it. Only the cards wholly in the picture are in `markers`.
+std::vector<BenchFrame> makeDeskVideo(int count, uint64_t seed);
 
 }  // namespace bench
 }  // namespace quorvex

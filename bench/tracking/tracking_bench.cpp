@@ -3,6 +3,7 @@
 // truth (printed as a table first), then the time per frame of each detector
 // (Google Benchmark; the median_ms counter is the median frame time).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +16,7 @@
 
 #include "aruco_reader.h"
 #include "bench_scenes.h"
+#include "tracking/desk_light.h"
 #include "tracking/marker_renderer.h"
 #include "tracking/marker_tracker.h"
 
@@ -24,7 +26,6 @@ namespace {
 
 constexpr int kFrames = 240;
 
-// Hands the tracker a prepared frame without copying it.
 const std::vector<BenchFrame>& benchFrames() {
     static const std::vector<BenchFrame> frames = makeBenchFrames(kFrames, 20261215);
     return frames;
@@ -32,11 +33,15 @@ const std::vector<BenchFrame>& benchFrames() {
 
 }  // namespace
 
-// The game's marker file, written once to the temporary folder (removed at exit).
+// The game's marker file, written once to the temporary folder (removed at
+// exit). The name carries the process id: two bench runs at once must not
+// remove each other's file.
 std::string configPath() {
     static const std::string path = [] {
         std::string p =
-            (std::filesystem::temp_directory_path() / "quorvex-bench-marker.cfg").string();
+            (std::filesystem::temp_directory_path() /
+             ("quorvex-bench-marker-" + std::to_string(static_cast<long>(getpid())) + ".cfg"))
+                .string();
         std::ofstream out(p);
         out << "66#0.08\n9dd0#0.05\n6066#0.05\n3bb8#0.05\nb3ce#0.05\n8dff#0.05\n";
         return p;
@@ -91,10 +96,16 @@ struct Score {
             }
         }
     }
-    void print(const char* name) const {
-        std::printf("| %-22s | %6.2f %% | %5d | %8.3f px | %8.3f ms | %8.3f ms |\n", name,
+    // `ours`: the row whose time is compared with this one's.
+    void print(const char* kind, const char* name, const Score* ours) const {
+        std::printf("| %-6s | %-15s | %6.2f %% | %5d | %7.3f px | %5.2f ms |", kind, name,
                     100.0 * found / std::max(1, markers), wrong, errorSum / std::max(1, found),
-                    median(times), median(sixTimes));
+                    median(times));
+        if (ours != nullptr) {
+            std::printf(" %5.2f |\n", median(ours->times) / std::max(1e-9, median(times)));
+        } else {
+            std::printf("       |\n");
+        }
     }
 };
 
@@ -133,45 +144,107 @@ bool arucoReadsOurMarkers() {
     return ok;
 }
 
-void accuracyTable() {
-    const std::vector<BenchFrame>& frames = benchFrames();
+struct Detectors {
     MarkerTracker tracker;
-    tracker.readMarkerConfig(configPath());
-    ArucoReader plain(false), subPixel(true);
-    Score ours, arucoPlain, arucoSub;
+    ArucoReader plain{false}, subPixel{true};
     cv::Mat upright;
+    Detectors() { tracker.readMarkerConfig(configPath()); }
+};
+
+// One row per detector for the frames of one scene kind.
+void scoreKind(const char* kind, const std::vector<BenchFrame>& frames) {
+    Detectors d;
+    Score ours, arucoPlain, arucoSub;
     for (const BenchFrame& f : frames) {
         auto start = std::chrono::steady_clock::now();
-        tracker.processFrame(f.stored);
-        ours.add(f, trackerResults(tracker), msSince(start));
+        d.tracker.processFrame(f.stored);
+        ours.add(f, trackerResults(d.tracker), msSince(start));
         // QUORVEX_BENCH_MISSES=1 lists the markers the tracker missed.
         if (std::getenv("QUORVEX_BENCH_MISSES")) {
             for (const MarkerTruth& t : f.markers) {
-                if (!tracker.isTracked(t.code)) {
+                if (!d.tracker.isTracked(t.code)) {
                     cv::Rect box =
                         cv::boundingRect(std::vector<cv::Point2f>(t.corners, t.corners + 4));
-                    std::fprintf(stderr, "missed %d in frame %d: box %dx%d\n", t.code,
+                    std::fprintf(stderr, "%s: missed %d in frame %d: box %dx%d\n", kind, t.code,
                                  static_cast<int>(&f - frames.data()), box.width, box.height);
                 }
             }
         }
-        cv::flip(f.stored, upright, 0);
+        cv::flip(f.stored, d.upright, 0);
         start = std::chrono::steady_clock::now();
-        plain.detect(upright);
-        arucoPlain.add(f, plain.results(f.stored.rows), msSince(start));
+        d.plain.detect(d.upright);
+        arucoPlain.add(f, d.plain.results(f.stored.rows), msSince(start));
         start = std::chrono::steady_clock::now();
-        subPixel.detect(upright);
-        arucoSub.add(f, subPixel.results(f.stored.rows), msSince(start));
+        d.subPixel.detect(d.upright);
+        arucoSub.add(f, d.subPixel.results(f.stored.rows), msSince(start));
     }
-    std::printf("%d frames 640 x 480, %d markers, one thread\n", kFrames, ours.markers);
-    std::printf(
-        "| detector               | detected | wrong | corner err  | median     | median (6) |\n");
-    std::printf(
-        "|------------------------|----------|-------|-------------|------------|------------|\n");
-    ours.print("Quorvex MarkerTracker");
-    arucoPlain.print("ArUco (no refinement)");
-    arucoSub.print("ArUco (subpixel)");
+    ours.print(kind, "Quorvex", nullptr);
+    arucoPlain.print(kind, "ArUco", &ours);
+    arucoSub.print(kind, "ArUco subpixel", &ours);
     std::fflush(stdout);
+}
+
+// Share of the frames of a desk video in which each card is found (when
+// wholly in the picture), and frames in which a visible button card is lost:
+// each such frame would fire its flipper in the game.
+void videoTable(const std::vector<BenchFrame>& frames) {
+    Detectors d;
+    int visible[6] = {}, oursFound[6] = {}, arucoFound[6] = {};
+    int oursButtonLost = 0, arucoButtonLost = 0;
+    for (const BenchFrame& f : frames) {
+        d.tracker.processFrame(f.stored);
+        cv::flip(f.stored, d.upright, 0);
+        d.plain.detect(d.upright);
+        const std::vector<Found> aruco = d.plain.results(f.stored.rows);
+        bool oursLost = false, arucoLost = false;
+        for (const MarkerTruth& t : f.markers) {
+            const int k =
+                static_cast<int>(std::find(std::begin(kGameCodes), std::end(kGameCodes), t.code) -
+                                 std::begin(kGameCodes));
+            ++visible[k];
+            const bool ours = d.tracker.isTracked(t.code);
+            const bool theirs = std::any_of(aruco.begin(), aruco.end(),
+                                            [&](const Found& a) { return a.code == t.code; });
+            oursFound[k] += ours;
+            arucoFound[k] += theirs;
+            const bool button = t.code == 46030 || t.code == 36351;
+            oursLost = oursLost || (button && !ours);
+            arucoLost = arucoLost || (button && !theirs);
+        }
+        oursButtonLost += oursLost;
+        arucoButtonLost += arucoLost;
+    }
+    std::printf(
+        "\ndesk video, %zu frames: share of frames in which each card (when in view) is found\n",
+        frames.size());
+    std::printf(
+        "| card  | in view | Quorvex  | ArUco    |\n|-------|---------|----------|----------|\n");
+    for (int k = 0; k < 6; ++k) {
+        std::printf("| %5d | %7d | %6.2f %% | %6.2f %% |\n", kGameCodes[k], visible[k],
+                    100.0 * oursFound[k] / std::max(1, visible[k]),
+                    100.0 * arucoFound[k] / std::max(1, visible[k]));
+    }
+    std::printf("frames with a visible button card lost: Quorvex %d, ArUco %d\n\n", oursButtonLost,
+                arucoButtonLost);
+    std::fflush(stdout);
+}
+
+void accuracyTable() {
+    std::printf("640 x 480 frames, one thread; time ratio = Quorvex median / ArUco median\n");
+    std::printf(
+        "| scene  | detector        | detected | wrong | corner err | median   | ratio |\n");
+    std::printf(
+        "|--------|-----------------|----------|-------|------------|----------|-------|\n");
+    scoreKind("normal", benchFrames());
+    const DeskLight lights[] = {DeskLight::Dim, DeskLight::Bright, DeskLight::Lamp,
+                                DeskLight::Shadow};
+    for (DeskLight light : lights) {
+        scoreKind(deskLightName(light),
+                  makeBenchFrames(kFrames / 2, 7000 + static_cast<int>(light), light));
+    }
+    scoreKind("far", makeFarFrames(kFrames / 2, 8000));
+    scoreKind("empty", makeEmptyFrames(kFrames / 2, 9000));
+    videoTable(makeDeskVideo(300, 10000));
 }
 
 // Frames with `markers` markers, or all frames for 0.
@@ -233,7 +306,11 @@ int main(int argc, char** argv) {
     if (!quorvex::bench::arucoReadsOurMarkers()) {
         return 1;
     }
-    quorvex::bench::accuracyTable();
+    // QUORVEX_BENCH_TABLE=0 skips the table (for profiling the timed runs).
+    const char* table = std::getenv("QUORVEX_BENCH_TABLE");
+    if (table == nullptr || std::string(table) != "0") {
+        quorvex::bench::accuracyTable();
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

@@ -10,6 +10,7 @@
 #include "sound/sound_system.h"
 #include "tracking/image_source.h"
 #include "tracking/marker_tracker.h"
+#include "tracking/virtual_desk.h"
 
 namespace quorvex {
 
@@ -27,6 +28,12 @@ Application::Application(const Options& startOptions) : options(startOptions) {
     tracker->setFocalLength(options.focalPx);
     tracker->readMarkerConfig("marker.cfg");
     checkGameCards(*tracker, std::cerr);
+    if (options.threshold >= 0) {
+        tracker->setThreshold(options.threshold);
+    }
+    if (virtualDesk != nullptr) {
+        virtualDesk->setLight(options.light);
+    }
     buttons = std::make_unique<MarkerButtons>();
     buttons->setup(tracker.get(), kLeftButtonCode, kRightButtonCode);
     physics = std::make_unique<PhysicsWorld>();

@@ -81,6 +81,14 @@ void Application::handleKeyUp(SDL_Keycode key) {
         case SDLK_w:
             tracker->lowerThreshold();
             break;
+        case SDLK_a:
+            tracker->setAutomaticThreshold();
+            break;
+        case SDLK_l:
+            if (virtualDesk != nullptr) {
+                virtualDesk->setLight(nextDeskLight(virtualDesk->getLight()));
+            }
+            break;
         default:
             break;
     }

@@ -8,7 +8,7 @@ namespace quorvex {
 
 const char* usageText() {
     return "usage: quorvex [--windowed | --fullscreen] [--camera N | --video PATH | --virtual]\n"
-           "               [--unpaced] [--focal PX] [--help]\n"
+           "               [--unpaced] [--focal PX] [--threshold N] [--light KIND] [--help]\n"
            "\n"
            "  --windowed      open a 640 x 480 window without asking\n"
            "  --fullscreen    run fullscreen without asking\n"
@@ -19,6 +19,10 @@ const char* usageText() {
            "  --unpaced       with --video or --virtual: do not wait for the next frame time\n"
            "  --focal PX      the camera's focal length in pixels for a 640-pixel-wide\n"
            "                  picture, 100 to 5000 (default 400; quorvex-calibrate measures it)\n"
+           "  --threshold N   start with the fixed binarisation level N (0 to 255) instead\n"
+           "                  of the automatic one (keys: q/w step it, a back to automatic)\n"
+           "  --light KIND    with --virtual: the room's light, normal, dim, lamp, bright\n"
+           "                  or shadow (key l cycles them)\n"
            "  --help          show this text\n"
            "\n"
            "Run it with data/ as the working directory (scripts/play does that).\n"
@@ -68,6 +72,7 @@ bool parseFocal(const std::string& text, float& value) {
 bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {
     bool sourceGiven = false;
     bool screenGiven = false;
+    bool lightGiven = false;
     auto takeSource = [&](SourceKind kind, const std::string& name) {
         if (sourceGiven) {
             error = "only one of --camera, --video and --virtual may be given (" + name + ")";
@@ -125,10 +130,28 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
             ++i;
         } else if (arg == "--unpaced") {
             options.unpaced = true;
+        } else if (arg == "--threshold") {
+            if (!hasValue || !parseIndex(args[i + 1], options.threshold) ||
+                options.threshold > 255) {
+                error = "--threshold needs a grey level from 0 to 255";
+                return false;
+            }
+            ++i;
+        } else if (arg == "--light") {
+            if (!hasValue || !parseDeskLight(args[i + 1], options.light)) {
+                error = "--light needs one of normal, dim, lamp, bright, shadow";
+                return false;
+            }
+            lightGiven = true;
+            ++i;
         } else {
             error = "unknown option: " + arg;
             return false;
         }
+    }
+    if (lightGiven && options.source != SourceKind::Virtual) {
+        error = "--light needs --virtual";
+        return false;
     }
     if (options.unpaced && options.source == SourceKind::Camera) {
         error = "--unpaced needs --video or --virtual";

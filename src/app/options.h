@@ -7,6 +7,8 @@
 #include <vector>
 #include "pose/camera_model.h"
 
+#include "tracking/desk_light.h"
+
 namespace quorvex {
 
 enum class FullscreenChoice { Ask, Windowed, Fullscreen };
@@ -20,6 +22,8 @@ struct Options {
     bool unpaced = false;   // --unpaced: frames as fast as the loop takes them
     // --focal PX: the camera's focal length for a 640-pixel-wide picture.
     float focalPx = CameraModel::kDesignedFocalPx;
+    int threshold = -1;  // --threshold N: fixed binarisation level 0..255; -1 automatic
+    DeskLight light = DeskLight::Normal;  // --light KIND, with --virtual
     bool help = false;
 };
 

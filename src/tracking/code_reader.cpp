@@ -1,50 +1,57 @@
 // Reading the 4 x 4 code of a candidate: the 6 x 6 cell grid is mapped onto
 // the refined quadrilateral by a perspective transform and the pixel nearest
-// to each cell centre is taken as that cell's sample.
+// to each cell centre is taken as that cell's sample. The samples are read
+// against this marker's own grey levels (its black ring and the white margin
+// around it), never against a fixed grey value: in a dim room white paper is
+// darker than mid-grey, and in an overexposed picture black ink is lighter.
+#include <algorithm>
+#include <cmath>
+
+#include "pose/pose_homography.h"
 #include "tracking/marker_tracker.h"
 
 namespace quorvex {
 namespace {
-
-// A sample is dark when it is at most this grey level.
-constexpr int kDarkMax = 127;
 
 // Border cells in the order they are checked: the top and bottom rows
 // pairwise, then the left and right columns of rows 1 to 4.
 constexpr int kBorderCells[20] = {0, 30, 1, 31, 2,  32, 3,  33, 4,  34,
                                   5, 35, 6, 11, 12, 17, 18, 23, 24, 29};
 
-// Homography mapping the grid's outer corners (-0.5, -0.5), (-0.5, 5.5),
-// (5.5, 5.5), (5.5, -0.5) to `to`, row by row with m[8] = 1. Solved on the
-// stack; false when the corners are degenerate.
-bool gridHomography(const cv::Point2f to[4], float m[9]) {
-    static const double from[4][2] = {{-0.5, -0.5}, {-0.5, 5.5}, {5.5, 5.5}, {5.5, -0.5}};
-    cv::Matx<double, 8, 8> a = cv::Matx<double, 8, 8>::zeros();
-    cv::Vec<double, 8> b;
-    for (int i = 0; i < 4; ++i) {
-        const double x = from[i][0], y = from[i][1];
-        const double u = to[i].x, v = to[i].y;
-        a(i, 0) = x;
-        a(i, 1) = y;
-        a(i, 2) = 1;
-        a(i, 6) = -x * u;
-        a(i, 7) = -y * u;
-        b[i] = u;
-        a(i + 4, 3) = x;
-        a(i + 4, 4) = y;
-        a(i + 4, 5) = 1;
-        a(i + 4, 6) = -x * v;
-        a(i + 4, 7) = -y * v;
-        b[i + 4] = v;
-    }
-    cv::Vec<double, 8> h;
-    if (!cv::solve(a, b, h, cv::DECOMP_LU)) {
+// The margin is sampled one cell outside the ring, all round: grid rows and
+// columns -1 and 6, 28 places. At least half of them must lie in the picture.
+constexpr int kMarginSamples = 28;
+constexpr int kMinMarginSamples = kMarginSamples / 2;
+
+// Median of n values (reorders them).
+int median(int* values, int n) {
+    std::nth_element(values, values + n / 2, values + n);
+    return values[n / 2];
+}
+
+// The grid's outer corners, in the order of the refined corners.
+const cv::Point2f kGridCorners[4] = {{-0.5f, -0.5f}, {-0.5f, 5.5f}, {5.5f, 5.5f}, {5.5f, -0.5f}};
+
+// The nearest pixel of grid point (j, i) under h, rounding half up; false
+// when it falls outside the picture or the point is at infinity.
+bool gridPixel(const cv::Matx33d& h, const cv::Mat& grey, int j, int i, int& value) {
+    const float w = static_cast<float>(h(2, 0) * j + h(2, 1) * i + h(2, 2));
+    if (w == 0.0f) {
         return false;
     }
-    for (int i = 0; i < 8; ++i) {
-        m[i] = static_cast<float>(h[i]);
+    const float x = static_cast<float>(h(0, 0) * j + h(0, 1) * i + h(0, 2)) / w;
+    const float y = static_cast<float>(h(1, 0) * j + h(1, 1) * i + h(1, 2)) / w;
+    // The comparisons are false for NaN too.
+    const float width = static_cast<float>(grey.cols), height = static_cast<float>(grey.rows);
+    if (!(x >= 0.0f && y >= 0.0f && x + 0.5f < width && y + 0.5f < height)) {
+        return false;
     }
-    m[8] = 1.0f;
+    const int col = static_cast<int>(x + 0.5f);
+    const int row = static_cast<int>(y + 0.5f);
+    if (col >= grey.cols || row >= grey.rows) {
+        return false;
+    }
+    value = grey.ptr<unsigned char>(row)[col];
     return true;
 }
 
@@ -54,43 +61,59 @@ int MarkerTracker::readCode(const cv::Point2f corners[4]) const {
     if (greyImage.empty() || greyImage.type() != CV_8UC1) {
         return -1;
     }
-    float m[9];
-    if (!gridHomography(corners, m)) {
+    const cv::Matx33d h = homographyFromFourPoints(kGridCorners, corners);
+    // A singular system (corners on a line or in one place) leaves a matrix
+    // that sends every cell to one point.
+    if (!(std::fabs(cv::determinant(h)) > 0.0)) {
         return -1;
     }
-    const float width = static_cast<float>(greyImage.cols);
-    const float height = static_cast<float>(greyImage.rows);
-    bool dark[36];
+    int samples[36];
     for (int i = 0; i < 6; ++i) {
         for (int j = 0; j < 6; ++j) {
-            const float w = m[6] * j + m[7] * i + m[8];
-            if (w == 0.0f) {
-                return -1;  // cell centre at infinity: cannot be sampled
-            }
-            const float x = (m[0] * j + m[1] * i + m[2]) / w;
-            const float y = (m[3] * j + m[4] * i + m[5]) / w;
-            // Nearest pixel, rounding half up; a centre outside the picture
-            // (or not a number) rejects the candidate.
-            if (!(x >= 0.0f && y >= 0.0f && x + 0.5f < width && y + 0.5f < height)) {
+            if (!gridPixel(h, greyImage, j, i, samples[6 * i + j])) {
                 return -1;
             }
-            const int col = static_cast<int>(x + 0.5f);
-            const int row = static_cast<int>(y + 0.5f);
-            if (col >= greyImage.cols || row >= greyImage.rows) {
-                return -1;
-            }
-            dark[6 * i + j] = greyImage.ptr<unsigned char>(row)[col] <= kDarkMax;
         }
     }
+    int margin[kMarginSamples];
+    int marginCount = 0;
+    for (int k = -1; k <= 6; ++k) {
+        // Rows -1 and 6 in full, columns -1 and 6 between them.
+        const int places[4][2] = {{k, -1}, {k, 6}, {-1, k}, {6, k}};
+        for (int p = 0; p < 4; ++p) {
+            if ((p >= 2 && (k == -1 || k == 6))) {
+                continue;  // the corners are in the rows already
+            }
+            int value = 0;
+            if (gridPixel(h, greyImage, places[p][0], places[p][1], value)) {
+                margin[marginCount++] = value;
+            }
+        }
+    }
+    if (marginCount < kMinMarginSamples) {
+        return -1;
+    }
+    int ring[20];
+    for (int k = 0; k < 20; ++k) {
+        ring[k] = samples[kBorderCells[k]];
+    }
+    const int dark = median(ring, 20);
+    const int light = median(margin, marginCount);
+    if (light - dark < kMinCodeContrast) {
+        return -1;
+    }
+    // Dark: below the midpoint of the two levels (twice the sample below
+    // their sum, to stay in whole numbers).
+    const int sum = dark + light;
     for (int cell : kBorderCells) {
-        if (!dark[cell]) {
+        if (2 * samples[cell] >= sum) {
             return -1;
         }
     }
     int code = 0;
     for (int i = 1; i <= 4; ++i) {
         for (int j = 1; j <= 4; ++j) {
-            code = (code << 1) | (dark[6 * i + j] ? 1 : 0);
+            code = (code << 1) | (2 * samples[6 * i + j] < sum ? 1 : 0);
         }
     }
     return code;

@@ -11,6 +11,10 @@ namespace quorvex {
 namespace {
 
 constexpr int kStripesPerSide = 8;
+// Smallest mean steepest fall (3 x 3 Sobel response along the stripe) of the
+// 32 edge stripes: about a step of 20 grey levels, which the border of a card
+// in a dim room (paper at grey 50) still gives and flat paper does not.
+constexpr int kMinEdgeContrast = 80;
 constexpr int kStripes = 4 * kStripesPerSide;
 
 // Bilinear grey value at (x, y); positions outside the image take the value
@@ -162,7 +166,7 @@ bool MarkerTracker::refineCorners(const std::vector<cv::Point>& poly, cv::Point2
         }
     }
     const double mean = static_cast<double>(peakSum) * 0.03125;
-    if (static_cast<int>(std::fabs(mean)) < minEdgeContrast) {
+    if (static_cast<int>(std::fabs(mean)) < kMinEdgeContrast) {
         return false;  // edges too weak for a printed black border
     }
     cv::Vec4f lines[4];

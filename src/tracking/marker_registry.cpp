@@ -1,12 +1,38 @@
+#include "tracking/marker_registry.h"
+
 #include <algorithm>
 
 #include "pose/pose_math.h"
-#include "tracking/marker_tracker.h"
 
 namespace quorvex {
 
-const TrackedMarker* MarkerTracker::find(int code) const {
-    for (const TrackedMarker& m : tracked) {
+namespace {
+// More than the six game cards, so that a frame never grows the storage.
+constexpr size_t kReservedMarkers = 16;
+}  // namespace
+
+MarkerRegistry::MarkerRegistry() {
+    markers.reserve(kReservedMarkers);
+}
+
+void MarkerRegistry::record(int code, const MarkerPose& pose, const cv::Point2f corners[4]) {
+    TrackedMarker* slot = nullptr;
+    for (TrackedMarker& m : markers) {
+        if (m.code == code) {
+            slot = &m;
+        }
+    }
+    if (slot == nullptr) {
+        markers.emplace_back();
+        slot = &markers.back();
+    }
+    slot->code = code;
+    slot->pose = pose;
+    std::copy(corners, corners + 4, slot->corners);
+}
+
+const TrackedMarker* MarkerRegistry::find(int code) const {
+    for (const TrackedMarker& m : markers) {
         if (m.code == code) {
             return &m;
         }
@@ -14,11 +40,11 @@ const TrackedMarker* MarkerTracker::find(int code) const {
     return nullptr;
 }
 
-bool MarkerTracker::isTracked(int code) const {
+bool MarkerRegistry::isTracked(int code) const {
     return find(code) != nullptr;
 }
 
-bool MarkerTracker::getPose(int code, MarkerPose& pose) const {
+bool MarkerRegistry::getPose(int code, MarkerPose& pose) const {
     const TrackedMarker* m = find(code);
     if (m == nullptr) {
         return false;
@@ -27,7 +53,7 @@ bool MarkerTracker::getPose(int code, MarkerPose& pose) const {
     return true;
 }
 
-bool MarkerTracker::getRelativePose(int a, int b, MarkerPose& pose) const {
+bool MarkerRegistry::getRelativePose(int a, int b, MarkerPose& pose) const {
     const TrackedMarker* ma = find(a);
     if (ma == nullptr) {
         return false;
@@ -41,7 +67,7 @@ bool MarkerTracker::getRelativePose(int a, int b, MarkerPose& pose) const {
     return true;
 }
 
-bool MarkerTracker::getCorners(int code, cv::Point2f out[4]) const {
+bool MarkerRegistry::getCorners(int code, cv::Point2f out[4]) const {
     const TrackedMarker* m = find(code);
     if (m == nullptr) {
         return false;
@@ -50,10 +76,10 @@ bool MarkerTracker::getCorners(int code, cv::Point2f out[4]) const {
     return true;
 }
 
-std::vector<int> MarkerTracker::trackedCodes() const {
+std::vector<int> MarkerRegistry::trackedCodes() const {
     std::vector<int> codes;
-    codes.reserve(tracked.size());
-    for (const TrackedMarker& m : tracked) {
+    codes.reserve(markers.size());
+    for (const TrackedMarker& m : markers) {
         codes.push_back(m.code);
     }
     std::sort(codes.begin(), codes.end());

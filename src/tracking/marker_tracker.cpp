@@ -1,22 +1,80 @@
 #include "tracking/marker_tracker.h"
 
+#include <opencv2/imgproc/imgproc_c.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <opencv2/imgproc.hpp>
 
 #include "pose/pose_estimate.h"
+#include "tracking/local_threshold.h"
 
 namespace quorvex {
+namespace {
 
-MarkerTracker::MarkerTracker() = default;
+// Automatic binarisation: a pixel is light when it is brighter than the mean
+// of the window around it less kLocalOffset. The window is about as wide as a
+// 5 cm card seen from 60 cm, so that the light margin around a far card and
+// the dark ring of a near one both weigh in. The offset keeps flat paper and
+// fine texture (sensor noise, wood grain), whose pixels scatter around their
+// mean, light: every speckle left dark is one more contour to trace. On the
+// tracking bench 10 found as many cards as 7 in a third of the time; 14 lost
+// cards in a dim room.
+constexpr int kLocalWindowPx = 31;
+constexpr int kLocalOffset = 10;
+
+// Candidates: the smallest bounding box worth a look (a 20 px square card
+// seen somewhat slanted), the shortest side of a clearly four-sided polygon,
+// and the polygon's tolerance as a share of the contour's perimeter, with a
+// floor that keeps a few pixels of contour noise on small cards from adding
+// vertices.
+constexpr int kMinBoxArea = 240;
+constexpr double kMinSidePx = 10.0;
+constexpr double kPolygonTolerance = 0.03;
+constexpr double kMinPolygonTolerancePx = 2.0;
+// A card whose corner is clipped in the binary picture (a dark object close
+// by darkens the local mean there) gives a fifth vertex at the cut; a second,
+// coarser approximation takes the cut off. The corners come from the fitted
+// sides, not from these vertices.
+constexpr double kClippedCornerTolerance = 0.06;
+
+}  // namespace
+
+void MarkerTracker::StorageRelease::operator()(CvMemStorage* s) const {
+    cvReleaseMemStorage(&s);
+}
+
+MarkerTracker::MarkerTracker() : storage(cvCreateMemStorage(0)) {
+    contourPoints.reserve(1024);
+    polygon.reserve(16);
+}
+
+MarkerTracker::~MarkerTracker() = default;
 
 void MarkerTracker::raiseThreshold() {
+    if (mode == ThresholdMode::Automatic) {
+        mode = ThresholdMode::Manual;
+        threshold = kDefaultThreshold;
+    }
     threshold = (threshold + kThresholdStep) % 256;
 }
 
 void MarkerTracker::lowerThreshold() {
+    if (mode == ThresholdMode::Automatic) {
+        mode = ThresholdMode::Manual;
+        threshold = kDefaultThreshold;
+    }
     int t = threshold - kThresholdStep;
     threshold = (t < 0 ? 0 : t) % 256;
+}
+
+bool MarkerTracker::setThreshold(int level) {
+    if (level < 0 || level > 255) {
+        return false;
+    }
+    mode = ThresholdMode::Manual;
+    threshold = level;
+    return true;
 }
 
 bool MarkerTracker::toGrey(const cv::Mat& frame) {
@@ -46,37 +104,66 @@ bool MarkerTracker::toGrey(const cv::Mat& frame) {
     }
 }
 
+void MarkerTracker::binarise() {
+    if (mode == ThresholdMode::Manual) {
+        cv::threshold(greyImage, binaryImage, threshold, 255, cv::THRESH_BINARY);
+        return;
+    }
+    localThreshold(greyImage, kLocalWindowPx, kLocalOffset, localBuffers, binaryImage);
+}
+
 void MarkerTracker::processFrame(const cv::Mat& frame) {
     tracked.clear();
-    // The working images keep their size from frame to frame: only the first
-    // frame, or one of another size, allocates.
     if (!toGrey(frame)) {
         return;
     }
-    cv::threshold(greyImage, binaryImage, threshold, 255, cv::THRESH_BINARY);
+    binarise();
     // Two levels: outer boundaries of bright regions, and the holes in them.
-    // A hole (a contour with a parent) bounds a dark region enclosed by bright
-    // pixels, such as a marker's black square on lighter paper.
-    cv::findContours(binaryImage, contours, hierarchy, cv::RETR_CCOMP, cv::CHAIN_APPROX_SIMPLE);
-    for (size_t i = 0; i < contours.size(); ++i) {
-        const std::vector<cv::Point>& contour = contours[i];
-        cv::Rect box = cv::boundingRect(contour);
-        if (static_cast<int64_t>(box.width) * box.height < minQuadArea) {
-            continue;
+    // A hole (a child of an outer boundary) bounds a dark region enclosed by
+    // bright pixels, such as a marker's black square on lighter paper. The
+    // search works in place on binaryImage (clearing its outermost pixels)
+    // and visits the contours in the order cv::findContours lists them.
+    cvClearMemStorage(storage.get());
+    CvMat binary = cvMat(binaryImage);
+    CvSeq* first = nullptr;
+    cvFindContours(&binary, storage.get(), &first, sizeof(CvContour), CV_RETR_CCOMP,
+                   CV_CHAIN_APPROX_SIMPLE, cvPoint(0, 0));
+    for (CvSeq* outer = first; outer != nullptr; outer = outer->h_next) {
+        for (CvSeq* hole = outer->v_next; hole != nullptr; hole = hole->h_next) {
+            if (quadrilateral(hole)) {
+                examineCandidate();
+            }
         }
-        if (hierarchy[i][3] < 0) {
-            continue;
-        }
-        examineCandidate(contour);
     }
 }
 
-void MarkerTracker::examineCandidate(const std::vector<cv::Point>& contour) {
-    double perimeter = cv::arcLength(contour, true);
-    cv::approxPolyDP(contour, polygon, 0.02 * perimeter, true);
-    if (polygon.size() != 4) {
-        return;
+bool MarkerTracker::quadrilateral(CvSeq* contour) {
+    // The contour search stores each contour's bounding box with it.
+    const CvRect box = reinterpret_cast<CvContour*>(contour)->rect;
+    if (static_cast<int64_t>(box.width) * box.height < kMinBoxArea) {
+        return false;
     }
+    contourPoints.resize(static_cast<size_t>(contour->total));
+    cvCvtSeqToArray(contour, contourPoints.data(), CV_WHOLE_SEQ);
+    const double perimeter = cv::arcLength(contourPoints, true);
+    const double tolerance = std::max(kPolygonTolerance * perimeter, kMinPolygonTolerancePx);
+    cv::approxPolyDP(contourPoints, polygon, tolerance, true);
+    if (polygon.size() == 5) {
+        cv::approxPolyDP(contourPoints, polygon, kClippedCornerTolerance * perimeter, true);
+    }
+    if (polygon.size() != 4 || !cv::isContourConvex(polygon)) {
+        return false;
+    }
+    for (int k = 0; k < 4; ++k) {
+        const cv::Point d = polygon[(k + 1) % 4] - polygon[k];
+        if (std::hypot(d.x, d.y) < kMinSidePx) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void MarkerTracker::examineCandidate() {
     cv::Point2f corners[4];
     if (!refineCorners(polygon, corners)) {
         return;
@@ -105,14 +192,8 @@ void MarkerTracker::examineCandidate(const std::vector<cv::Point>& contour) {
     if (!estimateMarkerPose(rotation, translation, centred, e.size, focal)) {
         return;
     }
-    MarkerPose pose;
-    pose.tx = translation.x;
-    pose.ty = translation.y;
-    pose.tz = translation.z;
-    pose.qx = rotation.x;
-    pose.qy = rotation.y;
-    pose.qz = rotation.z;
-    pose.qw = rotation.w;
+    const MarkerPose pose{translation.x, translation.y, translation.z, rotation.x,
+                          rotation.y,    rotation.z,    rotation.w};
     const float values[7] = {pose.tx, pose.ty, pose.tz, pose.qx, pose.qy, pose.qz, pose.qw};
     for (float v : values) {
         if (!std::isfinite(v)) {
@@ -120,19 +201,7 @@ void MarkerTracker::examineCandidate(const std::vector<cv::Point>& contour) {
         }
     }
     // One entry per configured code: a later candidate of the same frame wins.
-    TrackedMarker* slot = nullptr;
-    for (TrackedMarker& m : tracked) {
-        if (m.code == e.code) {
-            slot = &m;
-        }
-    }
-    if (slot == nullptr) {
-        tracked.emplace_back();
-        slot = &tracked.back();
-    }
-    slot->code = e.code;
-    slot->pose = pose;
-    std::copy(ordered, ordered + 4, slot->corners);
+    tracked.record(e.code, pose, ordered);
 }
 
 }  // namespace quorvex

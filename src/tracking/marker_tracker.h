@@ -1,19 +1,31 @@
-// The marker tracker: finds the printed square markers in the frame it is
-// handed, reads their codes, looks them up in the marker
-// configuration and keeps the pose of every configured marker it found.
+// The marker tracker: finds the printed square markers in a frame, reads
+// their codes, looks them up in the marker configuration and keeps the pose
+// of every configured marker it found in its registry.
+//
+// Stages of one frame: grey image, binarisation (automatic: against the mean
+// brightness around each pixel; manual: one fixed level), hole contours of
+// dark regions, four-sided candidates, sub-pixel corners, the code read
+// against the grey levels of the candidate's own ring and margin, the
+// configuration, the pose.
 //
 // Pixel coordinates are those of the stored frame (bottom row first): x the
 // column, y the row in storage order, pixel centres on whole numbers.
 #pragma once
 
 #include <map>
+#include <memory>
 #include <opencv2/core.hpp>
 #include <string>
 #include <vector>
 
+struct CvMemStorage;
+struct CvSeq;
+
 #include "pose/camera_model.h"
 #include "pose/pose_types.h"
+#include "tracking/local_threshold.h"
 #include "tracking/marker_config.h"
+#include "tracking/marker_registry.h"
 
 namespace quorvex {
 
@@ -25,25 +37,27 @@ struct MarkerConfigEntry {
     int rotation = 0;   // 0..3: picture corner (i + rotation) mod 4 is model corner i
 };
 
-// A configured marker found in the frame processed last.
-struct TrackedMarker {
-    int code = 0;  // configured code
-    MarkerPose pose;
-    cv::Point2f corners[4];  // model corners 0..3, stored-frame pixels
+// How the grey image is binarised before the contour search.
+enum class ThresholdMode {
+    Automatic,  // against the mean brightness around each pixel: follows the room's light
+    Manual,     // one fixed grey level for the whole picture, moved by the keys
 };
 
 class MarkerTracker {
   public:
     // Grey levels of the binarisation threshold move by this much per key press.
     static constexpr int kThresholdStep = 10;
+    // The fixed level that manual mode starts from when a key leaves automatic.
+    static constexpr int kDefaultThreshold = 120;
 
     MarkerTracker();
+    ~MarkerTracker();
     MarkerTracker(const MarkerTracker&) = delete;
     MarkerTracker& operator=(const MarkerTracker&) = delete;
 
-    // Analyses `frame` (stored bottom row first; 8-bit BGR or grey, other
-    // depths brought to 8 bits) and rebuilds the registry of tracked markers.
-    // An empty frame detects nothing. The frame is not kept.
+    // Analyses `frame` (stored bottom row first; 8-bit BGR, BGRA or grey,
+    // other depths brought to 8 bits) and rebuilds the registry of tracked
+    // markers. An empty or unusable frame leaves the registry empty.
     void processFrame(const cv::Mat& frame);
 
     // The camera's focal length for a 640-pixel-wide picture (default 400 px);
@@ -51,9 +65,17 @@ class MarkerTracker {
     void setFocalLength(float focalPxAt640) { focalAt640Px = focalPxAt640; }
     float getFocalLength() const { return focalAt640Px; }
 
-    // Threshold keys: raise wraps modulo 256 (250 -> 4), lower stops at 0.
+    // Automatic is the default. raiseThreshold and lowerThreshold step the
+    // fixed level (raise wraps modulo 256: 250 -> 4; lower stops at 0); from
+    // automatic they first switch to manual at kDefaultThreshold, so the first
+    // raise gives 130 and the first lower 110.
     void raiseThreshold();
     void lowerThreshold();
+    // Manual mode at `level`; false (nothing changed) unless 0 <= level <= 255.
+    bool setThreshold(int level);
+    void setAutomaticThreshold() { mode = ThresholdMode::Automatic; }
+    ThresholdMode getThresholdMode() const { return mode; }
+    // The fixed level of manual mode (kept while automatic).
     int getThreshold() const { return threshold; }
 
     // Registers every card of a marker file under its four quarter turns,
@@ -75,9 +97,16 @@ class MarkerTracker {
     bool refineCorners(const std::vector<cv::Point>& polygon, cv::Point2f corners[4]);
 
     // The code of the 6 x 6 grid whose outer corners (-0.5, -0.5), (-0.5, 5.5),
-    // (5.5, 5.5), (5.5, -0.5) lie at corners[0..3] of the grey image. Returns
-    // -1 unless all 20 border cells are dark and every cell could be sampled.
+    // (5.5, 5.5), (5.5, -0.5) lie at corners[0..3] of the grey image. Each
+    // cell is dark when its sample lies below the midpoint of this marker's
+    // own levels: the median of the 20 border cells and the median of the
+    // white margin one cell outside them. Returns -1 when the two levels are
+    // less than kMinCodeContrast apart, when a border cell is not dark, when a
+    // cell could not be sampled or fewer than half the margin samples could.
     int readCode(const cv::Point2f corners[4]) const;
+    // Grey levels between a marker's ring and margin below which they cannot
+    // be told apart from a flat patch with noise.
+    static constexpr int kMinCodeContrast = 20;
 
     // Stages of the refinement, public so that they can be checked alone.
     // Samples across an edge for a quadrilateral of the given perimeter (px):
@@ -93,18 +122,18 @@ class MarkerTracker {
     // finite.
     static bool intersectLines(const cv::Vec4f& first, const cv::Vec4f& second, cv::Point2f& out);
 
-    // Registry of the frame processed last, keyed by configured code.
-    bool isTracked(int code) const;
-    bool getPose(int code, MarkerPose& pose) const;
-    // Pose of marker b in the frame of marker a; false (output untouched)
-    // unless both are tracked.
-    bool getRelativePose(int a, int b, MarkerPose& pose) const;
-    int trackedCount() const { return static_cast<int>(tracked.size()); }
-    // The four refined corners of a tracked marker, model corners 0..3
-    // (printed top-left, bottom-left, bottom-right, top-right).
-    bool getCorners(int code, cv::Point2f out[4]) const;
-    std::vector<int> trackedCodes() const;
-    const std::vector<TrackedMarker>& trackedMarkers() const { return tracked; }
+    // Registry of the frame processed last, keyed by configured code; the
+    // shortcuts answer from it.
+    const MarkerRegistry& registry() const { return tracked; }
+    bool isTracked(int code) const { return tracked.isTracked(code); }
+    bool getPose(int code, MarkerPose& pose) const { return tracked.getPose(code, pose); }
+    bool getRelativePose(int a, int b, MarkerPose& pose) const {
+        return tracked.getRelativePose(a, b, pose);
+    }
+    int trackedCount() const { return tracked.trackedCount(); }
+    bool getCorners(int code, cv::Point2f out[4]) const { return tracked.getCorners(code, out); }
+    std::vector<int> trackedCodes() const { return tracked.trackedCodes(); }
+    const std::vector<TrackedMarker>& trackedMarkers() const { return tracked.trackedMarkers(); }
 
     // The grey image of the frame processed last (refineCorners and readCode
     // read it). Tests may fill it directly.
@@ -112,27 +141,34 @@ class MarkerTracker {
     const cv::Mat& greyFrame() const { return greyImage; }
 
   private:
-    const TrackedMarker* find(int code) const;
     bool toGrey(const cv::Mat& frame);
-    void examineCandidate(const std::vector<cv::Point>& contour);
+    void binarise();
+    // False when the contour cannot be a marker's outline: too small, not a
+    // clearly four-sided convex polygon.
+    bool quadrilateral(CvSeq* contour);
+    void examineCandidate();
     // One stripe's responses (n - 2 values) from its three rows.
     void edgeResponses(const unsigned char* rows, int n, int* responses) const;
     void sampleStripe(cv::Point2f centre, cv::Point2f along, int n, unsigned char* rows) const;
 
-    cv::Mat greyImage;                   // 8-bit grey of the frame processed last
-    cv::Mat binaryImage;                 // thresholded greyImage
-    cv::Mat wideImage;                   // 8-bit copy of frames of other depths
-    int minQuadArea = 500;               // smallest bounding-box area of a candidate (px^2)
-    int minEdgeContrast = 200;           // smallest mean steepest fall of the edge stripes
-    int threshold = 120;                 // binarisation level
-    std::vector<TrackedMarker> tracked;  // registry, one entry per configured code
+    cv::Mat greyImage;    // 8-bit grey of the frame processed last
+    cv::Mat binaryImage;  // binarised greyImage
+    cv::Mat wideImage;    // 8-bit copy of frames of other depths
+    ThresholdMode mode = ThresholdMode::Automatic;
+    int threshold = kDefaultThreshold;  // manual mode's binarisation level
+    MarkerRegistry tracked;             // markers of the frame processed last
     std::map<int, MarkerConfigEntry> markerConfig;
-
     float focalAt640Px = CameraModel::kDesignedFocalPx;
 
-    // Work buffers, reused from frame to frame.
-    std::vector<std::vector<cv::Point>> contours;
-    std::vector<cv::Vec4i> hierarchy;
+    // Work buffers, reused from frame to frame. The contour search writes its
+    // contours into the memory storage, which is emptied (not freed) per
+    // frame; only candidates that pass the size test are copied out.
+    struct StorageRelease {
+        void operator()(CvMemStorage* storage) const;
+    };
+    std::unique_ptr<CvMemStorage, StorageRelease> storage;
+    LocalThresholdBuffers localBuffers;
+    std::vector<cv::Point> contourPoints;
     std::vector<cv::Point> polygon;
     std::vector<unsigned char> stripeSamples;
     std::vector<int> stripeResponses;

@@ -204,6 +204,7 @@ void VirtualDesk::renderDesk(double t) {
             drawHand(card);
         }
     }
+    applyDeskLight(frame, light, t);
 }
 
 void VirtualDesk::drawCard(Card& card, const MarkerPose& table, double t) {

@@ -19,6 +19,7 @@
 
 #include "pose/camera_model.h"
 #include "pose/pose_types.h"
+#include "tracking/desk_light.h"
 #include "tracking/frame_pacer.h"
 #include "tracking/image_source.h"
 #include "tracking/marker_tracker.h"
@@ -60,6 +61,9 @@ class VirtualDesk : public ImageSource {
     // A hand covers the left / right button card while set (the game sets
     // these while the Left / Right arrow key is held).
     void setButtonsHidden(bool left, bool right);
+    // The room's light from the next frame on (Normal at first).
+    void setLight(DeskLight kind) { light = kind; }
+    DeskLight getLight() const { return light; }
     // The desk time (seconds) of the next frame rendered.
     void setTime(double seconds);
     double nextFrameTime() const;
@@ -98,6 +102,7 @@ class VirtualDesk : public ImageSource {
     long frameIndex = 0;
     bool leftHidden = false;
     bool rightHidden = false;
+    DeskLight light = DeskLight::Normal;
     FramePacer pacer{0.0};
 };
 

@@ -135,10 +135,57 @@ TEST(Options, FocalLength) {
     }
 }
 
+TEST(Options, ThresholdAndLight) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        bool ok;
+        int threshold;  // -1: automatic
+        DeskLight light;
+    };
+    const Case cases[] = {
+        {"defaults: automatic, normal light", {"--virtual"}, true, -1, DeskLight::Normal},
+        {"threshold 0", {"--threshold", "0"}, true, 0, DeskLight::Normal},
+        {"threshold 255", {"--threshold", "255", "--windowed"}, true, 255, DeskLight::Normal},
+        {"dim virtual desk", {"--virtual", "--light", "dim"}, true, -1, DeskLight::Dim},
+        {"light before the source",
+         {"--light", "shadow", "--virtual"},
+         true,
+         -1,
+         DeskLight::Shadow},
+        {"both",
+         {"--virtual", "--threshold", "90", "--light", "bright"},
+         true,
+         90,
+         DeskLight::Bright},
+        // Errors.
+        {"threshold 256", {"--threshold", "256"}, false, 0, {}},
+        {"threshold negative", {"--threshold", "-1"}, false, 0, {}},
+        {"threshold not a number", {"--threshold", "auto"}, false, 0, {}},
+        {"threshold without value", {"--threshold"}, false, 0, {}},
+        {"unknown light", {"--virtual", "--light", "candle"}, false, 0, {}},
+        {"light without value", {"--virtual", "--light"}, false, 0, {}},
+        {"light without the virtual desk", {"--light", "dim"}, false, 0, {}},
+        {"light on a video", {"--video", "a.avi", "--light", "lamp"}, false, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Options options;
+        std::string error;
+        ASSERT_EQ(parseOptions(c.args, options, error), c.ok) << error;
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        EXPECT_EQ(options.threshold, c.threshold);
+        EXPECT_EQ(options.light, c.light);
+    }
+}
+
 TEST(Options, UsageNamesEveryOption) {
     const std::string usage = usageText();
     for (const char* option : {"--windowed", "--fullscreen", "--camera", "--video", "--virtual",
-                               "--unpaced", "--focal", "--help"}) {
+                               "--unpaced", "--focal", "--threshold", "--light", "--help"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

@@ -1,5 +1,6 @@
 // Arbitrary small frames through the whole tracker. The first bytes choose
-// the frame's width, height, channel count and threshold; the rest are its
+// the frame's width, height, channel count and threshold (automatic or a
+// fixed level); the rest are its
 // pixels (repeated to fill the frame). The registry must stay consistent.
 #include <unistd.h>
 
@@ -50,11 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     quorvex::MarkerTracker& t = tracker();
-    while (t.getThreshold() != 120) {
-        t.raiseThreshold();
-    }
-    for (int i = 0; i < thresholdSteps; ++i) {
-        t.raiseThreshold();
+    // Step 0 is the automatic threshold; the others fixed levels as the keys give them.
+    if (thresholdSteps == 0) {
+        t.setAutomaticThreshold();
+    } else {
+        t.setThreshold(quorvex::MarkerTracker::kDefaultThreshold);
+        for (int i = 1; i < thresholdSteps; ++i) {
+            t.raiseThreshold();
+        }
     }
     t.processFrame(frame);
     if (t.trackedCount() > 6) {

@@ -54,22 +54,42 @@ TEST_F(CodeReaderFixture, InnerCellsGiveTheCode) {
     }
 }
 
-TEST_F(CodeReaderFixture, DarkMeansAtMost127) {
-    // Every inner cell at the grey level: dark gives 0xFFFF, light 0.
+TEST_F(CodeReaderFixture, CellsReadAgainstTheMarkersOwnLevels) {
+    // The margin around the grid, the ring, and the inner cells of code 0x0066.
     struct Case {
-        int level, code;
+        const char* what;
+        int margin, ring, dark, light;
+        int code;  // -1: rejected
     };
-    const Case cases[] = {{0, 0xFFFF}, {127, 0xFFFF}, {128, 0}, {241, 0}, {242, 0}, {255, 0}};
+    const Case cases[] = {
+        {"printed card in good light", 200, 30, 30, 200, 0x0066},
+        {"dim room: white 60, black 15", 60, 15, 15, 60, 0x0066},
+        {"overexposed: white 255, black 200", 255, 200, 200, 255, 0x0066},
+        {"a flat grey square", 128, 128, 128, 128, -1},
+        {"ring as light as its margin", 200, 200, 30, 200, -1},
+        {"ring and margin 19 apart: too close", 120, 101, 101, 120, -1},
+        {"ring and margin 20 apart", 120, 100, 100, 120, 0x0066},
+        {"cells either side of the midpoint 115", 200, 30, 114, 115, 0x0066},
+        {"cells at the midpoint are light", 200, 30, 115, 115, 0x0000},
+        {"light cells brighter than the margin", 150, 20, 20, 255, 0x0066},
+    };
     for (const Case& c : cases) {
-        paintMarker(0xFFFF, c.level, c.level);
-        EXPECT_EQ(tracker.readCode(upright), c.code) << "inner cells at " << c.level;
+        tracker.greyFrame().setTo(c.margin);
+        paintMarker(0x0066, c.dark, c.light, c.ring);
+        EXPECT_EQ(tracker.readCode(upright), c.code) << c.what;
     }
-    // The ring follows the same rule: saturated white is no border.
-    const Case borders[] = {{0, 0x0066}, {127, 0x0066}, {128, -1}, {242, -1}, {255, -1}};
-    for (const Case& c : borders) {
-        paintMarker(0x0066, kDark, kLight, c.level);
-        EXPECT_EQ(tracker.readCode(upright), c.code) << "border cells at " << c.level;
-    }
+}
+
+TEST_F(CodeReaderFixture, MarginMostlyOutsideThePictureRejects) {
+    // The grid fills a 62 x 62 picture: the margin one cell outside it lies
+    // beyond the picture, so the marker's light level is unknown.
+    tracker.greyFrame() = cv::Mat(62, 62, CV_8UC1, cv::Scalar(kLight));
+    const cv::Point2f whole[4] = {{1, 1}, {1, 61}, {61, 61}, {61, 1}};
+    tracker.greyFrame()(cv::Rect(1, 1, 60, 10)).setTo(kDark);
+    tracker.greyFrame()(cv::Rect(1, 51, 60, 10)).setTo(kDark);
+    tracker.greyFrame()(cv::Rect(1, 1, 10, 60)).setTo(kDark);
+    tracker.greyFrame()(cv::Rect(51, 1, 10, 60)).setTo(kDark);
+    EXPECT_EQ(tracker.readCode(whole), -1);
 }
 
 TEST_F(CodeReaderFixture, AnyLightBorderCellRejects) {
@@ -120,9 +140,9 @@ TEST_F(CodeReaderFixture, ShiftedCornerOrderReadsTheTurnedCode) {
 }
 
 TEST_F(CodeReaderFixture, CellsThatCannotBeSampledReject) {
-    // Everything dark, so a reader that clamped or skipped the missing cells
-    // would find a complete ring and a code.
-    tracker.greyFrame().setTo(0);
+    // An all-dark marker on light paper: a reader that clamped or skipped the
+    // missing cells could still find a ring and a code.
+    paintMarker(0xFFFF);
     struct Case {
         const char* what;
         cv::Point2f corners[4];

@@ -142,12 +142,20 @@ TEST_F(RefineFixture, RenderedSharpMarkerCornersWithinATenthOfAPixel) {
 
 TEST_F(RefineFixture, EdgeContrastDecides) {
     // A square of `ink` on `paper`; the steepest fall of a sharp edge is about
-    // 4 x (paper - ink) and must reach 200 on average.
+    // 4 x (paper - ink) and must reach 80 on average: a step of 20 grey levels.
     struct Case {
         int ink, paper;
         bool accepted;
     };
-    const Case cases[] = {{0, 255, true}, {90, 170, true}, {110, 150, false}, {128, 140, false}};
+    const Case cases[] = {
+        {0, 255, true},     // printed card in good light
+        {15, 60, true},     // the same card in a dim room
+        {200, 255, true},   // overexposed
+        {110, 150, true},   // a step of 40
+        {120, 142, true},   // a step of 22
+        {130, 147, false},  // a step of 17
+        {128, 140, false},  // a step of 12: a faint shade on the paper
+    };
     for (const Case& c : cases) {
         cv::Mat frame(240, 320, CV_8UC3, cv::Scalar::all(c.paper));
         const cv::Point2f truth[4] = {

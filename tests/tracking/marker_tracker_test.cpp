@@ -20,12 +20,12 @@ class TrackerFixture : public ::testing::Test {
         tracker.readMarkerConfig(testing::writeTempFile("tracker.cfg", testing::gameConfigText()));
     }
     void track(const cv::Mat& frame) {
-        shown = frame;
-        tracker.processFrame(shown);
+        last = frame;
+        tracker.processFrame(frame);
     }
 
     MarkerTracker tracker;
-    cv::Mat shown = testing::whiteFrame();  // the frame tracked last
+    cv::Mat last;  // the frame tracked last
 };
 
 struct View {
@@ -109,6 +109,8 @@ TEST_F(TrackerFixture, SameMarkerTwiceKeepsTheLaterContour) {
         renderMarker(frame, 102, 0.08f, viewPose(-0.1f, 0.02f, 0.5f, 0.2f, 0.3f, 0.0f), left));
     ASSERT_TRUE(
         renderMarker(frame, 102, 0.08f, viewPose(0.1f, -0.03f, 0.5f, -0.4f, 0.2f, 1.0f), right));
+    // At the fixed level, so that the contour order below is the tracker's.
+    tracker.setThreshold(120);
     track(frame);
     EXPECT_EQ(tracker.trackedCount(), 1);
 
@@ -178,7 +180,7 @@ TEST_F(TrackerFixture, RegistryBeforeAnyFrameIsEmpty) {
     EXPECT_FALSE(fresh.getPose(102, pose));
     EXPECT_FALSE(fresh.getRelativePose(102, 102, pose));
     EXPECT_EQ(pose.tx, 7.0f);
-    fresh.processFrame(cv::Mat());  // an empty frame: nothing to find
+    fresh.processFrame(cv::Mat());  // no frame: nothing to find
     EXPECT_EQ(fresh.trackedCount(), 0);
 }
 
@@ -235,7 +237,7 @@ TEST_F(TrackerFixture, FrameProcessedTwiceGivesTheSameRegistry) {
     track(frame);
     ASSERT_EQ(tracker.trackedCount(), 2);
     const std::vector<TrackedMarker> first = tracker.trackedMarkers();
-    tracker.processFrame(shown);
+    tracker.processFrame(last);
     const std::vector<TrackedMarker>& second = tracker.trackedMarkers();
     ASSERT_EQ(second.size(), first.size());
     for (size_t i = 0; i < first.size(); ++i) {
@@ -271,19 +273,20 @@ cv::Mat paintedMarker(int code, int x0, int y0, int width, int height) {
     return frame;
 }
 
-TEST_F(TrackerFixture, SizeTestOnTheContoursBoundingBox) {
+TEST_F(TrackerFixture, FarCardsDownToAbout20PixelsASide) {
     // The hole contour runs one pixel outside the black square, so its box is
-    // two pixels wider and taller than the square: 500 square pixels pass.
+    // two pixels wider and taller than the square.
     struct Case {
         int width, height;
         bool tracked;
     };
     const Case cases[] = {
-        {18, 23, true},   // box 20 x 25 = 500
-        {19, 22, true},   // box 21 x 24 = 504
-        {17, 24, false},  // box 19 x 26 = 494
-        {18, 22, false},  // box 20 x 24 = 480
-        {30, 30, true},
+        {30, 30, true},  {20, 20, true},  // box 22 x 22: a far card, below the former 500 px^2
+        {17, 24, true},                   // box 19 x 26 = 494
+        {24, 17, true},                   // lying the other way
+        {18, 18, true},                   // cells of 3 px
+        {11, 11, false},                  // box 13 x 13 = 169: below the smallest candidate
+        {40, 5, false},                   // a bar, not a card
     };
     for (const Case& c : cases) {
         track(paintedMarker(102, 60, 40, c.width, c.height));
@@ -331,21 +334,75 @@ TEST(MarkerTrackerThreshold, KeysMoveItInStepsOfTen) {
     EXPECT_EQ(tracker.getThreshold(), 20);
 }
 
-TEST_F(TrackerFixture, ThresholdDecidesWhatIsDark) {
-    // Ink at grey 100 is dark only while the threshold is at least 100.
+TEST_F(TrackerFixture, FixedThresholdDecidesWhatIsDark) {
+    // Ink at grey 100: in manual mode dark only while the level is at least
+    // 100; the automatic binarisation finds it whatever the manual level was.
     MarkerAppearance grey;
     grey.ink = cv::Vec3b(100, 100, 100);
     cv::Mat frame = testing::whiteFrame();
     cv::Point2f corners[4];
     ASSERT_TRUE(renderMarker(frame, 102, 0.08f, viewPose(0.0f, 0.0f, 0.4f, 0.2f, 0.2f, 0.0f),
                              corners, grey));
+    ASSERT_TRUE(tracker.setThreshold(120));
     track(frame);
     EXPECT_EQ(tracker.trackedCount(), 1) << "threshold 120";
     for (int i = 0; i < 3; ++i) {
         tracker.lowerThreshold();
     }
-    tracker.processFrame(shown);
+    tracker.processFrame(frame);
     EXPECT_EQ(tracker.trackedCount(), 0) << "threshold 90";
+    tracker.setAutomaticThreshold();
+    tracker.processFrame(frame);
+    EXPECT_EQ(tracker.trackedCount(), 1) << "automatic";
+}
+
+TEST(MarkerTrackerThreshold, AutomaticUntilAKeyThenManualFrom120) {
+    struct Step {
+        const char* what;  // the call, as the game makes it on a key
+        void (*act)(MarkerTracker&);
+        ThresholdMode mode;
+        int level;
+    };
+    const auto raise = [](MarkerTracker& t) { t.raiseThreshold(); };
+    const auto lower = [](MarkerTracker& t) { t.lowerThreshold(); };
+    const auto automatic = [](MarkerTracker& t) { t.setAutomaticThreshold(); };
+    const Step steps[] = {
+        {"first q from automatic", raise, ThresholdMode::Manual, 130},
+        {"second q", raise, ThresholdMode::Manual, 140},
+        {"a", automatic, ThresholdMode::Automatic, 140},
+        {"first w from automatic", lower, ThresholdMode::Manual, 110},
+        {"w", lower, ThresholdMode::Manual, 100},
+        {"a again", automatic, ThresholdMode::Automatic, 100},
+        {"a while automatic", automatic, ThresholdMode::Automatic, 100},
+    };
+    MarkerTracker tracker;
+    EXPECT_EQ(tracker.getThresholdMode(), ThresholdMode::Automatic) << "the default";
+    for (const Step& s : steps) {
+        s.act(tracker);
+        EXPECT_EQ(tracker.getThresholdMode(), s.mode) << s.what;
+        if (s.mode == ThresholdMode::Manual) {
+            EXPECT_EQ(tracker.getThreshold(), s.level) << s.what;
+        }
+    }
+}
+
+TEST(MarkerTrackerThreshold, SetThresholdTakesLevelsFrom0To255) {
+    struct Case {
+        int level;
+        bool accepted;
+    };
+    const Case cases[] = {{0, true}, {121, true}, {255, true}, {-1, false}, {256, false}};
+    for (const Case& c : cases) {
+        MarkerTracker tracker;
+        tracker.setThreshold(50);
+        tracker.setAutomaticThreshold();
+        EXPECT_EQ(tracker.setThreshold(c.level), c.accepted) << c.level;
+        // A refused level changes nothing: still automatic, the old level kept.
+        EXPECT_EQ(tracker.getThresholdMode(),
+                  c.accepted ? ThresholdMode::Manual : ThresholdMode::Automatic)
+            << c.level;
+        EXPECT_EQ(tracker.getThreshold(), c.accepted ? c.level : 50) << c.level;
+    }
 }
 
 }  // namespace

@@ -159,9 +159,20 @@ TEST(TrackerRobustness, RandomAndAdversarialFrames) {
     for (int i = 0; i < 3000; ++i) {
         const Kind kind = static_cast<Kind>(i % kindCount);
         const cv::Mat frame = makeFrame(kind, rng);
-        // Now and then a new binarisation level, as the keys would.
-        if (rng.uniform(0, 10) == 0) {
-            rng.uniform(0, 2) ? tracker.raiseThreshold() : tracker.lowerThreshold();
+        // Now and then a new binarisation level, as the keys would, or back
+        // to the automatic one.
+        switch (rng.uniform(0, 30)) {
+            case 0:
+                tracker.raiseThreshold();
+                break;
+            case 1:
+                tracker.lowerThreshold();
+                break;
+            case 2:
+                tracker.setAutomaticThreshold();
+                break;
+            default:
+                break;
         }
         tracker.processFrame(frame);
         SCOPED_TRACE(::testing::Message() << "frame " << i << " (" << kindName(kind) << ")");

@@ -1,4 +1,4 @@
-// quorvex-track [--config FILE] [--threshold N] [--focal PX] INPUT...
+// quorvex-track [--config FILE] [--threshold auto|N] [--focal PX] INPUT...
 //
 // Runs the game's marker tracker over image files, folders of images (in name
 // order) and video files, and prints one JSON line per frame with the markers
@@ -28,17 +28,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kDefaultThreshold = 120;
+// The threshold argument's value for the automatic binarisation.
+constexpr int kAutomaticThreshold = -1;
 
 const char kUsage[] =
-    "Usage: quorvex-track [--config FILE] [--threshold N] [--focal PX] INPUT...\n";
+    "Usage: quorvex-track [--config FILE] [--threshold auto|N] [--focal PX] INPUT...\n";
 
 const char kHelp[] =
     "Runs the Quorvex marker tracker over pictures and tells what it sees: the\n"
     "tool to use when a card is not recognised. Take a picture or a short video\n"
     "of the card with the webcam, run this on it, and compare the codes found\n"
-    "with the ones in the marker file; try another --threshold (what the q and w\n"
-    "keys change in the game) when the lighting is unusual.\n"
+    "with the ones in the marker file. By default the picture is binarised\n"
+    "against the brightness around each pixel, as the game does; --threshold N\n"
+    "tries one fixed level instead (what the q and w keys set in the game).\n"
     "\n"
     "INPUT is an image file, a folder of images (read in name order) or a video\n"
     "file. For every frame one line of JSON is printed:\n"
@@ -52,8 +54,9 @@ const char kHelp[] =
     "\n"
     "Options:\n"
     "  --config FILE   marker file (default data/marker.cfg)\n"
-    "  --threshold N   binarisation threshold, an even number from 0 to 254\n"
-    "                  (default 120; the game moves it in steps of 10)\n"
+    "  --threshold auto|N\n"
+    "                  auto (the default): binarise against the local brightness;\n"
+    "                  N: one fixed grey level from 0 to 255\n"
     "  --focal PX      the camera's focal length in pixels for a 640-pixel-wide\n"
     "                  picture, 100 to 5000 (default 400), as the game's --focal;\n"
     "                  pictures of another width scale it\n"
@@ -64,7 +67,7 @@ const char kHelp[] =
 
 struct Arguments {
     std::string config = "data/marker.cfg";
-    int threshold = kDefaultThreshold;
+    int threshold = kAutomaticThreshold;
     float focalPx = CameraModel::kDesignedFocalPx;
     std::vector<std::string> inputs;
 };
@@ -76,12 +79,16 @@ int usageError(const std::string& problem) {
 }
 
 bool parseThreshold(const std::string& text, int& value) {
+    if (text == "auto") {
+        value = kAutomaticThreshold;
+        return true;
+    }
     if (text.empty() || text.size() > 3 ||
         text.find_first_not_of("0123456789") != std::string::npos) {
         return false;
     }
     value = std::stoi(text);
-    return value <= 254 && value % 2 == 0;
+    return value <= 255;
 }
 
 bool parseFocal(const std::string& text, float& value) {
@@ -119,8 +126,8 @@ int parseArguments(int argc, char** argv, Arguments& args) {
                                       value + "'");
                 }
             } else if (!parseThreshold(value, args.threshold)) {
-                return usageError("--threshold takes an even number from 0 to 254, not '" + value +
-                                  "'");
+                return usageError("--threshold takes auto or a number from 0 to 255, not '" +
+                                  value + "'");
             }
         } else {
             return usageError("unknown option " + arg);
@@ -130,15 +137,6 @@ int parseArguments(int argc, char** argv, Arguments& args) {
         return usageError("no INPUT given");
     }
     return -1;
-}
-
-// The game moves the threshold in steps of 10 (wrapping past 255); stepping
-// up reaches every even level.
-bool setThreshold(MarkerTracker& tracker, int level) {
-    for (int step = 0; step < 256 && tracker.getThreshold() != level; ++step) {
-        tracker.raiseThreshold();
-    }
-    return tracker.getThreshold() == level;
 }
 
 class Runner {
@@ -232,9 +230,8 @@ int runTool(int argc, char** argv) {
         std::cerr << "quorvex-track: " << e.what() << "\n";
         return 1;
     }
-    if (!setThreshold(tracker, args.threshold)) {
-        std::cerr << "quorvex-track: cannot set the threshold to " << args.threshold << "\n";
-        return 1;
+    if (args.threshold >= 0) {
+        tracker.setThreshold(args.threshold);
     }
     tracker.setFocalLength(args.focalPx);
     Runner runner(tracker);

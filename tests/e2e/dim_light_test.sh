@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# A game on the virtual desk in a dim room (white paper at grey 50 to 100):
+# with the automatic threshold, the default, the table stands on its card. A
+# fixed threshold of 130 (the first q) sees the whole dim desk as dark and
+# loses the card; a brings the automatic threshold and the table back.
+. "$(dirname "$0")/e2e_lib.sh"
+
+# Counts pixels of a region (x y w h) whose colour passes an fx test.
+count_pixels() {
+  convert "$1" -crop "$4x$5+$2+$3" +repage -fx "$6" -format "%[fx:int(mean*w*h+0.5)]" info:
+}
+tabletop='b>r+0.08'  # the table's blue floor; the desk is tan
+table_pixels() { count_pixels "$1" 200 140 240 200 "$tabletop"; }
+
+export SDL_AUDIODRIVER=dummy
+e2e_start --virtual --windowed --light dim
+E2E_WINDOW=$(e2e_wait_window "Quorvex") || e2e_fail "no window"
+sleep 1
+e2e_key m
+e2e_wait_title "Game" || e2e_fail "m did not start a game"
+sleep 2.5
+e2e_window_shot "$E2E_OUT/dim.png"
+[ "$(table_pixels "$E2E_OUT/dim.png")" -gt 2000 ] || e2e_fail "no table on its card in a dim room"
+# The desk picture itself is dim: its lower band (no table there) is dark.
+dark=$(count_pixels "$E2E_OUT/dim.png" 0 420 640 60 'r<0.45&&g<0.45&&b<0.45')
+[ "$dark" -gt 30000 ] || e2e_fail "the desk is not dim ($dark dark pixels of 38400)"
+
+e2e_key q
+sleep 1.5
+e2e_window_shot "$E2E_OUT/fixed.png"
+[ "$(table_pixels "$E2E_OUT/fixed.png")" -lt 200 ] ||
+  e2e_fail "the table stayed with the fixed threshold 130 in a dim room"
+
+e2e_key a
+sleep 1.5
+e2e_window_shot "$E2E_OUT/automatic.png"
+[ "$(table_pixels "$E2E_OUT/automatic.png")" -gt 2000 ] || e2e_fail "a did not bring the table back"
+
+e2e_key Escape
+e2e_wait_exit 20 || e2e_fail "Escape did not end the program"
+[ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS"
+echo "dim light: ok"
