@@ -12,15 +12,26 @@ count_pixels() {
 tabletop='b>r+0.08'  # the table's blue floor; the desk is tan
 table_pixels() { count_pixels "$1" 200 140 240 200 "$tabletop"; }
 
+# Takes window shots into $1 until the table shows on its card, for up to
+# about ten seconds (the start-of-game fade takes a second, longer on a busy
+# machine).
+wait_for_table() {
+  local try
+  for try in $(seq 20); do
+    e2e_window_shot "$1"
+    [ "$(table_pixels "$1")" -gt 2000 ] && return 0
+    sleep 0.5
+  done
+  return 1
+}
+
 export SDL_AUDIODRIVER=dummy
 e2e_start --virtual --windowed --light dim
 E2E_WINDOW=$(e2e_wait_window "Quorvex") || e2e_fail "no window"
 sleep 1
 e2e_key m
 e2e_wait_title "Game" || e2e_fail "m did not start a game"
-sleep 2.5
-e2e_window_shot "$E2E_OUT/dim.png"
-[ "$(table_pixels "$E2E_OUT/dim.png")" -gt 2000 ] || e2e_fail "no table on its card in a dim room"
+wait_for_table "$E2E_OUT/dim.png" || e2e_fail "no table on its card in a dim room"
 # The desk picture itself is dim: its lower band (no table there) is dark.
 dark=$(count_pixels "$E2E_OUT/dim.png" 0 420 640 60 'r<0.45&&g<0.45&&b<0.45')
 [ "$dark" -gt 30000 ] || e2e_fail "the desk is not dim ($dark dark pixels of 38400)"
@@ -31,10 +42,14 @@ e2e_window_shot "$E2E_OUT/fixed.png"
 [ "$(table_pixels "$E2E_OUT/fixed.png")" -lt 200 ] ||
   e2e_fail "the table stayed with the fixed threshold 130 in a dim room"
 
+# a, then a fresh game: a ball left alone drains every few seconds, and the
+# game-over picture would cover the table. The threshold stays automatic.
 e2e_key a
-sleep 1.5
-e2e_window_shot "$E2E_OUT/automatic.png"
-[ "$(table_pixels "$E2E_OUT/automatic.png")" -gt 2000 ] || e2e_fail "a did not bring the table back"
+e2e_key m
+e2e_wait_title "GUI" || e2e_fail "m did not stop the game"
+e2e_key m
+e2e_wait_title "Game" || e2e_fail "m did not start the second game"
+wait_for_table "$E2E_OUT/automatic.png" || e2e_fail "a did not bring the table back"
 
 e2e_key Escape
 e2e_wait_exit 20 || e2e_fail "Escape did not end the program"
