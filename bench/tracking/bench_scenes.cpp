@@ -126,10 +126,6 @@ const Place kLayout[] = {
     {15288, 0.09f, 0.035f, -8.0f}, {46030, -0.12f, -0.15f, 10.0f}, {36351, 0.12f, -0.15f, -7.0f},
 };
 
-MarkerPose poseOf(const Quaternion& q, const Vector3& t) {
-    return MarkerPose{t.x, t.y, t.z, q.x, q.y, q.z, q.w};
-}
-
 // Draws the cards of kLayout seen from `view`; only cards whose whole sheet is
 // in the picture become truth (a card cut by the picture's edge is drawn too).
 void drawLayout(BenchFrame& f, const DeskView& view) {
@@ -137,14 +133,14 @@ void drawLayout(BenchFrame& f, const DeskView& view) {
         multiplyQuaternions(axisAngleQuaternion({0.0f, 0.0f, 1.0f}, view.roll),
                             multiplyQuaternions(axisAngleQuaternion({1.0f, 0.0f, 0.0f}, -view.tilt),
                                                 axisAngleQuaternion({0.0f, 0.0f, 1.0f}, view.yaw)));
-    const Vector3 aim = markerPointToCamera(poseOf(q, Vector3{0, 0, 0}), 0.0f, -0.035f);
+    const Vector3 aim = markerPointToCamera(MarkerPose{Vector3{0, 0, 0}, q}, 0.0f, -0.035f);
     const MarkerPose table =
-        poseOf(q, Vector3{view.shiftX - aim.x, view.shiftY - aim.y, -view.distance - aim.z});
+        MarkerPose{Vector3{view.shiftX - aim.x, view.shiftY - aim.y, -view.distance - aim.z}, q};
     for (const Place& place : kLayout) {
         const Vector3 at = markerPointToCamera(table, place.x, place.y);
         const Quaternion turned =
             multiplyQuaternions(q, axisAngleQuaternion({0.0f, 0.0f, 1.0f}, place.turnDeg * kDeg));
-        const MarkerPose pose = poseOf(turned, at);
+        const MarkerPose pose = MarkerPose{at, turned};
         const float edge = gameEdge(place.code);
         cv::Point2f sheet[4];
         if (!markerCorners(pose, edge * 8.0f / 6.0f, f.stored.size(), sheet)) {

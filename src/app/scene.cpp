@@ -90,7 +90,7 @@ void Scene::update() {
         MarkerPose card;
         if (tracker->isTracked(kBumperMarkerCodes[i]) &&
             tracker->getRelativePose(kTableMarkerCode, kBumperMarkerCodes[i], card)) {
-            bumpers[i]->setPosition(card.tx, card.ty, card.tz);
+            bumpers[i]->setPosition(card.t.x, card.t.y, card.t.z);
         }
     }
     for (auto& bumper : bumpers) {

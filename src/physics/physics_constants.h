@@ -32,8 +32,9 @@ constexpr float kDefaultWidth = 0.2f;
 constexpr float kDefaultHeight = 0.04f;
 // pi as the drawing code uses it (this decimal, not the full constant).
 constexpr double kPi = 3.14159265359;
-// Degrees to radians factor of the bumper tube (1/180).
-constexpr double kPerHalfTurnDegrees = 0.005555555555555556;
+// Half turns per degree: with pi, the degrees to radians factor of the bumper
+// tube.
+constexpr double kPerHalfTurnDegrees = 1.0 / 180.0;
 
 // Ball: sphere radius (single precision, widened where it reaches ODE),
 // density in kg/m^3, and the y below which it is lost (its start place is in

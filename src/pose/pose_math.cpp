@@ -5,10 +5,10 @@
 namespace quorvex {
 
 void poseToMatrix(MarkerPose pose, float matrix[16]) {
-    const float x = pose.qx;
-    const float y = pose.qy;
-    const float z = pose.qz;
-    const float w = pose.qw;
+    const float x = pose.q.x;
+    const float y = pose.q.y;
+    const float z = pose.q.z;
+    const float w = pose.q.w;
 
     matrix[0] = 1.0f - 2.0f * (y * y + z * z);
     matrix[1] = 2.0f * (x * y + z * w);
@@ -25,9 +25,9 @@ void poseToMatrix(MarkerPose pose, float matrix[16]) {
     matrix[10] = 1.0f - 2.0f * (x * x + y * y);
     matrix[11] = 0.0f;
 
-    matrix[12] = pose.tx;
-    matrix[13] = pose.ty;
-    matrix[14] = pose.tz;
+    matrix[12] = pose.t.x;
+    matrix[13] = pose.t.y;
+    matrix[14] = pose.t.z;
     matrix[15] = 1.0f;
 }
 
@@ -56,36 +56,27 @@ Vector3 rotateVector(Quaternion q, Vector3 v) {
 }
 
 MarkerPose composePoses(MarkerPose first, MarkerPose second) {
-    const Quaternion a{first.qx, first.qy, first.qz, first.qw};
-    const Quaternion b{second.qx, second.qy, second.qz, second.qw};
+    const Quaternion& a = first.q;
+    const Quaternion& b = second.q;
 
-    const Vector3 moved = rotateVector(b, Vector3{first.tx, first.ty, first.tz});
+    const Vector3 moved = rotateVector(b, first.t);
 
     MarkerPose out;
-    out.tx = moved.x + second.tx;
-    out.ty = moved.y + second.ty;
-    out.tz = moved.z + second.tz;
+    out.t.x = moved.x + second.t.x;
+    out.t.y = moved.y + second.t.y;
+    out.t.z = moved.z + second.t.z;
     // Hamilton product b * a: rotate by a first, then by b.
-    out.qw = b.w * a.w - b.x * a.x - b.y * a.y - b.z * a.z;
-    out.qx = b.w * a.x + b.x * a.w + b.y * a.z - b.z * a.y;
-    out.qy = b.w * a.y - b.x * a.z + b.y * a.w + b.z * a.x;
-    out.qz = b.w * a.z + b.x * a.y - b.y * a.x + b.z * a.w;
+    out.q.w = b.w * a.w - b.x * a.x - b.y * a.y - b.z * a.z;
+    out.q.x = b.w * a.x + b.x * a.w + b.y * a.z - b.z * a.y;
+    out.q.y = b.w * a.y - b.x * a.z + b.y * a.w + b.z * a.x;
+    out.q.z = b.w * a.z + b.x * a.y - b.y * a.x + b.z * a.w;
     return out;
 }
 
 MarkerPose invertPose(MarkerPose pose) {
-    const Quaternion conjugate{-pose.qx, -pose.qy, -pose.qz, pose.qw};
-    const Vector3 back = rotateVector(conjugate, Vector3{pose.tx, pose.ty, pose.tz});
-
-    MarkerPose out;
-    out.tx = -back.x;
-    out.ty = -back.y;
-    out.tz = -back.z;
-    out.qx = conjugate.x;
-    out.qy = conjugate.y;
-    out.qz = conjugate.z;
-    out.qw = conjugate.w;
-    return out;
+    const Quaternion conjugate{-pose.q.x, -pose.q.y, -pose.q.z, pose.q.w};
+    const Vector3 back = rotateVector(conjugate, pose.t);
+    return MarkerPose{{-back.x, -back.y, -back.z}, conjugate};
 }
 
 Quaternion rotationToQuaternion(const cv::Matx33f& m) {

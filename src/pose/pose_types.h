@@ -6,6 +6,8 @@
 // y toward the printed top edge, z = x cross y out of the paper.
 #pragma once
 
+#include <type_traits>
+
 namespace quorvex {
 
 struct Vector3 {
@@ -26,13 +28,11 @@ struct Quaternion {
 // marker size, metres) and the rotation from marker axes to camera axes.
 // Stored translation first; the registry copies it as a block of seven floats.
 struct MarkerPose {
-    float tx = 0.0f;
-    float ty = 0.0f;
-    float tz = 0.0f;
-    float qx = 0.0f;
-    float qy = 0.0f;
-    float qz = 0.0f;
-    float qw = 1.0f;
+    Vector3 t;
+    Quaternion q;
 };
+
+static_assert(sizeof(MarkerPose) == 7 * sizeof(float), "a pose is seven packed floats");
+static_assert(std::is_standard_layout<MarkerPose>::value, "a pose is copied as raw floats");
 
 }  // namespace quorvex

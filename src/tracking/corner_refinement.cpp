@@ -16,6 +16,15 @@ constexpr int kStripesPerSide = 8;
 // in a dim room (paper at grey 50) still gives and flat paper does not.
 constexpr int kMinEdgeContrast = 80;
 constexpr int kStripes = 4 * kStripesPerSide;
+// Stripe length in pixels per pixel of the quadrilateral's perimeter: a
+// fifteenth, so that a stripe reaches about an eighth of a side to either side
+// of the edge.
+constexpr double kStripePxPerPerimeterPx = 1.0 / 15.0;
+// Spacing of the stripes as a fraction of the side's length: the side is cut
+// into kStripesPerSide + 1 equal parts and a stripe crosses each inner cut.
+constexpr float kStripeSpacingPerSideLength = 1.0f / (kStripesPerSide + 1);
+// Weight of one stripe's peak in the mean over all the stripes of the quad.
+constexpr double kWeightPerStripe = 1.0 / kStripes;
 
 // Bilinear grey value at (x, y); positions outside the image take the value
 // of the nearest border pixel.
@@ -41,10 +50,10 @@ inline unsigned char bilinear(const cv::Mat& grey, float x, float y) {
 }  // namespace
 
 int MarkerTracker::stripeLength(double perimeter, int maxLength) {
-    if (!(perimeter >= 0.0) || perimeter * 0.06666666666666667 > maxLength) {
+    if (!(perimeter >= 0.0) || perimeter * kStripePxPerPerimeterPx > maxLength) {
         return 0;
     }
-    int n = static_cast<int>(perimeter * 0.06666666666666667);
+    int n = static_cast<int>(perimeter * kStripePxPerPerimeterPx);
     if (n % 2 == 0) {
         ++n;
     }
@@ -146,7 +155,7 @@ bool MarkerTracker::refineCorners(const std::vector<cv::Point>& poly, cv::Point2
         if (!(length > 0.0f)) {
             return false;  // two vertices in one place: no direction
         }
-        const float step = length * 0.1111111119389534f;
+        const float step = length * kStripeSpacingPerSideLength;
         const cv::Point2f u(dx / length, dy / length);
         const cv::Point2f across(-u.y, u.x);
         for (int k = 0; k < kStripesPerSide; ++k) {
@@ -165,7 +174,7 @@ bool MarkerTracker::refineCorners(const std::vector<cv::Point>& poly, cv::Point2
             edgePoints[side * kStripesPerSide + k] = centre + t * across;
         }
     }
-    const double mean = static_cast<double>(peakSum) * 0.03125;
+    const double mean = static_cast<double>(peakSum) * kWeightPerStripe;
     if (static_cast<int>(std::fabs(mean)) < kMinEdgeContrast) {
         return false;  // edges too weak for a printed black border
     }

@@ -144,20 +144,12 @@ MarkerPose viewPose(float x, float y, float distance, float rollRadians, float t
     Quaternion tilt = axisAngleQuaternion(
         {std::cos(tiltAxisRadians), std::sin(tiltAxisRadians), 0.0f}, tiltRadians);
     Quaternion q = multiplyQuaternions(tilt, roll);
-    MarkerPose pose;
-    pose.tx = x;
-    pose.ty = y;
-    pose.tz = -distance;
-    pose.qx = q.x;
-    pose.qy = q.y;
-    pose.qz = q.z;
-    pose.qw = q.w;
-    return pose;
+    return MarkerPose{{x, y, -distance}, q};
 }
 
 Vector3 markerPointToCamera(const MarkerPose& pose, float x, float y) {
     // Rotation matrix of the (normalised) quaternion applied to (x, y, 0).
-    double qx = pose.qx, qy = pose.qy, qz = pose.qz, qw = pose.qw;
+    double qx = pose.q.x, qy = pose.q.y, qz = pose.q.z, qw = pose.q.w;
     double n = std::sqrt(qx * qx + qy * qy + qz * qz + qw * qw);
     if (n > 0) {
         qx /= n;
@@ -169,9 +161,9 @@ Vector3 markerPointToCamera(const MarkerPose& pose, float x, float y) {
     double r10 = 2 * (qx * qy + qz * qw), r11 = 1 - 2 * (qx * qx + qz * qz);
     double r20 = 2 * (qx * qz - qy * qw), r21 = 2 * (qy * qz + qx * qw);
     Vector3 p;
-    p.x = static_cast<float>(r00 * x + r01 * y + pose.tx);
-    p.y = static_cast<float>(r10 * x + r11 * y + pose.ty);
-    p.z = static_cast<float>(r20 * x + r21 * y + pose.tz);
+    p.x = static_cast<float>(r00 * x + r01 * y + pose.t.x);
+    p.y = static_cast<float>(r10 * x + r11 * y + pose.t.y);
+    p.z = static_cast<float>(r20 * x + r21 * y + pose.t.z);
     return p;
 }
 
@@ -191,7 +183,7 @@ namespace {
 // corner truths are not limited by float rounding of the intermediate steps.
 bool projectMarkerPoint(const MarkerPose& pose, double x, double y, cv::Size frameSize,
                         double focal, cv::Point2f& pixel) {
-    double qx = pose.qx, qy = pose.qy, qz = pose.qz, qw = pose.qw;
+    double qx = pose.q.x, qy = pose.q.y, qz = pose.q.z, qw = pose.q.w;
     double n = std::sqrt(qx * qx + qy * qy + qz * qz + qw * qw);
     if (n > 0) {
         qx /= n;
@@ -199,9 +191,9 @@ bool projectMarkerPoint(const MarkerPose& pose, double x, double y, cv::Size fra
         qz /= n;
         qw /= n;
     }
-    double X = (1 - 2 * (qy * qy + qz * qz)) * x + 2 * (qx * qy - qz * qw) * y + pose.tx;
-    double Y = 2 * (qx * qy + qz * qw) * x + (1 - 2 * (qx * qx + qz * qz)) * y + pose.ty;
-    double Z = 2 * (qx * qz - qy * qw) * x + 2 * (qy * qz + qx * qw) * y + pose.tz;
+    double X = (1 - 2 * (qy * qy + qz * qz)) * x + 2 * (qx * qy - qz * qw) * y + pose.t.x;
+    double Y = 2 * (qx * qy + qz * qw) * x + (1 - 2 * (qx * qx + qz * qz)) * y + pose.t.y;
+    double Z = 2 * (qx * qz - qy * qw) * x + 2 * (qy * qz + qx * qw) * y + pose.t.z;
     if (!(Z < -1e-6)) {
         return false;
     }

@@ -192,9 +192,8 @@ void MarkerTracker::examineCandidate() {
     if (!estimateMarkerPose(rotation, translation, centred, e.size, focal)) {
         return;
     }
-    const MarkerPose pose{translation.x, translation.y, translation.z, rotation.x,
-                          rotation.y,    rotation.z,    rotation.w};
-    const float values[7] = {pose.tx, pose.ty, pose.tz, pose.qx, pose.qy, pose.qz, pose.qw};
+    const MarkerPose pose{translation, rotation};
+    const float values[7] = {pose.t.x, pose.t.y, pose.t.z, pose.q.x, pose.q.y, pose.q.z, pose.q.w};
     for (float v : values) {
         if (!std::isfinite(v)) {
             return;

@@ -40,27 +40,6 @@ double wave(double t, double period, double phase) {
     return std::sin(kTwoPi * t / period + phase);
 }
 
-MarkerPose withRotation(const Quaternion& q, float tx, float ty, float tz) {
-    MarkerPose p;
-    p.tx = tx;
-    p.ty = ty;
-    p.tz = tz;
-    p.qx = q.x;
-    p.qy = q.y;
-    p.qz = q.z;
-    p.qw = q.w;
-    return p;
-}
-
-Quaternion rotationOf(const MarkerPose& p) {
-    Quaternion q;
-    q.x = p.qx;
-    q.y = p.qy;
-    q.z = p.qz;
-    q.w = p.qw;
-    return q;
-}
-
 // Light wood: a mid tone with faint grain and a soft fall-off of the light
 // toward the edges. No dark patches, so nothing on it looks like a marker.
 cv::Mat renderBackground(const CameraModel& camera) {
@@ -141,8 +120,8 @@ void VirtualDesk::build(const std::vector<DeskMarker>& markers, bool paced, floa
         const float distance = CameraModel::kDesignedFocalPx * it->size / (6.0f * perCell);
         card.sheet.create(side, side, CV_8UC3);
         card.sheet.setTo(cv::Scalar(kLook.paper[0], kLook.paper[1], kLook.paper[2]));
-        renderMarker(card.sheet, card.code, card.size, withRotation(Quaternion(), 0, 0, -distance),
-                     card.sheetCorners, kLook);
+        renderMarker(card.sheet, card.code, card.size,
+                     MarkerPose{{0.0f, 0.0f, -distance}, Quaternion()}, card.sheetCorners, kLook);
         cards.push_back(card);
     }
     frame.create(camera.heightPx, camera.widthPx, CV_8UC3);
@@ -189,8 +168,8 @@ MarkerPose VirtualDesk::tablePose(double t) const {
                                                 axisAngleQuaternion({0.0f, 0.0f, 1.0f}, yaw)));
     // The middle of the layout (a little in front of the table marker) is
     // where the camera looks.
-    const Vector3 aim = markerPointToCamera(withRotation(q, 0, 0, 0), 0.0f, -0.035f);
-    return withRotation(q, shiftX - aim.x, shiftY - aim.y, -distance - aim.z);
+    const Vector3 aim = markerPointToCamera(MarkerPose{Vector3{}, q}, 0.0f, -0.035f);
+    return MarkerPose{{shiftX - aim.x, shiftY - aim.y, -distance - aim.z}, q};
 }
 
 void VirtualDesk::renderDesk(double t) {
@@ -217,8 +196,8 @@ void VirtualDesk::drawCard(Card& card, const MarkerPose& table, double t) {
     }
     const Vector3 at = markerPointToCamera(table, x, y);
     const Quaternion q =
-        multiplyQuaternions(rotationOf(table), axisAngleQuaternion({0.0f, 0.0f, 1.0f}, card.turn));
-    card.pose = withRotation(q, at.x, at.y, at.z);
+        multiplyQuaternions(table.q, axisAngleQuaternion({0.0f, 0.0f, 1.0f}, card.turn));
+    card.pose = MarkerPose{at, q};
     // A hidden card keeps its pose: the hand is drawn where it lies.
     if ((card.hiddenBy == 1 && leftHidden) || (card.hiddenBy == 2 && rightHidden)) {
         return;
@@ -273,9 +252,7 @@ void VirtualDesk::drawHand(const Card& card) {
     cv::Point2f wrist[4];
     MarkerPose armPose = card.pose;
     const Vector3 armCentre = markerPointToCamera(card.pose, 0.0f, -reach);
-    armPose.tx = armCentre.x;
-    armPose.ty = armCentre.y;
-    armPose.tz = armCentre.z;
+    armPose.t = armCentre;
     if (!markerCorners(armPose, card.size * 1.1f, frame.size(), wrist, camera)) {
         return;
     }

@@ -78,8 +78,8 @@ TEST(CameraSize, A1280By720CameraFollowsThroughToTheProjection) {
     ASSERT_EQ(scene->getMode(), Mode::Game);
     MarkerPose pose;
     ASSERT_TRUE(app->getTracker()->getPose(kTableMarkerCode, pose));
-    EXPECT_NEAR(pose.tz, truth.tz, 0.005f * 0.6f) << "the true distance";
-    EXPECT_NEAR(pose.tx, truth.tx, 0.005f * 0.6f);
+    EXPECT_NEAR(pose.t.z, truth.t.z, 0.005f * 0.6f) << "the true distance";
+    EXPECT_NEAR(pose.t.x, truth.t.x, 0.005f * 0.6f);
 
     // One more frame into the back buffer, not swapped, to read it back.
     scene->setWindow(nullptr);

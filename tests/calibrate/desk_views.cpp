@@ -80,13 +80,13 @@ MarkerPose cardPoseInCamera(const DeskCard& card, const CameraPlacement& placeme
     const cv::Vec3d offset = cv::Vec3d(card.x, card.y, 0.0) - a.position;
     const Quaternion q = rotationToQuaternion(rotation);
     MarkerPose pose;
-    pose.tx = static_cast<float>(a.x.dot(offset));
-    pose.ty = static_cast<float>(a.y.dot(offset));
-    pose.tz = static_cast<float>(a.z.dot(offset));
-    pose.qx = q.x;
-    pose.qy = q.y;
-    pose.qz = q.z;
-    pose.qw = q.w;
+    pose.t.x = static_cast<float>(a.x.dot(offset));
+    pose.t.y = static_cast<float>(a.y.dot(offset));
+    pose.t.z = static_cast<float>(a.z.dot(offset));
+    pose.q.x = q.x;
+    pose.q.y = q.y;
+    pose.q.z = q.z;
+    pose.q.w = q.w;
     return pose;
 }
 

@@ -65,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     }
     for (const quorvex::TrackedMarker& m : t.trackedMarkers()) {
-        const float values[7] = {m.pose.tx, m.pose.ty, m.pose.tz, m.pose.qx,
-                                 m.pose.qy, m.pose.qz, m.pose.qw};
+        const float values[7] = {m.pose.t.x, m.pose.t.y, m.pose.t.z, m.pose.q.x,
+                                 m.pose.q.y, m.pose.q.z, m.pose.q.w};
         for (float v : values) {
             if (!std::isfinite(v)) {
                 __builtin_trap();

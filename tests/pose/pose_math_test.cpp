@@ -12,18 +12,14 @@ namespace {
 
 const float kHalfRoot2 = std::sqrt(0.5f);
 
-MarkerPose makePose(Vector3 t, Quaternion q) {
-    return MarkerPose{t.x, t.y, t.z, q.x, q.y, q.z, q.w};
-}
-
 void expectPoseNear(const MarkerPose& actual, const MarkerPose& expected, float tolerance) {
-    EXPECT_NEAR(actual.tx, expected.tx, tolerance);
-    EXPECT_NEAR(actual.ty, expected.ty, tolerance);
-    EXPECT_NEAR(actual.tz, expected.tz, tolerance);
-    EXPECT_NEAR(actual.qx, expected.qx, tolerance);
-    EXPECT_NEAR(actual.qy, expected.qy, tolerance);
-    EXPECT_NEAR(actual.qz, expected.qz, tolerance);
-    EXPECT_NEAR(actual.qw, expected.qw, tolerance);
+    EXPECT_NEAR(actual.t.x, expected.t.x, tolerance);
+    EXPECT_NEAR(actual.t.y, expected.t.y, tolerance);
+    EXPECT_NEAR(actual.t.z, expected.t.z, tolerance);
+    EXPECT_NEAR(actual.q.x, expected.q.x, tolerance);
+    EXPECT_NEAR(actual.q.y, expected.q.y, tolerance);
+    EXPECT_NEAR(actual.q.z, expected.q.z, tolerance);
+    EXPECT_NEAR(actual.q.w, expected.q.w, tolerance);
 }
 
 // Random poses with unit quaternions and translations of up to a metre.
@@ -32,8 +28,8 @@ MarkerPose randomUnitPose(std::mt19937& rng) {
     std::uniform_real_distribution<float> offset(-1.0f, 1.0f);
     Quaternion q{normal(rng), normal(rng), normal(rng), normal(rng)};
     const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    return makePose(Vector3{offset(rng), offset(rng), offset(rng)},
-                    Quaternion{q.x / n, q.y / n, q.z / n, q.w / n});
+    return MarkerPose{Vector3{offset(rng), offset(rng), offset(rng)},
+                      Quaternion{q.x / n, q.y / n, q.z / n, q.w / n}};
 }
 
 // A point moved by a pose through its OpenGL matrix.
@@ -44,8 +40,8 @@ Vector3 applyMatrix(const float m[16], Vector3 p) {
 }
 
 Vector3 applyPose(const MarkerPose& pose, Vector3 p) {
-    const Vector3 r = rotateVector(Quaternion{pose.qx, pose.qy, pose.qz, pose.qw}, p);
-    return Vector3{r.x + pose.tx, r.y + pose.ty, r.z + pose.tz};
+    const Vector3 r = rotateVector(Quaternion{pose.q.x, pose.q.y, pose.q.z, pose.q.w}, p);
+    return Vector3{r.x + pose.t.x, r.y + pose.t.y, r.z + pose.t.z};
 }
 
 TEST(PoseToMatrix, WorkedExamples) {
@@ -56,19 +52,19 @@ TEST(PoseToMatrix, WorkedExamples) {
     };
     const Case cases[] = {
         {"identity",
-         makePose({0, 0, 0}, {0, 0, 0, 1}),
+         MarkerPose{{0, 0, 0}, {0, 0, 0, 1}},
          {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
         {"translation (1, 2, 3)",
-         makePose({1, 2, 3}, {0, 0, 0, 1}),
+         MarkerPose{{1, 2, 3}, {0, 0, 0, 1}},
          {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1}},
         // Marker x goes to camera y and marker y to camera -x: columns are the
         // images of the axes.
         {"90 degrees about z",
-         makePose({0.5f, 0, -1}, {0, 0, kHalfRoot2, kHalfRoot2}),
+         MarkerPose{{0.5f, 0, -1}, {0, 0, kHalfRoot2, kHalfRoot2}},
          {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0.5f, 0, -1, 1}},
         // Marker y goes to camera z, marker z to camera -y.
         {"90 degrees about x",
-         makePose({0, 0, 0}, {kHalfRoot2, 0, 0, kHalfRoot2}),
+         MarkerPose{{0, 0, 0}, {kHalfRoot2, 0, 0, kHalfRoot2}},
          {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1}},
     };
     for (const Case& c : cases) {
@@ -143,11 +139,11 @@ TEST(RotateVector, QuarterTurnsMoveAxes) {
 }
 
 TEST(ComposePoses, FirstArgumentIsAppliedFirst) {
-    const MarkerPose shift = makePose({1, 0, 0}, {0, 0, 0, 1});
-    const MarkerPose turn = makePose({0, 0, 0}, {0, 0, kHalfRoot2, kHalfRoot2});
-    expectPoseNear(composePoses(shift, turn), makePose({0, 1, 0}, {0, 0, kHalfRoot2, kHalfRoot2}),
+    const MarkerPose shift = MarkerPose{{1, 0, 0}, {0, 0, 0, 1}};
+    const MarkerPose turn = MarkerPose{{0, 0, 0}, {0, 0, kHalfRoot2, kHalfRoot2}};
+    expectPoseNear(composePoses(shift, turn), MarkerPose{{0, 1, 0}, {0, 0, kHalfRoot2, kHalfRoot2}},
                    1e-6f);
-    expectPoseNear(composePoses(turn, shift), makePose({1, 0, 0}, {0, 0, kHalfRoot2, kHalfRoot2}),
+    expectPoseNear(composePoses(turn, shift), MarkerPose{{1, 0, 0}, {0, 0, kHalfRoot2, kHalfRoot2}},
                    1e-6f);
 }
 
@@ -182,9 +178,9 @@ TEST(InvertPose, RoundTripsGiveIdentityAndTheStartPose) {
 TEST(InvertPose, RelativePoseOfTwoMarkers) {
     // Marker A turned a quarter about z at (1, 0, -2); B one unit along A's x
     // axis, turned the same way: B in A's frame is (1, 0, 0) with no rotation.
-    const MarkerPose a = makePose({1, 0, -2}, {0, 0, kHalfRoot2, kHalfRoot2});
-    const MarkerPose b = makePose({1, 1, -2}, {0, 0, kHalfRoot2, kHalfRoot2});
-    expectPoseNear(composePoses(b, invertPose(a)), makePose({1, 0, 0}, {0, 0, 0, 1}), 1e-6f);
+    const MarkerPose a = MarkerPose{{1, 0, -2}, {0, 0, kHalfRoot2, kHalfRoot2}};
+    const MarkerPose b = MarkerPose{{1, 1, -2}, {0, 0, kHalfRoot2, kHalfRoot2}};
+    expectPoseNear(composePoses(b, invertPose(a)), MarkerPose{{1, 0, 0}, {0, 0, 0, 1}}, 1e-6f);
 }
 
 // Rows of a matrix, element (row, column).
@@ -250,11 +246,12 @@ TEST(RotationToQuaternion, RoundTripsThroughPoseToMatrix) {
         const Quaternion q = rotationToQuaternion(rotation);
         // Same rotation, sign chosen by the path: compare up to sign.
         const float sign =
-            (q.x * pose.qx + q.y * pose.qy + q.z * pose.qz + q.w * pose.qw) < 0.0f ? -1.0f : 1.0f;
-        EXPECT_NEAR(sign * q.x, pose.qx, 2e-6f) << "pose " << k;
-        EXPECT_NEAR(sign * q.y, pose.qy, 2e-6f) << "pose " << k;
-        EXPECT_NEAR(sign * q.z, pose.qz, 2e-6f) << "pose " << k;
-        EXPECT_NEAR(sign * q.w, pose.qw, 2e-6f) << "pose " << k;
+            (q.x * pose.q.x + q.y * pose.q.y + q.z * pose.q.z + q.w * pose.q.w) < 0.0f ? -1.0f
+                                                                                       : 1.0f;
+        EXPECT_NEAR(sign * q.x, pose.q.x, 2e-6f) << "pose " << k;
+        EXPECT_NEAR(sign * q.y, pose.q.y, 2e-6f) << "pose " << k;
+        EXPECT_NEAR(sign * q.z, pose.q.z, 2e-6f) << "pose " << k;
+        EXPECT_NEAR(sign * q.w, pose.q.w, 2e-6f) << "pose " << k;
         EXPECT_NEAR(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w, 1.0f, 2e-6f);
     }
 }

@@ -114,12 +114,12 @@ class TrackTool : public ::testing::Test {
                     << "corner " << i << " at " << got << ", expected " << expected;
             }
             const MarkerPose& p = truth->pose;
-            const double distance = std::sqrt(p.tx * p.tx + p.ty * p.ty + p.tz * p.tz);
-            const double t[3] = {p.tx, p.ty, p.tz};
+            const double distance = std::sqrt(p.t.x * p.t.x + p.t.y * p.t.y + p.t.z * p.t.z);
+            const double t[3] = {p.t.x, p.t.y, p.t.z};
             for (int k = 0; k < 3; ++k) {
                 EXPECT_NEAR(t[k], found["t"][k].get<double>(), 0.01 * distance) << "t" << k;
             }
-            const double q[4] = {p.qx, p.qy, p.qz, p.qw};
+            const double q[4] = {p.q.x, p.q.y, p.q.z, p.q.w};
             double dot = 0.0;
             for (int k = 0; k < 4; ++k) {
                 dot += q[k] * found["q"][k].get<double>();
@@ -331,8 +331,8 @@ TEST(TrackToolFocal, TheFocalLengthReachesThePose) {
         float expectedZ;
         const char* what;
     } cases[] = {
-        {"--focal 520 ", truth.tz, "the filming camera's focal length"},
-        {"", truth.tz * 400.0f / 520.0f, "the designed 400 px: too near"},
+        {"--focal 520 ", truth.t.z, "the filming camera's focal length"},
+        {"", truth.t.z * 400.0f / 520.0f, "the designed 400 px: too near"},
     };
     for (const auto& c : cases) {
         const ToolRun run =

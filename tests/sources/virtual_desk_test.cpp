@@ -29,14 +29,14 @@ const std::vector<DeskMarker> kGameMarkers = {{102, 0.08f},   {40400, 0.05f}, {2
 
 // Angle (degrees) between two unit quaternions.
 double angleBetween(const MarkerPose& a, const MarkerPose& b) {
-    const double dot = std::fabs(a.qx * b.qx + a.qy * b.qy + a.qz * b.qz + a.qw * b.qw);
+    const double dot = std::fabs(a.q.x * b.q.x + a.q.y * b.q.y + a.q.z * b.q.z + a.q.w * b.q.w);
     return 2.0 * std::acos(std::min(1.0, dot)) * 180.0 / M_PI;
 }
 
 // Camera-frame direction of the marker's +y axis (toward its printed top).
 cv::Vec3d markerUp(const MarkerPose& p) {
-    return {2 * (p.qx * p.qy - p.qz * p.qw), 1 - 2 * (p.qx * p.qx + p.qz * p.qz),
-            2 * (p.qy * p.qz + p.qx * p.qw)};
+    return {2 * (p.q.x * p.q.y - p.q.z * p.q.w), 1 - 2 * (p.q.x * p.q.x + p.q.z * p.q.z),
+            2 * (p.q.y * p.q.z + p.q.x * p.q.w)};
 }
 
 class DeskTracking : public ::testing::Test {
@@ -76,10 +76,10 @@ TEST_F(DeskTracking, AllSixCardsFoundWhereTheDeskPutThem) {
                 EXPECT_LT(cv::norm(foundCorners[i] - trueCorners[i]), 0.5) << "corner " << i;
             }
             const double distance =
-                std::sqrt(truth.tx * truth.tx + truth.ty * truth.ty + truth.tz * truth.tz);
-            EXPECT_NEAR(truth.tx, found.tx, 0.02 * distance);
-            EXPECT_NEAR(truth.ty, found.ty, 0.02 * distance);
-            EXPECT_NEAR(truth.tz, found.tz, 0.02 * distance);
+                std::sqrt(truth.t.x * truth.t.x + truth.t.y * truth.t.y + truth.t.z * truth.t.z);
+            EXPECT_NEAR(truth.t.x, found.t.x, 0.02 * distance);
+            EXPECT_NEAR(truth.t.y, found.t.y, 0.02 * distance);
+            EXPECT_NEAR(truth.t.z, found.t.z, 0.02 * distance);
             EXPECT_LT(angleBetween(truth, found), 3.0);
         }
     }
@@ -97,16 +97,16 @@ TEST_F(DeskTracking, TableLiesAsAPlayerLaysIt) {
         const cv::Vec3d up = markerUp(table);
         EXPECT_GT(up[1], 0.5) << "printed top must point up the picture";
         EXPECT_LT(up[2], -0.3) << "printed top must point away from the camera";
-        EXPECT_GT(-table.tz, 0.35);
-        EXPECT_LT(-table.tz, 0.65);
+        EXPECT_GT(-table.t.z, 0.35);
+        EXPECT_LT(-table.t.z, 0.65);
         // The buttons lie in front of the table, left and right.
         MarkerPose left, right;
         ASSERT_TRUE(tracker.getRelativePose(kTable, kLeftButton, left));
         ASSERT_TRUE(tracker.getRelativePose(kTable, kRightButton, right));
-        EXPECT_LT(left.tx, -0.08);
-        EXPECT_GT(right.tx, 0.08);
-        EXPECT_LT(left.ty, -0.1);
-        EXPECT_LT(right.ty, -0.1);
+        EXPECT_LT(left.t.x, -0.08);
+        EXPECT_GT(right.t.x, 0.08);
+        EXPECT_LT(left.t.y, -0.1);
+        EXPECT_LT(right.t.y, -0.1);
     }
 }
 
@@ -146,10 +146,10 @@ TEST_F(DeskTracking, SlowSlideAndGentleDrift) {
         for (size_t k = 1; k < track[i].size(); ++k) {
             const MarkerPose& a = track[i][k - 1];
             const MarkerPose& b = track[i][k];
-            EXPECT_LT(std::hypot(b.tx - a.tx, b.ty - a.ty), 0.006)
+            EXPECT_LT(std::hypot(b.t.x - a.t.x, b.t.y - a.t.y), 0.006)
                 << "more than a few mm in the second before t " << k;
-            farthest = std::max<double>(farthest,
-                                        std::hypot(b.tx - track[i][0].tx, b.ty - track[i][0].ty));
+            farthest = std::max<double>(
+                farthest, std::hypot(b.t.x - track[i][0].t.x, b.t.y - track[i][0].t.y));
         }
         EXPECT_GT(farthest, 0.004) << "bumper cards must slide";
     }
@@ -188,12 +188,12 @@ TEST(VirtualDesk, FilmsThroughTheGivenFocalLength) {
         cv::Point2f corners[4];
         ASSERT_TRUE(desk.cardCorners(102, corners));
         const cv::Point2f centre = 0.25f * (corners[0] + corners[1] + corners[2] + corners[3]);
-        EXPECT_NEAR(centre.x - 320.0f, -focal * truth.tx / truth.tz, 1.0f);
+        EXPECT_NEAR(centre.x - 320.0f, -focal * truth.t.x / truth.t.z, 1.0f);
         const double distance =
-            std::sqrt(truth.tx * truth.tx + truth.ty * truth.ty + truth.tz * truth.tz);
-        EXPECT_NEAR(found.tx, truth.tx, 0.005 * distance);
-        EXPECT_NEAR(found.ty, truth.ty, 0.005 * distance);
-        EXPECT_NEAR(found.tz, truth.tz, 0.005 * distance);
+            std::sqrt(truth.t.x * truth.t.x + truth.t.y * truth.t.y + truth.t.z * truth.t.z);
+        EXPECT_NEAR(found.t.x, truth.t.x, 0.005 * distance);
+        EXPECT_NEAR(found.t.y, truth.t.y, 0.005 * distance);
+        EXPECT_NEAR(found.t.z, truth.t.z, 0.005 * distance);
         EXPECT_GE(tracker.trackedCount(), 5) << "the cards stay in view";
     }
 }

@@ -38,18 +38,19 @@ TEST(TrackerFocalLength, TheTrueDistanceWithTheCamerasFocalLength) {
         MarkerPose pose;
         ASSERT_TRUE(tracker.getPose(102, pose)) << c.what;
         const float trueDistance =
-            std::sqrt(truth.tx * truth.tx + truth.ty * truth.ty + truth.tz * truth.tz);
-        const float found = std::sqrt(pose.tx * pose.tx + pose.ty * pose.ty + pose.tz * pose.tz);
+            std::sqrt(truth.t.x * truth.t.x + truth.t.y * truth.t.y + truth.t.z * truth.t.z);
+        const float found =
+            std::sqrt(pose.t.x * pose.t.x + pose.t.y * pose.t.y + pose.t.z * pose.t.z);
         EXPECT_NEAR(found, trueDistance, 0.005f * trueDistance) << c.what;
-        EXPECT_NEAR(pose.tx, truth.tx, 0.005f * trueDistance) << c.what;
-        EXPECT_NEAR(pose.tz, truth.tz, 0.005f * trueDistance) << c.what;
+        EXPECT_NEAR(pose.t.x, truth.t.x, 0.005f * trueDistance) << c.what;
+        EXPECT_NEAR(pose.t.z, truth.t.z, 0.005f * trueDistance) << c.what;
 
         // The designed 400 px in its place puts the card nearer, by 400 / f.
         if (c.focalAt640Px != CameraModel::kDesignedFocalPx) {
             tracker.setFocalLength(CameraModel::kDesignedFocalPx);
             tracker.processFrame(frame);
             ASSERT_TRUE(tracker.getPose(102, pose)) << c.what;
-            EXPECT_NEAR(-pose.tz, -truth.tz * 400.0f / c.focalAt640Px, 0.01f * trueDistance)
+            EXPECT_NEAR(-pose.t.z, -truth.t.z * 400.0f / c.focalAt640Px, 0.01f * trueDistance)
                 << c.what;
         }
     }

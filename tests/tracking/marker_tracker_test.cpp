@@ -73,9 +73,10 @@ TEST_F(TrackerFixture, RenderedMarkersComeBackWithCodeCornersAndPose) {
         MarkerPose pose;
         ASSERT_TRUE(tracker.getPose(v.code, pose));
         const double offset =
-            std::sqrt(std::pow(pose.tx - truth.tx, 2) + std::pow(pose.ty - truth.ty, 2) +
-                      std::pow(pose.tz - truth.tz, 2));
-        EXPECT_LT(offset, 0.01 * v.distance) << "t " << pose.tx << " " << pose.ty << " " << pose.tz;
+            std::sqrt(std::pow(pose.t.x - truth.t.x, 2) + std::pow(pose.t.y - truth.t.y, 2) +
+                      std::pow(pose.t.z - truth.t.z, 2));
+        EXPECT_LT(offset, 0.01 * v.distance)
+            << "t " << pose.t.x << " " << pose.t.y << " " << pose.t.z;
         EXPECT_LT(testing::rotationAngleDegrees(pose, truth), 1.0);
     }
 }
@@ -174,12 +175,12 @@ TEST_F(TrackerFixture, OnlyDarkSquaresOfConfiguredCodesCount) {
 TEST_F(TrackerFixture, RegistryBeforeAnyFrameIsEmpty) {
     MarkerTracker fresh;
     MarkerPose pose;
-    pose.tx = 7.0f;
+    pose.t.x = 7.0f;
     EXPECT_FALSE(fresh.isTracked(102));
     EXPECT_EQ(fresh.trackedCount(), 0);
     EXPECT_FALSE(fresh.getPose(102, pose));
     EXPECT_FALSE(fresh.getRelativePose(102, 102, pose));
-    EXPECT_EQ(pose.tx, 7.0f);
+    EXPECT_EQ(pose.t.x, 7.0f);
     fresh.processFrame(cv::Mat());  // no frame: nothing to find
     EXPECT_EQ(fresh.trackedCount(), 0);
 }
@@ -196,33 +197,34 @@ TEST_F(TrackerFixture, RelativePoses) {
 
     MarkerPose self;
     ASSERT_TRUE(tracker.getRelativePose(102, 102, self));
-    EXPECT_NEAR(self.tx, 0.0f, 1e-5);
-    EXPECT_NEAR(self.ty, 0.0f, 1e-5);
-    EXPECT_NEAR(self.tz, 0.0f, 1e-5);
-    EXPECT_NEAR(std::fabs(self.qw), 1.0f, 1e-5);
+    EXPECT_NEAR(self.t.x, 0.0f, 1e-5);
+    EXPECT_NEAR(self.t.y, 0.0f, 1e-5);
+    EXPECT_NEAR(self.t.z, 0.0f, 1e-5);
+    EXPECT_NEAR(std::fabs(self.q.w), 1.0f, 1e-5);
 
     // The bumper card in the table's frame: about 0.11 m right of the table
     // centre along the table's x axis, whatever the camera sees.
     MarkerPose relative;
     ASSERT_TRUE(tracker.getRelativePose(102, 40400, relative));
-    const Quaternion inverseTable{-table.qx, -table.qy, -table.qz, table.qw};
-    const Quaternion expectedQ =
-        multiplyQuaternions(inverseTable, Quaternion{bumper.qx, bumper.qy, bumper.qz, bumper.qw});
-    const Quaternion d{bumper.tx - table.tx, bumper.ty - table.ty, bumper.tz - table.tz, 0.0f};
-    const Quaternion turned = multiplyQuaternions(
-        multiplyQuaternions(inverseTable, d), Quaternion{table.qx, table.qy, table.qz, table.qw});
-    MarkerPose expected{turned.x,    turned.y,    turned.z,   expectedQ.x,
-                        expectedQ.y, expectedQ.z, expectedQ.w};
-    EXPECT_NEAR(relative.tx, expected.tx, 0.004);
-    EXPECT_NEAR(relative.ty, expected.ty, 0.004);
-    EXPECT_NEAR(relative.tz, expected.tz, 0.004);
+    const Quaternion inverseTable{-table.q.x, -table.q.y, -table.q.z, table.q.w};
+    const Quaternion expectedQ = multiplyQuaternions(
+        inverseTable, Quaternion{bumper.q.x, bumper.q.y, bumper.q.z, bumper.q.w});
+    const Quaternion d{bumper.t.x - table.t.x, bumper.t.y - table.t.y, bumper.t.z - table.t.z,
+                       0.0f};
+    const Quaternion turned =
+        multiplyQuaternions(multiplyQuaternions(inverseTable, d),
+                            Quaternion{table.q.x, table.q.y, table.q.z, table.q.w});
+    MarkerPose expected{{turned.x, turned.y, turned.z}, expectedQ};
+    EXPECT_NEAR(relative.t.x, expected.t.x, 0.004);
+    EXPECT_NEAR(relative.t.y, expected.t.y, 0.004);
+    EXPECT_NEAR(relative.t.z, expected.t.z, 0.004);
     EXPECT_LT(testing::rotationAngleDegrees(relative, expected), 1.5);
 
     MarkerPose untouched;
-    untouched.tx = 3.0f;
+    untouched.t.x = 3.0f;
     EXPECT_FALSE(tracker.getRelativePose(102, 46030, untouched));
     EXPECT_FALSE(tracker.getRelativePose(46030, 102, untouched));
-    EXPECT_EQ(untouched.tx, 3.0f);
+    EXPECT_EQ(untouched.t.x, 3.0f);
 }
 
 TEST_F(TrackerFixture, FrameProcessedTwiceGivesTheSameRegistry) {

@@ -180,8 +180,8 @@ TEST(TrackerRobustness, RandomAndAdversarialFrames) {
         ASSERT_EQ(tracker.trackedCodes().size(), static_cast<size_t>(tracker.trackedCount()));
         for (const TrackedMarker& m : tracker.trackedMarkers()) {
             ASSERT_EQ(configured.count(m.code), 1u) << m.code;
-            const float values[7] = {m.pose.tx, m.pose.ty, m.pose.tz, m.pose.qx,
-                                     m.pose.qy, m.pose.qz, m.pose.qw};
+            const float values[7] = {m.pose.t.x, m.pose.t.y, m.pose.t.z, m.pose.q.x,
+                                     m.pose.q.y, m.pose.q.z, m.pose.q.w};
             for (float v : values) {
                 ASSERT_TRUE(std::isfinite(v));
             }

@@ -50,12 +50,12 @@ inline std::string writeTempFile(const std::string& name, const std::string& tex
 
 // Angle in degrees of the rotation that takes pose a's orientation to b's.
 inline double rotationAngleDegrees(const MarkerPose& a, const MarkerPose& b) {
-    double dot = std::fabs(double(a.qx) * b.qx + double(a.qy) * b.qy + double(a.qz) * b.qz +
-                           double(a.qw) * b.qw);
-    double na = std::sqrt(double(a.qx) * a.qx + double(a.qy) * a.qy + double(a.qz) * a.qz +
-                          double(a.qw) * a.qw);
-    double nb = std::sqrt(double(b.qx) * b.qx + double(b.qy) * b.qy + double(b.qz) * b.qz +
-                          double(b.qw) * b.qw);
+    double dot = std::fabs(double(a.q.x) * b.q.x + double(a.q.y) * b.q.y + double(a.q.z) * b.q.z +
+                           double(a.q.w) * b.q.w);
+    double na = std::sqrt(double(a.q.x) * a.q.x + double(a.q.y) * a.q.y + double(a.q.z) * a.q.z +
+                          double(a.q.w) * a.q.w);
+    double nb = std::sqrt(double(b.q.x) * b.q.x + double(b.q.y) * b.q.y + double(b.q.z) * b.q.z +
+                          double(b.q.w) * b.q.w);
     dot = std::min(1.0, dot / (na * nb));
     return 2.0 * std::acos(dot) * 180.0 / CV_PI;
 }

@@ -5,27 +5,22 @@
 // calibrated, 1 no calibration (an input unreadable, no card, too few or too
 // frontal views), 2 bad arguments.
 #include <opencv2/core/utility.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
+#include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "calibration.h"
+#include "frame_inputs.h"
 #include "tracking/image_source.h"
 #include "tracking/marker_tracker.h"
-#include "tracking/video_source.h"
 
 namespace quorvex::calibrate {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kDefaultSeconds = 15;
 constexpr int kMaxSeconds = 600;
@@ -179,61 +174,14 @@ class CardCollector {
     cv::Size size;
 };
 
-bool unreadable(const std::string& input, const std::string& why) {
-    std::cerr << "quorvex-calibrate: cannot read " << input << ": " << why << "\n";
-    return false;
-}
-
-bool readPicture(CardCollector& cards, const std::string& file) {
-    const cv::Mat image = cv::imread(file, cv::IMREAD_COLOR);
-    if (image.empty()) {
-        return unreadable(file, "not a readable image");
-    }
-    cards.add(image, file);
-    return true;
-}
-
-bool readVideo(CardCollector& cards, const std::string& file) {
-    cv::VideoCapture capture;
-    if (!capture.open(file, cv::CAP_ANY) || !capture.isOpened()) {
-        return unreadable(file, "not a readable image, folder of images or video");
-    }
-    const double fps = capture.get(cv::CAP_PROP_FPS);
-    const long step = fps > kPicturesPerSecond ? std::lround(fps / kPicturesPerSecond) : 1;
-    cv::Mat image;
-    long index = 0;
-    for (; capture.read(image) && !image.empty(); ++index) {
-        if (index % step == 0) {
-            cards.add(image, file + " frame " + std::to_string(index));
-        }
-    }
-    return index > 0 || unreadable(file, "the video holds no readable frame");
-}
-
+// A folder stops at its first unreadable picture; of a video, a few frames a
+// second are taken.
 bool readInput(CardCollector& cards, const std::string& input) {
-    std::error_code error;
-    const fs::file_status status = fs::status(input, error);
-    if (error || !fs::exists(status)) {
-        return unreadable(input, "no such file or folder");
-    }
-    if (fs::is_directory(status)) {
-        std::vector<std::string> files;
-        try {
-            files = VideoSource::listImages(input);
-        } catch (const std::exception& e) {
-            return unreadable(input, e.what());
-        }
-        if (files.empty()) {
-            return unreadable(input, "the folder holds no images");
-        }
-        for (const std::string& file : files) {
-            if (!readPicture(cards, file)) {
-                return false;
-            }
-        }
-        return true;
-    }
-    return cv::haveImageReader(input) ? readPicture(cards, input) : readVideo(cards, input);
+    const tools::FrameInputOptions options{"quorvex-calibrate", true, kPicturesPerSecond};
+    return tools::readFrameInput(
+        input, options, [&cards](const cv::Mat& image, const std::string& file, long frame) {
+            cards.add(image, frame < 0 ? file : file + " frame " + std::to_string(frame));
+        });
 }
 
 // Films for `seconds`, a few pictures per second, with a progress line on

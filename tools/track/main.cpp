@@ -5,28 +5,22 @@
 // found. Exit status: 0 when every input was read, 1 when an input (or the
 // marker file) could not be read, 2 for bad arguments.
 #include <opencv2/core/utility.hpp>
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/videoio.hpp>
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "frame_inputs.h"
 #include "pose/camera_model.h"
 #include "track_output.h"
 #include "tracking/image_source.h"
 #include "tracking/marker_tracker.h"
-#include "tracking/video_source.h"
 
 namespace quorvex {
 namespace {
-
-namespace fs = std::filesystem;
 
 // The threshold argument's value for the automatic binarisation.
 constexpr int kAutomaticThreshold = -1;
@@ -143,61 +137,18 @@ class Runner {
   public:
     explicit Runner(MarkerTracker& tracker) : tracker(tracker) {}
 
-    // Prints the frames of one input; false when it (or part of it) could not be read.
+    // Prints the frames of one input; false when it (or part of it) could not
+    // be read. Every frame of a video is tracked, and a folder goes on past a
+    // picture it cannot read.
     bool run(const std::string& input) {
-        std::error_code error;
-        const fs::file_status status = fs::status(input, error);
-        if (error || !fs::exists(status)) {
-            return unreadable(input, "no such file or folder");
-        }
-        if (fs::is_directory(status)) {
-            std::vector<std::string> files;
-            try {
-                files = VideoSource::listImages(input);
-            } catch (const std::exception& e) {
-                return unreadable(input, e.what());
-            }
-            if (files.empty()) {
-                return unreadable(input, "the folder holds no images");
-            }
-            bool ok = true;
-            for (const std::string& file : files) {
-                ok = picture(file) && ok;
-            }
-            return ok;
-        }
-        if (cv::haveImageReader(input)) {
-            return picture(input);
-        }
-        return video(input);
+        const tools::FrameInputOptions options{"quorvex-track", false, 0.0};
+        return tools::readFrameInput(
+            input, options, [this](const cv::Mat& image, const std::string& file, long frame) {
+                track(image, frame < 0 ? FrameName{file, -1} : FrameName{std::string(), frame});
+            });
     }
 
   private:
-    bool picture(const std::string& file) {
-        const cv::Mat image = cv::imread(file, cv::IMREAD_COLOR);
-        if (image.empty()) {
-            return unreadable(file, "not a readable image");
-        }
-        track(image, FrameName{file, -1});
-        return true;
-    }
-
-    bool video(const std::string& file) {
-        cv::VideoCapture capture;
-        if (!capture.open(file, cv::CAP_ANY) || !capture.isOpened()) {
-            return unreadable(file, "not a readable image, folder of images or video");
-        }
-        cv::Mat image;
-        long index = 0;
-        while (capture.read(image) && !image.empty()) {
-            track(image, FrameName{std::string(), index++});
-        }
-        if (index == 0) {
-            return unreadable(file, "the video holds no readable frame");
-        }
-        return true;
-    }
-
     // `image` is top row first, as files store pictures.
     void track(const cv::Mat& image, const FrameName& name) {
         StillSource source(image, StillSource::RowOrder::TopRowFirst);
@@ -206,11 +157,6 @@ class Runner {
         const auto end = std::chrono::steady_clock::now();
         const double ms = std::chrono::duration<double, std::milli>(end - start).count();
         std::cout << frameJson(name, ms, tracker, image.rows) << std::endl;
-    }
-
-    static bool unreadable(const std::string& input, const std::string& why) {
-        std::cerr << "quorvex-track: cannot read " << input << ": " << why << "\n";
-        return false;
     }
 
     MarkerTracker& tracker;

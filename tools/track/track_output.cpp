@@ -91,10 +91,10 @@ Json frameDocument(const FrameName& name, double milliseconds, const MarkerTrack
             marker["corners"].push_back({static_cast<double>(corner.x),
                                          (pictureHeight - 1) - static_cast<double>(corner.y)});
         }
-        marker["t"] = {static_cast<double>(pose.tx), static_cast<double>(pose.ty),
-                       static_cast<double>(pose.tz)};
-        marker["q"] = {static_cast<double>(pose.qx), static_cast<double>(pose.qy),
-                       static_cast<double>(pose.qz), static_cast<double>(pose.qw)};
+        marker["t"] = {static_cast<double>(pose.t.x), static_cast<double>(pose.t.y),
+                       static_cast<double>(pose.t.z)};
+        marker["q"] = {static_cast<double>(pose.q.x), static_cast<double>(pose.q.y),
+                       static_cast<double>(pose.q.z), static_cast<double>(pose.q.w)};
         document["markers"].push_back(marker);
     }
     return document;
