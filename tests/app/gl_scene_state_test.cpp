@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "app/scene.h"
-#include "render/gl_window.h"
+#include "gl_window.h"
 
 namespace quorvex {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "app/game_rules.h"
 #include "app/scene.h"
+#include "gl_window.h"
 #include "physics/physics_world.h"
-#include "render/gl_window.h"
 #include "render/texture.h"
 #include "tracking/marker_renderer.h"
 #include "tracking/marker_tracker.h"

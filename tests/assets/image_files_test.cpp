@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "test_support.h"
+#include "media_files.h"
 
-namespace quorvex::test {
+namespace quorvex::testing {
 namespace {
 
 struct Picture {
@@ -176,4 +176,4 @@ TEST(OverlayPictures, WordsHaveStrongContrast) {
 }
 
 }  // namespace
-}  // namespace quorvex::test
+}  // namespace quorvex::testing

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <sstream>
 
-#include "test_support.h"
+#include "media_files.h"
 
-namespace quorvex::test {
+namespace quorvex::testing {
 namespace {
 
 struct GameCard {
@@ -52,4 +52,4 @@ TEST(MarkerFile, HasNoBlankLinesAndEndsWithOneLineFeed) {
 }
 
 }  // namespace
-}  // namespace quorvex::test
+}  // namespace quorvex::testing

@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "test_support.h"
+#include "media_files.h"
 
-namespace quorvex::test {
+namespace quorvex::testing {
 namespace {
 
 constexpr int kDpi = 300;
@@ -176,7 +176,7 @@ std::vector<FoundMarker> findMarkers(const GreyImage& image, int page) {
 }
 
 // Renders every page of a PDF to grey pictures.
-std::vector<GreyImage> renderPages(const std::string& pdf, const TempDir& dir) {
+std::vector<GreyImage> renderPages(const std::string& pdf, const TempFolder& dir) {
     const CommandResult render =
         runCommand("pdftoppm -r " + std::to_string(kDpi) + " -gray " + shellQuote(pdf) + " " +
                    shellQuote(dir.file("page")) + " 2>&1");
@@ -268,7 +268,7 @@ std::string hexCode(int code) {
 std::vector<FoundMarker> checkSheet(const std::string& pdf,
                                     const std::vector<ExpectedMarker>& expected, int pageWidthPx,
                                     int pageHeightPx, size_t pageCount) {
-    const TempDir dir;
+    const TempFolder dir;
     const std::vector<GreyImage> pages = renderPages(pdf, dir);
     EXPECT_EQ(pages.size(), pageCount);
     std::vector<FoundMarker> all;
@@ -336,7 +336,7 @@ TEST_P(MarkerSheetPaper, CommittedSheetHoldsTheGameMarkersAtSize) {
 
 TEST_P(MarkerSheetPaper, ToolPrintsTheDefaultMarkerFile) {
     const PaperCase& paper = GetParam();
-    const TempDir dir;
+    const TempFolder dir;
     const std::string pdf = dir.file("sheet.pdf");
     const CommandResult run =
         runCommand("cd " + shellQuote(QUORVEX_SOURCE_DIR) + " && " + QUORVEX_MARKERS_TOOL +
@@ -351,8 +351,8 @@ INSTANTIATE_TEST_SUITE_P(Papers, MarkerSheetPaper, ::testing::ValuesIn(kPapers),
 // Other codes and sizes: names "marker <code>", a solid code, a card too tall
 // to share a page, Windows line ends and comments.
 TEST(MarkerSheet, PrintsAnyListedMarkerOverSeveralPages) {
-    const TempDir dir;
-    dir.write("marker.cfg", "1#0.12; big\r\nffff#0.03\n8001 # 0.05 ;corner\n");
+    const TempFolder dir;
+    dir.writeText("marker.cfg", "1#0.12; big\r\nffff#0.03\n8001 # 0.05 ;corner\n");
     const std::string pdf = dir.file("sheet.pdf");
     const CommandResult run =
         runCommand(std::string(QUORVEX_MARKERS_TOOL) + " --config " +
@@ -413,9 +413,9 @@ class MarkerSheetErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(MarkerSheetErrors, FailsWithStatusAndMessageAndWritesNothing) {
     const ErrorCase& error = GetParam();
-    const TempDir dir;
+    const TempFolder dir;
     if (error.config != nullptr) {
-        dir.write("marker.cfg", error.config);
+        dir.writeText("marker.cfg", error.config);
     }
     const std::string pdf = dir.file("sheet.pdf");
     const CommandResult run = runCommand(
@@ -450,13 +450,12 @@ TEST(MarkerSheet, HelpGoesToStandardOutputWithTheExitStatuses) {
 // An output path that leads to the marker list itself is refused, and the
 // list stays as it was: by the same name, through "./" and through a link.
 TEST(MarkerSheet, RefusesToWriteOverItsOwnMarkerList) {
-    const TempDir dir;
+    const TempFolder dir;
     const std::string list = "66#0.08; table\n";
-    dir.write("marker.cfg", list);
+    dir.writeText("marker.cfg", list);
     const std::string link = dir.file("link.cfg");
     ASSERT_EQ(symlink(dir.file("marker.cfg").c_str(), link.c_str()), 0);
-    const std::string outputs[] = {dir.file("marker.cfg"), dir.path().string() + "/./marker.cfg",
-                                   link};
+    const std::string outputs[] = {dir.file("marker.cfg"), dir.path() + "/./marker.cfg", link};
     for (const std::string& output : outputs) {
         const CommandResult run = runCommand(std::string(QUORVEX_MARKERS_TOOL) + " --config " +
                                              shellQuote(dir.file("marker.cfg")) + " --output " +
@@ -468,4 +467,4 @@ TEST(MarkerSheet, RefusesToWriteOverItsOwnMarkerList) {
 }
 
 }  // namespace
-}  // namespace quorvex::test
+}  // namespace quorvex::testing

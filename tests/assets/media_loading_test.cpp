@@ -8,9 +8,9 @@
 
 #include <cstdlib>
 
-#include "test_support.h"
+#include "media_files.h"
 
-namespace quorvex::test {
+namespace quorvex::testing {
 namespace {
 
 const char* const kPictures[] = {"gui_bg2.bmp", "windows.bmp",  "panel.bmp",   "bumper.bmp",
@@ -83,4 +83,4 @@ TEST_F(MixerTest, MusicLoadsWithItsFullLength) {
 }
 
 }  // namespace
-}  // namespace quorvex::test
+}  // namespace quorvex::testing

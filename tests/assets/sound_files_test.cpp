@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "test_support.h"
+#include "media_files.h"
 
-namespace quorvex::test {
+namespace quorvex::testing {
 namespace {
 
 struct SoundCase {
@@ -139,4 +139,4 @@ TEST(BackgroundMusic, LoopsWithoutClickOrSilence) {
 }
 
 }  // namespace
-}  // namespace quorvex::test
+}  // namespace quorvex::testing

@@ -14,41 +14,19 @@
 #include <vector>
 
 #include "desk_views.h"
-#include "test_files.h"
+#include "game_markers.h"
+#include "temp_folder.h"
+#include "tool_run.h"
 
 namespace quorvex {
 namespace {
 
-using testing::ScratchFolder;
-
-struct ToolRun {
-    int status = -1;
-    std::vector<std::string> lines;  // standard output
-    std::string errors;              // standard error
-};
-
-std::string readAll(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::TempFolder;
+using testing::ToolRun;
 
 // Runs quorvex-calibrate with `args` (already quoted) inside the folder.
-ToolRun runTool(const ScratchFolder& folder, const std::string& args) {
-    const std::string out = folder.file("stdout.txt");
-    const std::string err = folder.file("stderr.txt");
-    const std::string command = "cd '" + folder.path() + "' && '" + QUORVEX_CALIBRATE_EXE + "' " +
-                                args + " > '" + out + "' 2> '" + err + "'";
-    const int raw = std::system(command.c_str());
-    ToolRun run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::istringstream lines(readAll(out));
-    for (std::string line; std::getline(lines, line);) {
-        run.lines.push_back(line);
-    }
-    run.errors = readAll(err);
-    return run;
+ToolRun runTool(const TempFolder& folder, const std::string& args) {
+    return testing::runTool(QUORVEX_CALIBRATE_EXE, args, folder.path(), folder.path());
 }
 
 // Views of the hand-laid cards from every filming placement, top row first
@@ -76,14 +54,14 @@ class CalibrateTool : public ::testing::Test {
         }
     }
 
-    ScratchFolder folder;
+    TempFolder folder;
 };
 
 TEST_F(CalibrateTool, MeasuresTheFocalLengthOfAFolderOfPictures) {
     std::filesystem::create_directory(folder.file("views"));
     writeFolder("views", deskPictures(520.0f, testing::filmingPlacements()));
     // A picture of another size (named to come first after the first one) is left out.
-    folder.writeImage("views/view10b.png", testing::plainPicture(320, 240, {90, 90, 90}));
+    folder.writeImage("views/view10b.png", cv::Mat(240, 320, CV_8UC3, cv::Scalar(90, 90, 90)));
     const ToolRun run = runTool(folder, "--config marker.cfg views");
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_NE(run.errors.find("skipping views/view10b.png"
@@ -122,8 +100,8 @@ TEST_F(CalibrateTool, SaysWhyItCannotCalibrate) {
     const std::vector<testing::CameraPlacement> fromAbove = {{0.5f, 90.0f, 0.0f, 0.0f, 0, 0},
                                                              {0.55f, 90.0f, 40.0f, 0.0f, 0, 0}};
     std::filesystem::create_directory(folder.file("blank"));
-    folder.writeImage("blank/a.png", testing::plainPicture(640, 480, {128, 128, 128}));
-    folder.writeImage("blank/b.png", testing::plainPicture(640, 480, {200, 200, 200}));
+    folder.writeImage("blank/a.png", cv::Mat(480, 640, CV_8UC3, cv::Scalar(128, 128, 128)));
+    folder.writeImage("blank/b.png", cv::Mat(480, 640, CV_8UC3, cv::Scalar(200, 200, 200)));
     std::filesystem::create_directory(folder.file("above"));
     writeFolder("above", deskPictures(520.0f, fromAbove));
     std::filesystem::create_directory(folder.file("one"));

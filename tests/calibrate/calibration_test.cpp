@@ -7,7 +7,8 @@
 #include <string>
 
 #include "desk_views.h"
-#include "test_files.h"
+#include "game_markers.h"
+#include "temp_folder.h"
 #include "tracking/image_source.h"
 #include "tracking/marker_renderer.h"
 #include "tracking/marker_tracker.h"
@@ -64,7 +65,7 @@ PictureCards trackCards(MarkerTracker& tracker, const cv::Mat& stored) {
 }
 
 void configureGameCards(MarkerTracker& tracker) {
-    testing::ScratchFolder folder;
+    testing::TempFolder folder;
     tracker.readMarkerConfig(folder.writeText("marker.cfg", testing::kGameMarkerConfig));
 }
 

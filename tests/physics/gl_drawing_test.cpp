@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "gl_context.h"
+#include "gl_window.h"
 #include "physics/flipper.h"
 #include "physics/physics_world.h"
 #include "physics/side_box.h"
@@ -14,13 +14,13 @@
 namespace quorvex {
 namespace {
 
-using physics_test::GlContext;
+using testing::GlWindow;
 
 class DrawingTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(GlContext::ensure());
-        glViewport(0, 0, GlContext::kWidth, GlContext::kHeight);
+        ASSERT_TRUE(GlWindow::ensureShared());
+        glViewport(0, 0, GlWindow::kWidth, GlWindow::kHeight);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
         glDisable(GL_LIGHTING);
@@ -36,7 +36,7 @@ class DrawingTest : public ::testing::Test {
     }
 
     // Window pixel of table point (x, y, z) under the current matrices.
-    static GlContext::Rgb at(double x, double y, double z = 0) {
+    static GlWindow::Rgb at(double x, double y, double z = 0) {
         GLdouble model[16], proj[16];
         GLint view[4];
         glGetDoublev(GL_MODELVIEW_MATRIX, model);
@@ -44,11 +44,11 @@ class DrawingTest : public ::testing::Test {
         glGetIntegerv(GL_VIEWPORT, view);
         GLdouble wx, wy, wz;
         gluProject(x, y, z, model, proj, view, &wx, &wy, &wz);
-        return GlContext::readPixel(static_cast<int>(wx), static_cast<int>(wy));
+        return GlWindow::readPixel(static_cast<int>(wx), static_cast<int>(wy));
     }
-    static bool isBlack(GlContext::Rgb c) { return c.r < 10 && c.g < 10 && c.b < 10; }
-    static bool isRed(GlContext::Rgb c) { return c.r > 200 && c.g < 30 && c.b < 30; }
-    static bool isWhite(GlContext::Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }
+    static bool isBlack(GlWindow::Rgb c) { return c.r < 10 && c.g < 10 && c.b < 10; }
+    static bool isRed(GlWindow::Rgb c) { return c.r > 200 && c.g < 30 && c.b < 30; }
+    static bool isWhite(GlWindow::Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }
 
     PhysicsWorld world;
 };
@@ -66,7 +66,7 @@ TEST_F(DrawingTest, BoxCoversExactlyItsSize) {
         {-0.012, 0, false}, {0, 0.042, false},    {0, -0.042, false},     {0.009, -0.039, true},
     };
     for (const Probe& p : probes) {
-        const GlContext::Rgb c = at(p.x, p.y);
+        const GlWindow::Rgb c = at(p.x, p.y);
         EXPECT_EQ(isRed(c), p.inside) << "(" << p.x << ", " << p.y << ")";
         if (!p.inside) {
             EXPECT_TRUE(isBlack(c)) << "(" << p.x << ", " << p.y << ")";
@@ -179,7 +179,7 @@ TEST_F(DrawingTest, FrameFloorAndThreeWallsNoneOnThePlayersSide) {
         {"outside", 0, -0.13, 0, false},
     };
     for (const Probe& p : probes) {
-        const GlContext::Rgb c = at(p.x, p.y, p.z);
+        const GlWindow::Rgb c = at(p.x, p.y, p.z);
         EXPECT_EQ(!isBlack(c), p.drawn) << p.what << " " << c.r << "," << c.g << "," << c.b;
     }
     // The guide lines are red where they start at the flippers' places.

@@ -8,22 +8,22 @@
 #include <limits>
 #include <string>
 
-#include "gl_context.h"
+#include "bmp_writer.h"
+#include "gl_window.h"
 #include "physics/ball.h"
 #include "physics/bumper.h"
 #include "physics/flipper.h"
 #include "physics/physics_world.h"
 #include "physics/table_frame.h"
-#include "test_bmp.h"
 
 namespace quorvex {
 namespace {
 
-using physics_test::GlContext;
+using testing::GlWindow;
 
 class GlPieceTest : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(GlContext::ensure()); }
+    void SetUp() override { ASSERT_TRUE(GlWindow::ensureShared()); }
     PhysicsWorld world;
 };
 
@@ -44,7 +44,7 @@ TEST_P(LoadingMessageTest, MessageNamesTheFileAndTheTexture) {
     const std::string path = (dir / "piece.bmp").string();
     fs::remove(path);
     if (GetParam().present) {
-        physics_test::writeBmp(path, 8, 4, 200, 100, 50);
+        testing::writePlainBmp(path, 8, 4, {200, 100, 50});
     }
     ::testing::internal::CaptureStdout();
     TableObject piece(path, &world);
@@ -73,7 +73,7 @@ TEST_F(GlPieceTest, PieceDestructorDeletesItsTexture) {
     const std::string path =
         (fs::temp_directory_path() / ("quorvex_physics_del_" + std::to_string(::getpid()) + ".bmp"))
             .string();
-    physics_test::writeBmp(path, 4, 4, 1, 2, 3);
+    testing::writePlainBmp(path, 4, 4, {1, 2, 3});
     GLuint id = 0;
     {
         ::testing::internal::CaptureStdout();

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "gl_context.h"
+#include "gl_window.h"
 #include "physics/ball.h"
 #include "physics/bumper.h"
 #include "physics/flipper.h"
@@ -35,8 +35,7 @@ struct PlayResult {
 
 class TablePlayTest : public ::testing::TestWithParam<PlayCase> {
   protected:
-    void SetUp() override { ASSERT_TRUE(GlContext::ensure()); }
-    using GlContext = physics_test::GlContext;
+    void SetUp() override { ASSERT_TRUE(testing::GlWindow::ensureShared()); }
 
     PlayResult play(int passes, int keyEvery) {
         PhysicsWorld world;

@@ -22,13 +22,13 @@ const cv::Point2f kModel[4] = {{-0.04f, 0.04f}, {-0.04f, -0.04f}, {0.04f, -0.04f
 // Allocations of the second of two calls, counted around that call alone.
 long allocationsAfterWarmUp(const std::function<void()>& call) {
     call();
-    test::AllocationCount counter;
+    testing::AllocationCount counter;
     call();
     return counter.count();
 }
 
 TEST(PoseAllocations, NoHeapAllocationPerCall) {
-    if (!test::allocationCountingAvailable()) {
+    if (!testing::allocationCountingAvailable()) {
         GTEST_SKIP() << "allocation counting needs glibc and no AddressSanitizer";
     }
     // The counter must see an allocation where there is one: OpenCV's

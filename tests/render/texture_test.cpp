@@ -177,7 +177,7 @@ class GamePictureTest : public TextureTest, public ::testing::WithParamInterface
 
 TEST_P(GamePictureTest, LoadsAtItsOwnSize) {
     const std::string file = std::string(QUORVEX_SOURCE_DIR) + "/data/images/" + GetParam();
-    const std::vector<std::uint8_t> bytes = testing::readFile(file);
+    const std::vector<std::uint8_t> bytes = testing::readBytes(file);
     ASSERT_GE(bytes.size(), 26u) << file;
     const int width = bytes[18] | bytes[19] << 8 | bytes[20] << 16 | bytes[21] << 24;
     const int height = bytes[22] | bytes[23] << 8 | bytes[24] << 16 | bytes[25] << 24;

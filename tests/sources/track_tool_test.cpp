@@ -14,14 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "test_files.h"
+#include "game_markers.h"
+#include "temp_folder.h"
+#include "tool_run.h"
 #include "tracking/marker_renderer.h"
 
 namespace quorvex {
 namespace {
 
 using testing::kGameMarkerConfig;
-using testing::ScratchFolder;
+using testing::TempFolder;
+using testing::ToolRun;
 using Json = nlohmann::json;
 
 // One output line as JSON; a line that is not valid JSON (or not UTF-8)
@@ -30,34 +33,9 @@ Json parseJson(const std::string& line) {
     return Json::parse(line);
 }
 
-struct ToolRun {
-    int status = -1;
-    std::vector<std::string> lines;  // standard output
-    std::string errors;              // standard error
-};
-
-std::string readAll(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Runs quorvex-track with `args` (already quoted) in the folder `cwd`.
-ToolRun runTool(const ScratchFolder& folder, const std::string& args, const std::string& cwd) {
-    const std::string out = folder.file("stdout.txt");
-    const std::string err = folder.file("stderr.txt");
-    const std::string command = "cd '" + cwd + "' && '" + QUORVEX_TRACK_EXE + "' " + args + " > '" +
-                                out + "' 2> '" + err + "'";
-    const int raw = std::system(command.c_str());
-    ToolRun run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::istringstream lines(readAll(out));
-    for (std::string line; std::getline(lines, line);) {
-        run.lines.push_back(line);
-    }
-    run.errors = readAll(err);
-    return run;
+ToolRun runTrack(const TempFolder& folder, const std::string& args, const std::string& cwd) {
+    return testing::runTool(QUORVEX_TRACK_EXE, args, cwd, folder.path());
 }
 
 struct Truth {
@@ -128,14 +106,14 @@ class TrackTool : public ::testing::Test {
         }
     }
 
-    ScratchFolder folder;
+    TempFolder folder;
     std::vector<Truth> truths;
     cv::Mat picture;
     std::string picturePath;
 };
 
 TEST_F(TrackTool, CornersInThePicturesOwnPixels) {
-    const ToolRun run = runTool(folder, config() + quoted(picturePath), folder.path());
+    const ToolRun run = runTrack(folder, config() + quoted(picturePath), folder.path());
     ASSERT_EQ(0, run.status) << run.errors;
     ASSERT_EQ(1u, run.lines.size());
     const Json line = parseJson(run.lines[0]);
@@ -160,7 +138,7 @@ TEST_F(TrackTool, CornersInThePicturesOwnPixels) {
 // A folder in name order (an unreadable picture reported, the rest still
 // read) and a video, whose frames are numbered.
 TEST_F(TrackTool, FoldersAndVideos) {
-    ScratchFolder shots;
+    TempFolder shots;
     shots.writeImage("b.png", picture);
     shots.writeImage("a.png", picture);
     shots.writeText("c.png", std::string("\x89PNG\r\n\x1a\n", 8) + "cut short");
@@ -175,7 +153,7 @@ TEST_F(TrackTool, FoldersAndVideos) {
         }
     }
     const ToolRun run =
-        runTool(folder, config() + quoted(shots.path()) + " " + quoted(video), folder.path());
+        runTrack(folder, config() + quoted(shots.path()) + " " + quoted(video), folder.path());
     EXPECT_EQ(1, run.status);
     EXPECT_NE(std::string::npos, run.errors.find("c.png")) << run.errors;
     ASSERT_EQ(6u, run.lines.size());
@@ -228,7 +206,7 @@ TEST_F(TrackTool, ArgumentsAndExitStatuses) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.what) + ": " + c.args);
-        const ToolRun run = runTool(folder, c.args, folder.path());
+        const ToolRun run = runTrack(folder, c.args, folder.path());
         EXPECT_EQ(c.status, run.status) << run.errors;
         EXPECT_NE(std::string::npos, run.errors.find(c.errorSays)) << run.errors;
         if (c.status == 2) {
@@ -247,7 +225,7 @@ TEST_F(TrackTool, ArgumentsAndExitStatuses) {
 // The tool a player runs when a card is not recognised says so, and reads
 // data/marker.cfg under the folder it is started in.
 TEST_F(TrackTool, HelpAndDefaultMarkerFile) {
-    const ToolRun help = runTool(folder, "--help", folder.path());
+    const ToolRun help = runTrack(folder, "--help", folder.path());
     EXPECT_EQ(0, help.status);
     std::string text;
     for (const std::string& line : help.lines) {
@@ -258,7 +236,7 @@ TEST_F(TrackTool, HelpAndDefaultMarkerFile) {
 
     ASSERT_EQ(0, std::system(("mkdir '" + folder.file("data") + "'").c_str()));
     folder.writeText("data/marker.cfg", kGameMarkerConfig);
-    const ToolRun run = runTool(folder, "scene.png", folder.path());
+    const ToolRun run = runTrack(folder, "scene.png", folder.path());
     ASSERT_EQ(0, run.status) << run.errors;
     ASSERT_EQ(1u, run.lines.size());
     expectScene(parseJson(run.lines[0]));
@@ -267,7 +245,7 @@ TEST_F(TrackTool, HelpAndDefaultMarkerFile) {
 // Names that need escaping still give valid JSON.
 TEST_F(TrackTool, FileNamesAreEscaped) {
     const std::string odd = folder.writeImage("say \"cheese\" \\ now.png", picture);
-    const ToolRun run = runTool(folder, config() + quoted(odd), folder.path());
+    const ToolRun run = runTrack(folder, config() + quoted(odd), folder.path());
     ASSERT_EQ(0, run.status) << run.errors;
     ASSERT_EQ(1u, run.lines.size());
     EXPECT_EQ(odd, parseJson(run.lines[0])["frame"].get<std::string>());
@@ -277,7 +255,7 @@ TEST_F(TrackTool, FileNamesAreEscaped) {
 // U+FFFD in the name.
 TEST_F(TrackTool, FileNamesThatAreNotUtf8AreReplaced) {
     const std::string odd = folder.writeImage("shot-\xff\xfe-\xc3.png", picture);
-    const ToolRun run = runTool(folder, config() + quoted(odd), folder.path());
+    const ToolRun run = runTrack(folder, config() + quoted(odd), folder.path());
     ASSERT_EQ(0, run.status) << run.errors;
     ASSERT_EQ(1u, run.lines.size());
     const std::string replacement = "\xef\xbf\xbd";
@@ -305,7 +283,7 @@ TEST_F(TrackTool, MarkerFileErrorsNameTheLine) {
         SCOPED_TRACE(c.what);
         folder.writeText("bad.cfg", c.text);
         const ToolRun run =
-            runTool(folder, "--config bad.cfg " + quoted(picturePath), folder.path());
+            runTrack(folder, "--config bad.cfg " + quoted(picturePath), folder.path());
         EXPECT_EQ(1, run.status);
         EXPECT_TRUE(run.lines.empty()) << "no frame is tracked with a bad marker file";
         EXPECT_NE(std::string::npos, run.errors.find(c.says)) << run.errors;
@@ -315,7 +293,7 @@ TEST_F(TrackTool, MarkerFileErrorsNameTheLine) {
 // A card filmed by a 520 px camera: --focal 520 gives its true distance,
 // the designed 400 px does not; a focal length out of range is a usage error.
 TEST(TrackToolFocal, TheFocalLengthReachesThePose) {
-    ScratchFolder folder;
+    TempFolder folder;
     folder.writeText("marker.cfg", kGameMarkerConfig);
     CameraModel camera;
     camera.focalPx = 520.0f;
@@ -336,7 +314,7 @@ TEST(TrackToolFocal, TheFocalLengthReachesThePose) {
     };
     for (const auto& c : cases) {
         const ToolRun run =
-            runTool(folder, "--config marker.cfg " + c.focal + "card.png", folder.path());
+            runTrack(folder, "--config marker.cfg " + c.focal + "card.png", folder.path());
         ASSERT_EQ(0, run.status) << c.what << ": " << run.errors;
         ASSERT_EQ(1u, run.lines.size()) << c.what;
         const Json line = parseJson(run.lines[0]);
@@ -345,8 +323,8 @@ TEST(TrackToolFocal, TheFocalLengthReachesThePose) {
     }
     for (const char* bad : {"99", "5001", "wide", ""}) {
         const ToolRun run =
-            runTool(folder, std::string("--config marker.cfg --focal '") + bad + "' card.png",
-                    folder.path());
+            runTrack(folder, std::string("--config marker.cfg --focal '") + bad + "' card.png",
+                     folder.path());
         EXPECT_EQ(2, run.status) << bad;
         EXPECT_NE(std::string::npos, run.errors.find("--focal takes a focal length")) << bad;
     }

@@ -11,15 +11,19 @@
 #include <string>
 #include <thread>
 
-#include "test_files.h"
+#include "temp_folder.h"
 #include "tracking/frame_pacer.h"
 #include "tracking/video_source.h"
 
 namespace quorvex {
 namespace {
 
-using testing::plainPicture;
-using testing::ScratchFolder;
+using testing::TempFolder;
+
+// A BGR picture of one colour.
+cv::Mat plainPicture(int width, int height, const cv::Scalar& bgr) {
+    return cv::Mat(height, width, CV_8UC3, bgr);
+}
 
 cv::Vec3b pixel(const ImageSource& source, int row, int col) {
     return source.currentFrame().at<cv::Vec3b>(row, col);
@@ -28,7 +32,7 @@ cv::Vec3b pixel(const ImageSource& source, int row, int col) {
 // Three pictures written out of name order, a larger one among them, and a
 // file that is not a picture.
 TEST(VideoSource, FolderInNameOrderLoopedAtTheFirstSize) {
-    ScratchFolder folder;
+    TempFolder folder;
     folder.writeImage("b.png", plainPicture(16, 12, cv::Scalar(0, 200, 0)));
     folder.writeImage("c.png", plainPicture(40, 30, cv::Scalar(200, 0, 0)));
     folder.writeImage("a.png", plainPicture(16, 12, cv::Scalar(0, 0, 200)));
@@ -56,7 +60,7 @@ TEST(VideoSource, FolderInNameOrderLoopedAtTheFirstSize) {
 
 // Files store the top row first; the source stores it last.
 TEST(VideoSource, SingleImageStoredBottomRowFirst) {
-    ScratchFolder folder;
+    TempFolder folder;
     cv::Mat picture = plainPicture(8, 6, cv::Scalar(255, 0, 0));
     picture.row(0).setTo(cv::Scalar(0, 0, 255));
     const std::string file = folder.writeImage("red-top.png", picture);
@@ -72,7 +76,7 @@ TEST(VideoSource, SingleImageStoredBottomRowFirst) {
 }
 
 TEST(VideoSource, VideoFileLoopsAtItsOwnRate) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string file = folder.file("clip.avi");
     const int levels[] = {20, 80, 140, 200};
     {
@@ -105,14 +109,14 @@ TEST(VideoSource, VideoFileLoopsAtItsOwnRate) {
 }
 
 TEST(VideoSource, PacesFoldersAndImagesAtThirtyFrames) {
-    ScratchFolder folder;
+    TempFolder folder;
     folder.writeImage("only.png", plainPicture(8, 8, cv::Scalar::all(90)));
     EXPECT_NEAR(30.0, VideoSource(folder.path(), true).framesPerSecond(), 1e-6);
     EXPECT_NEAR(30.0, VideoSource(folder.file("only.png"), true).framesPerSecond(), 1e-6);
 }
 
 TEST(VideoSource, UnreadablePathsNameThePath) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string emptyFolder = folder.file("empty");
     ASSERT_EQ(0, system(("mkdir " + emptyFolder).c_str()));
     folder.writeText("story.txt", "once upon a time\n");
@@ -143,7 +147,7 @@ TEST(VideoSource, UnreadablePathsNameThePath) {
 
 // A picture that vanishes from the folder while it plays is reported by name.
 TEST(VideoSource, PictureGoneWhilePlaying) {
-    ScratchFolder folder;
+    TempFolder folder;
     folder.writeImage("1.png", plainPicture(8, 8, cv::Scalar::all(10)));
     const std::string second = folder.writeImage("2.png", plainPicture(8, 8, cv::Scalar::all(99)));
     VideoSource source(folder.path(), false);

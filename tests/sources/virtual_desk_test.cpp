@@ -9,7 +9,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "test_files.h"
+#include "game_markers.h"
+#include "temp_folder.h"
 #include "tracking/marker_tracker.h"
 #include "tracking/virtual_desk.h"
 
@@ -17,7 +18,7 @@ namespace quorvex {
 namespace {
 
 using testing::kGameMarkerConfig;
-using testing::ScratchFolder;
+using testing::TempFolder;
 
 constexpr int kTable = 102;
 constexpr int kLeftButton = 46030;
@@ -50,7 +51,7 @@ class DeskTracking : public ::testing::Test {
         tracker.processFrame(desk.grabFrame());
     }
 
-    ScratchFolder folder;
+    TempFolder folder;
     VirtualDesk desk{kGameMarkers, false};
     MarkerTracker tracker;
 };
@@ -171,7 +172,7 @@ TEST_F(DeskTracking, SlowSlideAndGentleDrift) {
 // the desk says, and with the same focal length the tracker finds the
 // desk's true poses.
 TEST(VirtualDesk, FilmsThroughTheGivenFocalLength) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string cfg = folder.writeText("marker.cfg", kGameMarkerConfig);
     for (float focal : {450.0f, 520.0f, 600.0f}) {
         SCOPED_TRACE(::testing::Message() << focal << " px");
@@ -226,7 +227,7 @@ TEST(VirtualDesk, PacedAtThirtyFramesPerSecond) {
 
 // The cards come from a marker file: only configured game codes are laid out.
 TEST(VirtualDesk, CardsFromTheMarkerFile) {
-    ScratchFolder folder;
+    TempFolder folder;
     // 0x66 = 102 (table), 0x9dd0 = 40400 (a bumper), 0x1234: not a game card.
     const std::string cfg = folder.writeText("marker.cfg", "66#0.08\n9dd0#0.05\n1234#0.05\n");
     VirtualDesk desk(cfg, false);
@@ -250,7 +251,7 @@ TEST(VirtualDesk, CardsFromTheMarkerFile) {
 // Every configured code is registered under four turned keys; the desk wants
 // each code once with its size.
 TEST(VirtualDesk, ConfiguredMarkersOncePerCode) {
-    ScratchFolder folder;
+    TempFolder folder;
     MarkerTracker tracker;
     tracker.readMarkerConfig(folder.writeText("marker.cfg", kGameMarkerConfig));
     const std::vector<DeskMarker> markers =

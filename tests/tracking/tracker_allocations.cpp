@@ -4,7 +4,7 @@
 // while the second and later frames of one size are tracked.
 #include <gtest/gtest.h>
 
-#include "large_allocations.h"
+#include "allocation_counter.h"
 #include "tracking/desk_light.h"
 #include "tracking_fixtures.h"
 
@@ -31,13 +31,13 @@ cv::Mat sixCards(DeskLight light) {
 }
 
 TEST(TrackerAllocations, NoFrameSizedBufferPerFrame) {
-    if (!test::largeAllocationCountingAvailable()) {
+    if (!testing::allocationCountingAvailable()) {
         GTEST_SKIP() << "allocation counting needs glibc and no AddressSanitizer";
     }
     const std::size_t quarterFrame = 640 * 480 / 4;
     // The counter must see a buffer where there is one.
     {
-        test::LargeAllocationCount counter(quarterFrame);
+        testing::AllocationCount counter(quarterFrame);
         cv::Mat grey(480, 640, CV_8UC1);
         EXPECT_EQ(counter.count(), 1) << "the counter misses a frame-sized buffer";
     }
@@ -56,7 +56,7 @@ TEST(TrackerAllocations, NoFrameSizedBufferPerFrame) {
         }
         tracker.processFrame(frames[0]);  // the first frame sizes the buffers
         ASSERT_EQ(tracker.trackedCount(), 6) << c.what;
-        test::LargeAllocationCount counter(quarterFrame);
+        testing::AllocationCount counter(quarterFrame);
         for (int pass = 0; pass < 3; ++pass) {
             for (const cv::Mat& frame : frames) {
                 tracker.processFrame(frame);

@@ -1,18 +1,16 @@
 // Helpers shared by the tracking tests: the game's marker file and scene setup.
+// Marker files go through writeTempFile (temp_folder.h).
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <fstream>
 #include <opencv2/core.hpp>
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
 #include "tracking/marker_renderer.h"
 #include "tracking/marker_tracker.h"
 
@@ -23,29 +21,6 @@ namespace testing {
 constexpr int kGameCodes[6] = {102, 40400, 24678, 15288, 46030, 36351};
 inline std::string gameConfigText() {
     return "66#0.08;table\n9dd0#0.05\n6066#0.05\n3bb8#0.05\nb3ce#0.05\n8dff#0.05\n";
-}
-
-// Writes `text` to a file in the temporary folder and returns its path. The
-// name carries the process id, since CTest runs tests in parallel processes,
-// and the files go when the process ends.
-inline std::string writeTempFile(const std::string& name, const std::string& text) {
-    struct Written {
-        std::vector<std::string> paths;
-        ~Written() {
-            for (const std::string& p : paths) {
-                std::remove(p.c_str());
-            }
-        }
-    };
-    static Written written;
-    const std::string path = ::testing::TempDir() + "/quorvex-tracking-" +
-                             std::to_string(static_cast<long>(getpid())) + "-" + name;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (std::find(written.paths.begin(), written.paths.end(), path) == written.paths.end()) {
-        written.paths.push_back(path);
-    }
-    return path;
 }
 
 // Angle in degrees of the rotation that takes pose a's orientation to b's.

@@ -1,6 +1,7 @@
-#include "large_allocations.h"
+#include "allocation_counter.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 
 #if defined(__has_feature)
@@ -12,17 +13,17 @@
 #define QUORVEX_NO_ALLOCATION_COUNTING 1
 #endif
 
-namespace quorvex::test {
+namespace quorvex::testing {
 namespace {
 
 // Thread-local, in the program itself: reading them allocates nothing.
 thread_local std::size_t tMinBytes = 0;
 thread_local bool tCounting = false;
-thread_local long tLarge = 0;
+thread_local long tAllocations = 0;
 
 [[maybe_unused]] void note(std::size_t bytes) {
     if (tCounting && bytes >= tMinBytes) {
-        ++tLarge;
+        ++tAllocations;
     }
 }
 
@@ -30,17 +31,17 @@ thread_local long tLarge = 0;
 
 #ifdef QUORVEX_NO_ALLOCATION_COUNTING
 
-bool largeAllocationCountingAvailable() {
+bool allocationCountingAvailable() {
     return false;
 }
 
 #else
 
-bool largeAllocationCountingAvailable() {
+bool allocationCountingAvailable() {
     return true;
 }
 
-}  // namespace quorvex::test
+}  // namespace quorvex::testing
 
 // glibc's allocator under its internal names; free stays glibc's own.
 extern "C" {
@@ -50,32 +51,32 @@ void* __libc_realloc(void* p, std::size_t size);
 void* __libc_memalign(std::size_t alignment, std::size_t size);
 
 void* malloc(std::size_t size) noexcept {
-    quorvex::test::note(size);
+    quorvex::testing::note(size);
     return __libc_malloc(size);
 }
 
 void* calloc(std::size_t count, std::size_t size) noexcept {
-    quorvex::test::note(count * size);
+    quorvex::testing::note(count * size);
     return __libc_calloc(count, size);
 }
 
 void* realloc(void* p, std::size_t size) noexcept {
-    quorvex::test::note(size);
+    quorvex::testing::note(size);
     return __libc_realloc(p, size);
 }
 
 void* memalign(std::size_t alignment, std::size_t size) noexcept {
-    quorvex::test::note(size);
+    quorvex::testing::note(size);
     return __libc_memalign(alignment, size);
 }
 
 void* aligned_alloc(std::size_t alignment, std::size_t size) noexcept {
-    quorvex::test::note(size);
+    quorvex::testing::note(size);
     return __libc_memalign(alignment, size);
 }
 
 int posix_memalign(void** out, std::size_t alignment, std::size_t size) noexcept {
-    quorvex::test::note(size);
+    quorvex::testing::note(size);
     if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) {
         return EINVAL;
     }
@@ -88,21 +89,21 @@ int posix_memalign(void** out, std::size_t alignment, std::size_t size) noexcept
 }
 }
 
-namespace quorvex::test {
+namespace quorvex::testing {
 
 #endif
 
-LargeAllocationCount::LargeAllocationCount(std::size_t minBytes) : start_(tLarge) {
+AllocationCount::AllocationCount(std::size_t minBytes) : start_(tAllocations) {
     tMinBytes = minBytes;
     tCounting = true;
 }
 
-LargeAllocationCount::~LargeAllocationCount() {
+AllocationCount::~AllocationCount() {
     tCounting = false;
 }
 
-long LargeAllocationCount::count() const {
-    return tLarge - start_;
+long AllocationCount::count() const {
+    return tAllocations - start_;
 }
 
-}  // namespace quorvex::test
+}  // namespace quorvex::testing

@@ -71,9 +71,14 @@ inline void writeFile(const std::string& path, const std::vector<std::uint8_t>& 
     }
 }
 
-inline std::vector<std::uint8_t> readFile(const std::string& path) {
+inline std::vector<std::uint8_t> readBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A 24-bit BMP file of one colour, bottom row first.
+inline void writePlainBmp(const std::string& path, int width, int height, Colour colour) {
+    writeFile(path, bmp24Bytes(width, height, [colour](int, int) { return colour; }));
 }
 
 // An 8-bit palette BMP through SDL_SaveBMP: pixel (x, y) has palette index
@@ -121,7 +126,7 @@ inline void writeBmp32(const std::string& path, int width, int height, const Pix
 
 // Bits per pixel recorded in a BMP file's info header.
 inline int bmpBitsPerPixel(const std::string& path) {
-    const std::vector<std::uint8_t> bytes = readFile(path);
+    const std::vector<std::uint8_t> bytes = readBytes(path);
     return bytes.size() < 30 ? -1 : bytes[28] | bytes[29] << 8;
 }
 

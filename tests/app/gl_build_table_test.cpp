@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "app/scene.h"
-#include "gl_context.h"
+#include "bmp_writer.h"
+#include "gl_window.h"
 #include "physics/ball.h"
 #include "physics/bumper.h"
 #include "physics/flipper.h"
@@ -18,13 +19,12 @@
 #include "physics/side_box.h"
 #include "physics/table_frame.h"
 #include "render/texture.h"
-#include "test_bmp.h"
 
 namespace quorvex {
 namespace {
 
 namespace fs = std::filesystem;
-using physics_test::GlContext;
+using testing::GlWindow;
 
 const char* const kPictures[] = {"gui_bg2", "windows",  "panel",   "bumper",
                                  "ball",    "goodluck", "gameover"};
@@ -37,16 +37,16 @@ struct BuildCase {
 class BuildTableTest : public ::testing::TestWithParam<BuildCase> {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(GlContext::ensure());
+        ASSERT_TRUE(GlWindow::ensureShared());
         root = fs::temp_directory_path() / ("quorvex_table_" + std::to_string(::getpid()));
         fs::create_directories(root / "data" / "images");
         for (const char* name : kPictures) {
             if (GetParam().missing && std::string(name) == GetParam().missing) {
                 continue;
             }
-            physics_test::writeBmp(
-                (root / "data" / "images" / (std::string(name) + ".bmp")).string(), 8, 8, 120, 60,
-                30);
+            testing::writePlainBmp(
+                (root / "data" / "images" / (std::string(name) + ".bmp")).string(), 8, 8,
+                {120, 60, 30});
         }
         previous = fs::current_path();
         fs::current_path(root / "data");
