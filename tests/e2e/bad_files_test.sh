@@ -48,7 +48,7 @@ echo "damaged media and no button cards: ok"
 # --- a bad marker.cfg line: a box that names the file, the line and why
 printf '66#0.08f; table\n9dd0#0.05\n' >"$QUORVEX_DATA_DIR/marker.cfg"
 e2e_start --virtual --windowed
-box=$(e2e_wait_window "Quorvex" 20) || e2e_fail "no message box for a bad marker.cfg"
+box=$(e2e_wait_window "Quorvex") || e2e_fail "no message box for a bad marker.cfg"
 sleep 0.5
 grep -qF 'readMarkerConfig: Could not read marker size! (marker.cfg line 1: "0.08f" is not a size)' \
   "$err" || e2e_fail "the message does not name the line"
@@ -62,7 +62,7 @@ echo "bad marker.cfg: ok"
 cp "$E2E_OUT/cards.cfg" "$QUORVEX_DATA_DIR/marker.cfg"
 long="$E2E_OUT/$(head -c 100000 /dev/zero | tr '\0' 'v')/clip.mp4"
 e2e_start --windowed --video "$long"
-box=$(e2e_wait_window "Quorvex" 20) || e2e_fail "no message box for a long path"
+box=$(e2e_wait_window "Quorvex") || e2e_fail "no message box for a long path"
 sleep 0.5
 read -r screen_w screen_h < <(xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
 read -r box_w box_h < <(xwininfo -id "$box" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')

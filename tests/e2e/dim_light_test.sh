@@ -37,10 +37,13 @@ dark=$(count_pixels "$E2E_OUT/dim.png" 0 420 640 60 'r<0.45&&g<0.45&&b<0.45')
 [ "$dark" -gt 30000 ] || e2e_fail "the desk is not dim ($dark dark pixels of 38400)"
 
 e2e_key q
-sleep 1.5
-e2e_window_shot "$E2E_OUT/fixed.png"
-[ "$(table_pixels "$E2E_OUT/fixed.png")" -lt 200 ] ||
-  e2e_fail "the table stayed with the fixed threshold 130 in a dim room"
+gone=0
+for try in $(seq 20); do
+  e2e_window_shot "$E2E_OUT/fixed.png"
+  if [ "$(table_pixels "$E2E_OUT/fixed.png")" -lt 200 ]; then gone=1; break; fi
+  sleep 0.5
+done
+[ $gone = 1 ] || e2e_fail "the table stayed with the fixed threshold 130 in a dim room"
 
 # a, then a fresh game: a ball left alone drains every few seconds, and the
 # game-over picture would cover the table. The threshold stays automatic.

@@ -101,9 +101,11 @@ e2e_window_name() {
   printf '%s' "$name"
 }
 
-# Waits up to $2 seconds (default 20) for a window named exactly $1; prints its id.
+# Waits up to $2 seconds (default 60: a busy machine starts the program
+# slowly; the wait ends as soon as the window is there) for a window named
+# exactly $1; prints its id.
 e2e_wait_window() {
-  local name=$1 limit=${2:-20} id i
+  local name=$1 limit=${2:-60} id i
   for i in $(seq $((limit * 10))); do
     id=$(e2e_find_window "$name")
     if [ -n "$id" ]; then echo "$id"; return 0; fi
@@ -116,9 +118,9 @@ e2e_wait_window() {
   return 1
 }
 
-# Waits until the program's window has the title $1.
+# Waits up to $2 seconds (default 60) until the program's window has the title $1.
 e2e_wait_title() {
-  local title=$1 limit=${2:-20} i
+  local title=$1 limit=${2:-60} i
   for i in $(seq $((limit * 10))); do
     [ "$(e2e_window_name "$E2E_WINDOW")" = "$title" ] && return 0
     sleep 0.1

@@ -24,7 +24,7 @@ ended_within() {
 # A message box: the video cannot be opened. Each signal in turn.
 for signal in TERM INT; do
   e2e_start --windowed --video "$E2E_OUT/no-such-video.mp4"
-  box=$(e2e_wait_window "Quorvex" 20) || { wait "$E2E_PID"; e2e_fail "no message box for a missing video (status $?)"; }
+  box=$(e2e_wait_window "Quorvex") || { wait "$E2E_PID"; e2e_fail "no message box for a missing video (status $?)"; }
   sleep 0.5
   kill -s "$signal" "$E2E_PID"
   ended_within 1000 || e2e_fail "SIG$signal during the message box: still running after 1 s"

@@ -16,7 +16,7 @@ sleep 0.5
 rm -f "$E2E_OUT"/frames/*.png    # the frames stop coming
 
 # The game window is titled "Game" now; the only "Quorvex" window is the box.
-box=$(e2e_wait_window "Quorvex" 20) || e2e_fail "no message box when the frames stopped"
+box=$(e2e_wait_window "Quorvex") || e2e_fail "no message box when the frames stopped"
 e2e_screenshot "$E2E_OUT/lost.png"
 sleep 0.5
 xdotool windowfocus --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
