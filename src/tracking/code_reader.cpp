@@ -4,6 +4,8 @@
 // against this marker's own grey levels (its black ring and the white margin
 // around it), never against a fixed grey value: in a dim room white paper is
 // darker than mid-grey, and in an overexposed picture black ink is lighter.
+// The levels are either one pair for the whole marker or planes across it
+// (CodeLevels).
 #include <algorithm>
 #include <cmath>
 
@@ -55,9 +57,75 @@ bool gridPixel(const cv::Matx33d& h, const cv::Mat& grey, int j, int i, int& val
     return true;
 }
 
+// Least-squares plane g = c0 + c1 j + c2 i through n grey values at grid
+// places (j, i); false when the places lie on one line.
+bool fitPlane(const int* values, const int (*places)[2], int n, cv::Vec3d& plane) {
+    cv::Matx33d normal = cv::Matx33d::zeros();
+    cv::Vec3d right(0.0, 0.0, 0.0);
+    for (int k = 0; k < n; ++k) {
+        const cv::Vec3d x(1.0, places[k][0], places[k][1]);
+        normal += x * x.t();
+        right += values[k] * x;
+    }
+    // The places are whole grid steps apart: a determinant this small means
+    // they are on one line.
+    if (!(std::fabs(cv::determinant(normal)) > 1e-6)) {
+        return false;
+    }
+    plane = normal.inv(cv::DECOMP_LU) * right;
+    return true;
+}
+
+// Twice the level between dark and light at each of the 36 cells (twice, so
+// that the flat level of two whole grey values stays a whole number and
+// 2 x sample compares with it exactly); false when dark and light are less
+// than the contrast floor apart.
+bool flatLevels(int* ring, int* margin, int marginCount, double twiceLevel[36]) {
+    const int dark = median(ring, 20);
+    const int light = median(margin, marginCount);
+    if (light - dark < MarkerTracker::kMinCodeContrast) {
+        return false;
+    }
+    std::fill(twiceLevel, twiceLevel + 36, static_cast<double>(dark + light));
+    return true;
+}
+
+// The same from planes fitted to the ring's and the margin's samples.
+bool slopedLevels(const int* ring, const int (*ringPlaces)[2], const int* margin,
+                  const int (*marginPlaces)[2], int marginCount, double twiceLevel[36]) {
+    cv::Vec3d dark, light;
+    if (!fitPlane(ring, ringPlaces, 20, dark) ||
+        !fitPlane(margin, marginPlaces, marginCount, light)) {
+        return false;
+    }
+    const auto twiceAt = [&](int j, int i) {
+        return dark[0] + light[0] + (dark[1] + light[1]) * j + (dark[2] + light[2]) * i;
+    };
+    for (int i = 0; i < 6; ++i) {
+        for (int j = 0; j < 6; ++j) {
+            const double d = dark[0] + dark[1] * j + dark[2] * i;
+            const double l = light[0] + light[1] * j + light[2] * i;
+            if (!(l - d >= MarkerTracker::kMinCodeContrast)) {
+                return false;
+            }
+            twiceLevel[6 * i + j] = twiceAt(j, i);
+        }
+    }
+    // Planes are only a model of the light: the margin must read light
+    // against them all round, as the ring reads dark. Where it does not (a
+    // shadow too deep, a sharp edge, something dark beside the card) the
+    // levels do not describe this card.
+    for (int k = 0; k < marginCount; ++k) {
+        if (!(2 * margin[k] > twiceAt(marginPlaces[k][0], marginPlaces[k][1]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
-int MarkerTracker::readCode(const cv::Point2f corners[4]) const {
+int MarkerTracker::readCode(const cv::Point2f corners[4], CodeLevels levels) const {
     if (greyImage.empty() || greyImage.type() != CV_8UC1) {
         return -1;
     }
@@ -76,6 +144,7 @@ int MarkerTracker::readCode(const cv::Point2f corners[4]) const {
         }
     }
     int margin[kMarginSamples];
+    int marginPlaces[kMarginSamples][2];
     int marginCount = 0;
     for (int k = -1; k <= 6; ++k) {
         // Rows -1 and 6 in full, columns -1 and 6 between them.
@@ -86,6 +155,8 @@ int MarkerTracker::readCode(const cv::Point2f corners[4]) const {
             }
             int value = 0;
             if (gridPixel(h, greyImage, places[p][0], places[p][1], value)) {
+                marginPlaces[marginCount][0] = places[p][0];
+                marginPlaces[marginCount][1] = places[p][1];
                 margin[marginCount++] = value;
             }
         }
@@ -94,26 +165,31 @@ int MarkerTracker::readCode(const cv::Point2f corners[4]) const {
         return -1;
     }
     int ring[20];
+    int ringPlaces[20][2];
     for (int k = 0; k < 20; ++k) {
         ring[k] = samples[kBorderCells[k]];
+        ringPlaces[k][0] = kBorderCells[k] % 6;
+        ringPlaces[k][1] = kBorderCells[k] / 6;
     }
-    const int dark = median(ring, 20);
-    const int light = median(margin, marginCount);
-    if (light - dark < kMinCodeContrast) {
+    double twiceLevel[36];
+    const bool separated =
+        levels == CodeLevels::Flat
+            ? flatLevels(ring, margin, marginCount, twiceLevel)
+            : slopedLevels(ring, ringPlaces, margin, marginPlaces, marginCount, twiceLevel);
+    if (!separated) {
         return -1;
     }
-    // Dark: below the midpoint of the two levels (twice the sample below
-    // their sum, to stay in whole numbers).
-    const int sum = dark + light;
+    // Dark: below the midpoint of the two levels.
     for (int cell : kBorderCells) {
-        if (2 * samples[cell] >= sum) {
+        if (2 * samples[cell] >= twiceLevel[cell]) {
             return -1;
         }
     }
     int code = 0;
     for (int i = 1; i <= 4; ++i) {
         for (int j = 1; j <= 4; ++j) {
-            code = (code << 1) | (2 * samples[6 * i + j] < sum ? 1 : 0);
+            const int cell = 6 * i + j;
+            code = (code << 1) | (2 * samples[cell] < twiceLevel[cell] ? 1 : 0);
         }
     }
     return code;

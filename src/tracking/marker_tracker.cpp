@@ -168,11 +168,13 @@ void MarkerTracker::examineCandidate() {
     if (!refineCorners(polygon, corners)) {
         return;
     }
-    int code = readCode(corners);
-    if (code < 0) {
-        return;
+    auto entry = markerConfig.find(readCode(corners));
+    if (entry == markerConfig.end()) {
+        // A shadow's edge or a lamp's falloff across the card leaves white
+        // cells on its dark side below the one level of the whole marker:
+        // a second reading lets the level follow the light.
+        entry = markerConfig.find(readCode(corners, CodeLevels::Sloped));
     }
-    auto entry = markerConfig.find(code);
     if (entry == markerConfig.end()) {
         return;
     }

@@ -5,8 +5,9 @@
 // Stages of one frame: grey image, binarisation (automatic: against the mean
 // brightness around each pixel; manual: one fixed level), hole contours of
 // dark regions, four-sided candidates, sub-pixel corners, the code read
-// against the grey levels of the candidate's own ring and margin, the
-// configuration, the pose.
+// against the grey levels of the candidate's own ring and margin (one level
+// for the card; when that gives no configured code, levels that follow the
+// light across it), the configuration, the pose.
 //
 // Pixel coordinates are those of the stored frame (bottom row first): x the
 // column, y the row in storage order, pixel centres on whole numbers.
@@ -41,6 +42,20 @@ struct MarkerConfigEntry {
 enum class ThresholdMode {
     Automatic,  // against the mean brightness around each pixel: follows the room's light
     Manual,     // one fixed grey level for the whole picture, moved by the keys
+};
+
+// How readCode places the level between a marker's dark and light cells.
+enum class CodeLevels {
+    // One level for the whole marker: midway between the median of the ring's
+    // samples and the median of the margin's. Robust to a few stray samples.
+    Flat,
+    // A level per cell: midway between two planes (grey against grid column
+    // and row) fitted to the ring's samples and to the margin's. Follows light
+    // that changes across the card, such as the soft edge of a shadow lying
+    // over half of it, where white cells in the shadow are darker than the
+    // one flat level. Both planes must stay kMinCodeContrast apart at every
+    // cell, and every margin sample must read light against them.
+    Sloped,
 };
 
 class MarkerTracker {
@@ -99,11 +114,11 @@ class MarkerTracker {
     // The code of the 6 x 6 grid whose outer corners (-0.5, -0.5), (-0.5, 5.5),
     // (5.5, 5.5), (5.5, -0.5) lie at corners[0..3] of the grey image. Each
     // cell is dark when its sample lies below the midpoint of this marker's
-    // own levels: the median of the 20 border cells and the median of the
-    // white margin one cell outside them. Returns -1 when the two levels are
+    // own levels, taken from the 20 border cells and the white margin one
+    // cell outside them (see CodeLevels). Returns -1 when the two levels are
     // less than kMinCodeContrast apart, when a border cell is not dark, when a
     // cell could not be sampled or fewer than half the margin samples could.
-    int readCode(const cv::Point2f corners[4]) const;
+    int readCode(const cv::Point2f corners[4], CodeLevels levels = CodeLevels::Flat) const;
     // Grey levels between a marker's ring and margin below which they cannot
     // be told apart from a flat patch with noise.
     static constexpr int kMinCodeContrast = 20;

@@ -1,6 +1,7 @@
 // Reading the 6 x 6 cell grid of a candidate from the grey image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "tracking_fixtures.h"
@@ -56,27 +57,83 @@ TEST_F(CodeReaderFixture, InnerCellsGiveTheCode) {
 
 TEST_F(CodeReaderFixture, CellsReadAgainstTheMarkersOwnLevels) {
     // The margin around the grid, the ring, and the inner cells of code 0x0066.
+    // In even light the sloped levels are flat and read the same, except
+    // exactly on the contrast floor or the midpoint, where their fitted planes
+    // may land a rounding error either side (kEither: not checked).
+    constexpr int kEither = -2;
     struct Case {
         const char* what;
         int margin, ring, dark, light;
-        int code;  // -1: rejected
+        int code;        // -1: rejected
+        int slopedCode;  // the same with CodeLevels::Sloped
     };
     const Case cases[] = {
-        {"printed card in good light", 200, 30, 30, 200, 0x0066},
-        {"dim room: white 60, black 15", 60, 15, 15, 60, 0x0066},
-        {"overexposed: white 255, black 200", 255, 200, 200, 255, 0x0066},
-        {"a flat grey square", 128, 128, 128, 128, -1},
-        {"ring as light as its margin", 200, 200, 30, 200, -1},
-        {"ring and margin 19 apart: too close", 120, 101, 101, 120, -1},
-        {"ring and margin 20 apart", 120, 100, 100, 120, 0x0066},
-        {"cells either side of the midpoint 115", 200, 30, 114, 115, 0x0066},
-        {"cells at the midpoint are light", 200, 30, 115, 115, 0x0000},
-        {"light cells brighter than the margin", 150, 20, 20, 255, 0x0066},
+        {"printed card in good light", 200, 30, 30, 200, 0x0066, 0x0066},
+        {"dim room: white 60, black 15", 60, 15, 15, 60, 0x0066, 0x0066},
+        {"overexposed: white 255, black 200", 255, 200, 200, 255, 0x0066, 0x0066},
+        {"a flat grey square", 128, 128, 128, 128, -1, -1},
+        {"ring as light as its margin", 200, 200, 30, 200, -1, -1},
+        {"ring and margin 19 apart: too close", 120, 101, 101, 120, -1, -1},
+        {"ring and margin 20 apart", 120, 100, 100, 120, 0x0066, kEither},
+        {"cells either side of the midpoint 115", 200, 30, 114, 116, 0x0066, 0x0066},
+        {"cells at the midpoint are light", 200, 30, 115, 115, 0x0000, kEither},
+        {"light cells brighter than the margin", 150, 20, 20, 255, 0x0066, 0x0066},
     };
     for (const Case& c : cases) {
         tracker.greyFrame().setTo(c.margin);
         paintMarker(0x0066, c.dark, c.light, c.ring);
         EXPECT_EQ(tracker.readCode(upright), c.code) << c.what;
+        if (c.slopedCode != kEither) {
+            EXPECT_EQ(tracker.readCode(upright, CodeLevels::Sloped), c.slopedCode)
+                << c.what << ", sloped levels";
+        }
+    }
+}
+
+TEST_F(CodeReaderFixture, SlopedLevelsFollowLightAcrossTheCard) {
+    // Code 0x0066 printed (margin 200, ink 30), then lit by a gain that
+    // changes across the picture's columns (or rows) 0..99; the grid spans
+    // 10..69. Planes follow light that changes over much of the card, such as
+    // a soft shadow's edge; a sharp edge within one cell is beyond them.
+    constexpr int kWrong = -3;  // any result but the printed code
+    struct Case {
+        const char* what;
+        bool alongRows;               // the gain changes down the rows, not along the columns
+        float gainBefore, gainAfter;  // before edgeStart and after edgeEnd
+        int edgeStart, edgeEnd;       // the gain changes linearly between them
+        int flatCode;                 // -1: rejected
+        int slopedCode;
+    };
+    const Case cases[] = {
+        // Its white cells are darker than the one flat level of the card.
+        {"soft shadow over the right half", false, 1.0f, 0.25f, 20, 60, kWrong, 0x0066},
+        {"soft shadow over the left half", false, 0.25f, 1.0f, 20, 60, kWrong, 0x0066},
+        {"soft shadow over the lower half", true, 1.0f, 0.25f, 20, 60, kWrong, 0x0066},
+        // Both read a lamp's gentle falloff.
+        {"lamp falling off across the card", false, 1.0f, 0.3f, 0, 99, 0x0066, 0x0066},
+        // Paper and ink are both black in the shadow: the planes meet there.
+        {"shadow too deep to read", false, 1.0f, 0.0f, 20, 60, kWrong, -1},
+    };
+    for (const Case& c : cases) {
+        cv::Mat& grey = tracker.greyFrame();
+        grey.setTo(kLight);
+        paintMarker(0x0066, kDark, kLight, kDark);
+        for (int y = 0; y < grey.rows; ++y) {
+            for (int x = 0; x < grey.cols; ++x) {
+                const int at = c.alongRows ? y : x;
+                const float t =
+                    std::clamp((at - c.edgeStart) / float(c.edgeEnd - c.edgeStart), 0.0f, 1.0f);
+                const float gain = c.gainBefore + (c.gainAfter - c.gainBefore) * t;
+                grey.at<uchar>(y, x) = cv::saturate_cast<uchar>(grey.at<uchar>(y, x) * gain);
+            }
+        }
+        const int flat = tracker.readCode(upright);
+        if (c.flatCode == kWrong) {
+            EXPECT_NE(flat, 0x0066) << c.what << ": the flat level should not read this";
+        } else {
+            EXPECT_EQ(flat, c.flatCode) << c.what;
+        }
+        EXPECT_EQ(tracker.readCode(upright, CodeLevels::Sloped), c.slopedCode) << c.what;
     }
 }
 
@@ -90,6 +147,7 @@ TEST_F(CodeReaderFixture, MarginMostlyOutsideThePictureRejects) {
     tracker.greyFrame()(cv::Rect(1, 1, 10, 60)).setTo(kDark);
     tracker.greyFrame()(cv::Rect(51, 1, 10, 60)).setTo(kDark);
     EXPECT_EQ(tracker.readCode(whole), -1);
+    EXPECT_EQ(tracker.readCode(whole, CodeLevels::Sloped), -1);
 }
 
 TEST_F(CodeReaderFixture, AnyLightBorderCellRejects) {
@@ -158,6 +216,7 @@ TEST_F(CodeReaderFixture, CellsThatCannotBeSampledReject) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(tracker.readCode(c.corners), -1) << c.what;
+        EXPECT_EQ(tracker.readCode(c.corners, CodeLevels::Sloped), -1) << c.what << ", sloped";
     }
     EXPECT_EQ(tracker.readCode(upright), 0xFFFF) << "the same picture inside the frame";
 }

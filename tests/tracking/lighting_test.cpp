@@ -3,6 +3,8 @@
 // card gives nothing, whatever the light.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <opencv2/imgproc.hpp>
 
 #include "tracking/desk_light.h"
@@ -109,6 +111,59 @@ TEST(TrackingInAnyLight, SixCardsFoundWithTheirCodesAndCorners) {
                     << "card " << cards[k].code << " corner " << i << " " << found[i] << " truth "
                     << truth[k][i];
             }
+        }
+    }
+}
+
+TEST(TrackingInAnyLight, CardUnderASoftShadowEdgeIsFound) {
+    // The table card near the camera with a shadow's soft edge across it: its
+    // white cells in the shadow are darker than the one level that serves the
+    // whole card, and only levels that follow the light read its code.
+    struct Case {
+        const char* what;
+        bool alongRows;     // the light changes down the rows, not along the columns
+        float gain;         // of the light in the shadow
+        float start, span;  // of the shadow's edge, as shares of the card's extent
+    };
+    const Case cases[] = {
+        {"soft edge over the middle half, shadow on the right", false, 0.3f, 0.25f, 0.5f},
+        {"soft edge over the middle half, shadow over the higher rows", true, 0.3f, 0.25f, 0.5f},
+        {"deeper shadow over the right, its edge in the middle", false, 0.2f, 0.4f, 0.4f},
+        {"very soft edge across the whole card, shadow over the higher rows", true, 0.2f, 0.0f,
+         0.8f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cv::RNG rng(77);
+        cv::Mat frame = texturedDesk(rng);
+        cv::Point2f truth[4];
+        ASSERT_TRUE(renderMarker(frame, 102, 0.08f,
+                                 viewPose(0.0f, 0.0f, 0.45f, 20.0f * kDeg, 20.0f * kDeg, 0.0f),
+                                 truth));
+        const cv::Rect box = cv::boundingRect(std::vector<cv::Point2f>(truth, truth + 4));
+        const float start =
+            c.alongRows ? box.y + c.start * box.height : box.x + c.start * box.width;
+        const float span = c.span * (c.alongRows ? box.height : box.width);
+        for (int y = 0; y < frame.rows; ++y) {
+            for (int x = 0; x < frame.cols; ++x) {
+                const float t = std::clamp(((c.alongRows ? y : x) - start) / span, 0.0f, 1.0f);
+                frame.at<cv::Vec3b>(y, x) *= 1.0f + (c.gain - 1.0f) * t;
+            }
+        }
+        blurFrame(frame, 0.6);
+        addNoise(frame, 2.0, rng);
+
+        MarkerTracker tracker;
+        tracker.readMarkerConfig(testing::writeTempFile("shadow.cfg", testing::gameConfigText()));
+        tracker.processFrame(frame);
+        cv::Point2f found[4];
+        if (!tracker.getCorners(102, found)) {
+            ADD_FAILURE() << "the card is not found";
+            continue;
+        }
+        EXPECT_EQ(tracker.trackedCount(), 1);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_LT(cv::norm(found[i] - truth[i]), kCornerTolerancePx) << "corner " << i;
         }
     }
 }
