@@ -131,12 +131,27 @@ bool MarkerTracker::intersectLines(const cv::Vec4f& first, const cv::Vec4f& seco
 }
 
 bool MarkerTracker::refineCorners(const std::vector<cv::Point>& poly, cv::Point2f corners[4]) {
-    if (poly.size() != 4 || greyImage.empty() || greyImage.type() != CV_8UC1) {
+    if (poly.size() != 4) {
         return false;
     }
-    // Closed perimeter of the polygon; stripes reach about an eighth of a side
-    // to either side of it.
-    double perimeter = cv::arcLength(poly, true);
+    const cv::Point2f vertices[4] = {poly[0], poly[1], poly[2], poly[3]};
+    return refineFrom(vertices, cv::arcLength(poly, true), corners);
+}
+
+bool MarkerTracker::refineAgain(const cv::Point2f refined[4], cv::Point2f corners[4]) {
+    // Corner k lies near vertex k + 1 of the polygon it was refined from: the
+    // same turn keeps the order of the corners.
+    const cv::Point2f vertices[4] = {refined[3], refined[0], refined[1], refined[2]};
+    const cv::Mat points(4, 1, CV_32FC2, const_cast<cv::Point2f*>(vertices));
+    return refineFrom(vertices, cv::arcLength(points, true), corners);
+}
+
+bool MarkerTracker::refineFrom(const cv::Point2f poly[4], double perimeter,
+                               cv::Point2f corners[4]) {
+    if (greyImage.empty() || greyImage.type() != CV_8UC1) {
+        return false;
+    }
+    // Stripes reach about an eighth of a side to either side of the polygon.
     const int n = stripeLength(perimeter, greyImage.cols + greyImage.rows);
     if (n == 0) {
         return false;
@@ -147,10 +162,10 @@ bool MarkerTracker::refineCorners(const std::vector<cv::Point>& poly, cv::Point2
     cv::Point2f edgePoints[kStripes];
     long long peakSum = 0;
     for (int side = 0; side < 4; ++side) {
-        const cv::Point a = poly[side];
-        const cv::Point b = poly[(side + 1) % 4];
-        const float dx = static_cast<float>(b.x - a.x);
-        const float dy = static_cast<float>(b.y - a.y);
+        const cv::Point2f a = poly[side];
+        const cv::Point2f b = poly[(side + 1) % 4];
+        const float dx = b.x - a.x;
+        const float dy = b.y - a.y;
         const float length = std::sqrt(dx * dx + dy * dy);
         if (!(length > 0.0f)) {
             return false;  // two vertices in one place: no direction

@@ -2,6 +2,7 @@
 
 #include <opencv2/imgproc/imgproc_c.h>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <opencv2/imgproc.hpp>
@@ -32,11 +33,13 @@ constexpr int kMinBoxArea = 240;
 constexpr double kMinSidePx = 10.0;
 constexpr double kPolygonTolerance = 0.03;
 constexpr double kMinPolygonTolerancePx = 2.0;
-// A card whose corner is clipped in the binary picture (a dark object close
-// by darkens the local mean there) gives a fifth vertex at the cut; a second,
-// coarser approximation takes the cut off. The corners come from the fitted
-// sides, not from these vertices.
-constexpr double kClippedCornerTolerance = 0.06;
+// A card whose corners are clipped in the binary picture (a dark object close
+// by darkens the local mean there; a far card seen steeply loses its acute
+// corners to blur) gives a fifth or sixth vertex at the cuts. Coarser
+// tolerances, tried in turn until at most four vertices are left, take the
+// cuts off: the first that serves keeps the most of the card's outline. The
+// corners come from the fitted sides, not from these vertices.
+constexpr std::array<double, 3> kCoarserTolerances = {0.04, 0.05, 0.06};
 
 }  // namespace
 
@@ -46,6 +49,7 @@ void MarkerTracker::StorageRelease::operator()(CvMemStorage* s) const {
 
 MarkerTracker::MarkerTracker() : storage(cvCreateMemStorage(0)) {
     contourPoints.reserve(1024);
+    hullPoints.reserve(1024);
     polygon.reserve(16);
 }
 
@@ -148,8 +152,21 @@ bool MarkerTracker::quadrilateral(CvSeq* contour) {
     const double perimeter = cv::arcLength(contourPoints, true);
     const double tolerance = std::max(kPolygonTolerance * perimeter, kMinPolygonTolerancePx);
     cv::approxPolyDP(contourPoints, polygon, tolerance, true);
-    if (polygon.size() == 5) {
-        cv::approxPolyDP(contourPoints, polygon, kClippedCornerTolerance * perimeter, true);
+    polygonCoarsened = polygon.size() == 5 || polygon.size() == 6;
+    if (polygonCoarsened) {
+        for (double coarser : kCoarserTolerances) {
+            cv::approxPolyDP(contourPoints, polygon, coarser * perimeter, true);
+            if (polygon.size() < 5) {
+                break;
+            }
+        }
+        if (polygon.size() != 4 || !cv::isContourConvex(polygon)) {
+            // A notch rather than a cut: the ring of a thin, slanted card, a
+            // pixel wide, is broken through to a white code cell. The convex
+            // hull bridges the notch.
+            cv::convexHull(contourPoints, hullPoints);
+            cv::approxPolyDP(hullPoints, polygon, tolerance, true);
+        }
     }
     if (polygon.size() != 4 || !cv::isContourConvex(polygon)) {
         return false;
@@ -167,6 +184,16 @@ void MarkerTracker::examineCandidate() {
     cv::Point2f corners[4];
     if (!refineCorners(polygon, corners)) {
         return;
+    }
+    if (polygonCoarsened) {
+        // A coarse polygon's sides cut across the clipped corners, and the
+        // stripes laid along them partly miss the card's edges; laid along the
+        // sides just found, they cross the edges where they are.
+        cv::Point2f again[4];
+        if (!refineAgain(corners, again)) {
+            return;
+        }
+        std::copy(again, again + 4, corners);
     }
     auto entry = markerConfig.find(readCode(corners));
     if (entry == markerConfig.end()) {

@@ -110,6 +110,10 @@ class MarkerTracker {
     // grey image. Corner k lies where the lines fitted to sides k and k + 1
     // meet. False rejects the candidate (weak or flat edges, parallel sides).
     bool refineCorners(const std::vector<cv::Point>& polygon, cv::Point2f corners[4]);
+    // The same refinement started from corners it gave before (`refined`, in
+    // its order), so that the stripes are laid along the card's sides rather
+    // than along a coarse polygon's; `corners` come in the same order.
+    bool refineAgain(const cv::Point2f refined[4], cv::Point2f corners[4]);
 
     // The code of the 6 x 6 grid whose outer corners (-0.5, -0.5), (-0.5, 5.5),
     // (5.5, 5.5), (5.5, -0.5) lie at corners[0..3] of the grey image. Each
@@ -162,6 +166,9 @@ class MarkerTracker {
     // clearly four-sided convex polygon.
     bool quadrilateral(CvSeq* contour);
     void examineCandidate();
+    // refineCorners from the four vertices `poly` whose closed perimeter is
+    // `perimeter` pixels.
+    bool refineFrom(const cv::Point2f poly[4], double perimeter, cv::Point2f corners[4]);
     // One stripe's responses (n - 2 values) from its three rows.
     void edgeResponses(const unsigned char* rows, int n, int* responses) const;
     void sampleStripe(cv::Point2f centre, cv::Point2f along, int n, unsigned char* rows) const;
@@ -185,6 +192,8 @@ class MarkerTracker {
     LocalThresholdBuffers localBuffers;
     std::vector<cv::Point> contourPoints;
     std::vector<cv::Point> polygon;
+    std::vector<cv::Point> hullPoints;
+    bool polygonCoarsened = false;  // the candidate's polygon came from a coarser tolerance
     std::vector<unsigned char> stripeSamples;
     std::vector<int> stripeResponses;
 };
