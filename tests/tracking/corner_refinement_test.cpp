@@ -140,6 +140,43 @@ TEST_F(RefineFixture, RenderedSharpMarkerCornersWithinATenthOfAPixel) {
     }
 }
 
+TEST_F(RefineFixture, RefiningAgainFromCoarseVerticesFindsTheCorners) {
+    // A 5 cm card at 50 cm, tilted, and a polygon whose vertices are pulled
+    // `cut` pixels towards its centre, as a coarse polygon cuts a clipped
+    // outline's corners: the stripes laid along its sides partly miss the
+    // card's edges, and the first corners are off. Refined again from those
+    // corners, the stripes cross the edges where they are, and the order of
+    // the corners holds.
+    const float cuts[] = {2.0f, 3.0f};
+    cv::Mat frame = testing::whiteFrame();
+    cv::Point2f truth[4];
+    ASSERT_TRUE(
+        renderMarker(frame, 40400, 0.05f, viewPose(0.01f, 0.0f, 0.5f, 0.5f, 0.9f, 0.3f), truth));
+    setGrey(frame);
+    const cv::Point2f centre = (truth[0] + truth[1] + truth[2] + truth[3]) * 0.25f;
+    for (float cut : cuts) {
+        std::vector<cv::Point> poly;
+        for (int k = 0; k < 4; ++k) {
+            const cv::Point2f p = truth[(k + 3) % 4];
+            const cv::Point2f inward =
+                (centre - p) * (cut / static_cast<float>(cv::norm(centre - p)));
+            poly.emplace_back(cvRound(p.x + inward.x), cvRound(p.y + inward.y));
+        }
+        cv::Point2f first[4], again[4];
+        ASSERT_TRUE(tracker.refineCorners(poly, first)) << "cut " << cut;
+        double firstError = 0.0;
+        for (int k = 0; k < 4; ++k) {
+            firstError = std::max(firstError, cv::norm(first[k] - truth[k]));
+        }
+        EXPECT_GT(firstError, 0.3) << "cut " << cut << ": the coarse start no longer matters";
+        ASSERT_TRUE(tracker.refineAgain(first, again)) << "cut " << cut;
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_LT(cv::norm(again[k] - truth[k]), 0.1)
+                << "cut " << cut << ", corner " << k << " at " << again[k] << " truth " << truth[k];
+        }
+    }
+}
+
 TEST_F(RefineFixture, EdgeContrastDecides) {
     // A square of `ink` on `paper`; the steepest fall of a sharp edge is about
     // 4 x (paper - ink) and must reach 80 on average: a step of 20 grey levels.
