@@ -20,10 +20,10 @@ namespace {
 constexpr int kBorderCells[20] = {0, 30, 1, 31, 2,  32, 3,  33, 4,  34,
                                   5, 35, 6, 11, 12, 17, 18, 23, 24, 29};
 
-// The margin is sampled one cell outside the ring, all round: grid rows and
-// columns -1 and 6, 28 places. At least half of them must lie in the picture.
-constexpr int kMarginSamples = 28;
-constexpr int kMinMarginSamples = kMarginSamples / 2;
+// The margin (MarkerTracker::kMarginSamples places) is sampled one cell
+// outside the ring, all round: grid rows and columns -1 and 6. At least half
+// of the places must lie in the picture.
+constexpr int kMinMarginSamples = MarkerTracker::kMarginSamples / 2;
 
 // Median of n values (reorders them).
 int median(int* values, int n) {
@@ -80,7 +80,14 @@ bool fitPlane(const int* values, const int (*places)[2], int n, cv::Vec3d& plane
 // that the flat level of two whole grey values stays a whole number and
 // 2 x sample compares with it exactly); false when dark and light are less
 // than the contrast floor apart.
-bool flatLevels(int* ring, int* margin, int marginCount, double twiceLevel[36]) {
+bool flatLevels(const int* ringSamples, const int* marginSamples, int marginCount,
+                double twiceLevel[36]) {
+    // The medians reorder their values: they work on copies, so that each
+    // sample keeps its place for the sloped levels.
+    int ring[20];
+    int margin[MarkerTracker::kMarginSamples];
+    std::copy(ringSamples, ringSamples + 20, ring);
+    std::copy(marginSamples, marginSamples + marginCount, margin);
     const int dark = median(ring, 20);
     const int light = median(margin, marginCount);
     if (light - dark < MarkerTracker::kMinCodeContrast) {
@@ -126,26 +133,28 @@ bool slopedLevels(const int* ring, const int (*ringPlaces)[2], const int* margin
 }  // namespace
 
 int MarkerTracker::readCode(const cv::Point2f corners[4], CodeLevels levels) const {
+    GridSamples grid;
+    return sampleGrid(corners, grid) ? classifyCells(grid, levels) : -1;
+}
+
+bool MarkerTracker::sampleGrid(const cv::Point2f corners[4], GridSamples& grid) const {
     if (greyImage.empty() || greyImage.type() != CV_8UC1) {
-        return -1;
+        return false;
     }
     const cv::Matx33d h = homographyFromFourPoints(kGridCorners, corners);
     // A singular system (corners on a line or in one place) leaves a matrix
     // that sends every cell to one point.
     if (!(std::fabs(cv::determinant(h)) > 0.0)) {
-        return -1;
+        return false;
     }
-    int samples[36];
     for (int i = 0; i < 6; ++i) {
         for (int j = 0; j < 6; ++j) {
-            if (!gridPixel(h, greyImage, j, i, samples[6 * i + j])) {
-                return -1;
+            if (!gridPixel(h, greyImage, j, i, grid.cells[6 * i + j])) {
+                return false;
             }
         }
     }
-    int margin[kMarginSamples];
-    int marginPlaces[kMarginSamples][2];
-    int marginCount = 0;
+    grid.marginCount = 0;
     for (int k = -1; k <= 6; ++k) {
         // Rows -1 and 6 in full, columns -1 and 6 between them.
         const int places[4][2] = {{k, -1}, {k, 6}, {-1, k}, {6, k}};
@@ -155,33 +164,34 @@ int MarkerTracker::readCode(const cv::Point2f corners[4], CodeLevels levels) con
             }
             int value = 0;
             if (gridPixel(h, greyImage, places[p][0], places[p][1], value)) {
-                marginPlaces[marginCount][0] = places[p][0];
-                marginPlaces[marginCount][1] = places[p][1];
-                margin[marginCount++] = value;
+                grid.marginPlaces[grid.marginCount][0] = places[p][0];
+                grid.marginPlaces[grid.marginCount][1] = places[p][1];
+                grid.margin[grid.marginCount++] = value;
             }
         }
     }
-    if (marginCount < kMinMarginSamples) {
-        return -1;
-    }
+    return grid.marginCount >= kMinMarginSamples;
+}
+
+int MarkerTracker::classifyCells(const GridSamples& grid, CodeLevels levels) {
     int ring[20];
     int ringPlaces[20][2];
     for (int k = 0; k < 20; ++k) {
-        ring[k] = samples[kBorderCells[k]];
+        ring[k] = grid.cells[kBorderCells[k]];
         ringPlaces[k][0] = kBorderCells[k] % 6;
         ringPlaces[k][1] = kBorderCells[k] / 6;
     }
     double twiceLevel[36];
-    const bool separated =
-        levels == CodeLevels::Flat
-            ? flatLevels(ring, margin, marginCount, twiceLevel)
-            : slopedLevels(ring, ringPlaces, margin, marginPlaces, marginCount, twiceLevel);
+    const bool separated = levels == CodeLevels::Flat
+                               ? flatLevels(ring, grid.margin, grid.marginCount, twiceLevel)
+                               : slopedLevels(ring, ringPlaces, grid.margin, grid.marginPlaces,
+                                              grid.marginCount, twiceLevel);
     if (!separated) {
         return -1;
     }
     // Dark: below the midpoint of the two levels.
     for (int cell : kBorderCells) {
-        if (2 * samples[cell] >= twiceLevel[cell]) {
+        if (2 * grid.cells[cell] >= twiceLevel[cell]) {
             return -1;
         }
     }
@@ -189,7 +199,7 @@ int MarkerTracker::readCode(const cv::Point2f corners[4], CodeLevels levels) con
     for (int i = 1; i <= 4; ++i) {
         for (int j = 1; j <= 4; ++j) {
             const int cell = 6 * i + j;
-            code = (code << 1) | (2 * samples[cell] < twiceLevel[cell] ? 1 : 0);
+            code = (code << 1) | (2 * grid.cells[cell] < twiceLevel[cell] ? 1 : 0);
         }
     }
     return code;

@@ -195,12 +195,16 @@ void MarkerTracker::examineCandidate() {
         }
         std::copy(again, again + 4, corners);
     }
-    auto entry = markerConfig.find(readCode(corners));
+    GridSamples grid;
+    if (!sampleGrid(corners, grid)) {
+        return;
+    }
+    auto entry = markerConfig.find(classifyCells(grid, CodeLevels::Flat));
     if (entry == markerConfig.end()) {
         // A shadow's edge or a lamp's falloff across the card leaves white
         // cells on its dark side below the one level of the whole marker:
         // a second reading lets the level follow the light.
-        entry = markerConfig.find(readCode(corners, CodeLevels::Sloped));
+        entry = markerConfig.find(classifyCells(grid, CodeLevels::Sloped));
     }
     if (entry == markerConfig.end()) {
         return;

@@ -126,6 +126,8 @@ class MarkerTracker {
     // Grey levels between a marker's ring and margin below which they cannot
     // be told apart from a flat patch with noise.
     static constexpr int kMinCodeContrast = 20;
+    // Margin samples of a code reading: grid rows and columns -1 and 6.
+    static constexpr int kMarginSamples = 28;
 
     // Stages of the refinement, public so that they can be checked alone.
     // Samples across an edge for a quadrilateral of the given perimeter (px):
@@ -166,6 +168,19 @@ class MarkerTracker {
     // clearly four-sided convex polygon.
     bool quadrilateral(CvSeq* contour);
     void examineCandidate();
+    // The grey samples of one candidate's cells and of the margin around
+    // them, with the grid places (column, row) of the margin samples that
+    // fell inside the picture.
+    struct GridSamples {
+        int cells[36];
+        int margin[kMarginSamples];
+        int marginPlaces[kMarginSamples][2];
+        int marginCount = 0;
+    };
+    // readCode's two stages: false when a cell or more than half the margin
+    // cannot be sampled; the code read from the samples, or -1.
+    bool sampleGrid(const cv::Point2f corners[4], GridSamples& grid) const;
+    static int classifyCells(const GridSamples& grid, CodeLevels levels);
     // refineCorners from the four vertices `poly` whose closed perimeter is
     // `perimeter` pixels.
     bool refineFrom(const cv::Point2f poly[4], double perimeter, cv::Point2f corners[4]);
