@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +26,14 @@ namespace bench {
 namespace {
 
 constexpr int kFrames = 240;
+
+// QUORVEX_BENCH_SAMPLE=K (a whole number, default 0) moves every seed of the
+// accuracy table to another sample of scenes of the same kinds and sizes, to
+// see how much its figures owe to one sample. The timed runs keep sample 0.
+uint64_t sampleSeedOffset() {
+    const char* sample = std::getenv("QUORVEX_BENCH_SAMPLE");
+    return sample == nullptr ? 0 : 1000003ull * std::strtoull(sample, nullptr, 10);
+}
 
 const std::vector<BenchFrame>& benchFrames() {
     static const std::vector<BenchFrame> frames = makeBenchFrames(kFrames, 20261215);
@@ -235,16 +244,20 @@ void accuracyTable() {
         "| scene  | detector        | detected | wrong | corner err | median   | ratio |\n");
     std::printf(
         "|--------|-----------------|----------|-------|------------|----------|-------|\n");
-    scoreKind("normal", benchFrames());
+    const uint64_t offset = sampleSeedOffset();
+    if (offset != 0) {
+        std::printf("scene sample %s\n", std::getenv("QUORVEX_BENCH_SAMPLE"));
+    }
+    scoreKind("normal", offset == 0 ? benchFrames() : makeBenchFrames(kFrames, 20261215 + offset));
     const DeskLight lights[] = {DeskLight::Dim, DeskLight::Bright, DeskLight::Lamp,
                                 DeskLight::Shadow};
     for (DeskLight light : lights) {
         scoreKind(deskLightName(light),
-                  makeBenchFrames(kFrames / 2, 7000 + static_cast<int>(light), light));
+                  makeBenchFrames(kFrames / 2, 7000 + static_cast<int>(light) + offset, light));
     }
-    scoreKind("far", makeFarFrames(kFrames / 2, 8000));
-    scoreKind("empty", makeEmptyFrames(kFrames / 2, 9000));
-    videoTable(makeDeskVideo(300, 10000));
+    scoreKind("far", makeFarFrames(kFrames / 2, 8000 + offset));
+    scoreKind("empty", makeEmptyFrames(kFrames / 2, 9000 + offset));
+    videoTable(makeDeskVideo(300, 10000 + offset));
 }
 
 // Frames with `markers` markers, or all frames for 0.
