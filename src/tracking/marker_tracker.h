@@ -208,7 +208,7 @@ class MarkerTracker {
     std::vector<cv::Point> contourPoints;
     std::vector<cv::Point> polygon;
     std::vector<cv::Point> hullPoints;
-    bool polygonCoarsened = false;  // the candidate's polygon came from a coarser tolerance
+    bool polygonCoarsened = false;  // the candidate came from a coarser tolerance or the hull
     std::vector<unsigned char> stripeSamples;
     std::vector<int> stripeResponses;
 };
