@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "pose/pose_homography.h"
-#include "tracking/marker_tracker.h"
+#include "tracking/tracker_stages.h"
 
 namespace quorvex {
 namespace {
@@ -20,10 +20,10 @@ namespace {
 constexpr int kBorderCells[20] = {0, 30, 1, 31, 2,  32, 3,  33, 4,  34,
                                   5, 35, 6, 11, 12, 17, 18, 23, 24, 29};
 
-// The margin (MarkerTracker::kMarginSamples places) is sampled one cell
-// outside the ring, all round: grid rows and columns -1 and 6. At least half
-// of the places must lie in the picture.
-constexpr int kMinMarginSamples = MarkerTracker::kMarginSamples / 2;
+// The margin (kMarginSamples places) is sampled one cell outside the ring,
+// all round: grid rows and columns -1 and 6. At least half of the places must
+// lie in the picture.
+constexpr int kMinMarginSamples = kMarginSamples / 2;
 
 // Median of n values (reorders them).
 int median(int* values, int n) {
@@ -80,26 +80,28 @@ bool fitPlane(const int* values, const int (*places)[2], int n, cv::Vec3d& plane
 // that the flat level of two whole grey values stays a whole number and
 // 2 x sample compares with it exactly); false when dark and light are less
 // than the contrast floor apart.
-bool flatLevels(const int* ringSamples, const int* marginSamples, int marginCount,
-                double twiceLevel[36]) {
+bool flatLevels(const int* ringSamples, const int* marginSamples, int marginCount, int minContrast,
+                double twiceLevel[36], double& contrast) {
     // The medians reorder their values: they work on copies, so that each
     // sample keeps its place for the sloped levels.
     int ring[20];
-    int margin[MarkerTracker::kMarginSamples];
+    int margin[kMarginSamples];
     std::copy(ringSamples, ringSamples + 20, ring);
     std::copy(marginSamples, marginSamples + marginCount, margin);
     const int dark = median(ring, 20);
     const int light = median(margin, marginCount);
-    if (light - dark < MarkerTracker::kMinCodeContrast) {
+    if (light - dark < minContrast) {
         return false;
     }
+    contrast = light - dark;
     std::fill(twiceLevel, twiceLevel + 36, static_cast<double>(dark + light));
     return true;
 }
 
 // The same from planes fitted to the ring's and the margin's samples.
 bool slopedLevels(const int* ring, const int (*ringPlaces)[2], const int* margin,
-                  const int (*marginPlaces)[2], int marginCount, double twiceLevel[36]) {
+                  const int (*marginPlaces)[2], int marginCount, int minContrast,
+                  double twiceLevel[36], double& contrast) {
     cv::Vec3d dark, light;
     if (!fitPlane(ring, ringPlaces, 20, dark) ||
         !fitPlane(margin, marginPlaces, marginCount, light)) {
@@ -108,13 +110,15 @@ bool slopedLevels(const int* ring, const int (*ringPlaces)[2], const int* margin
     const auto twiceAt = [&](int j, int i) {
         return dark[0] + light[0] + (dark[1] + light[1]) * j + (dark[2] + light[2]) * i;
     };
+    contrast = 255.0;
     for (int i = 0; i < 6; ++i) {
         for (int j = 0; j < 6; ++j) {
             const double d = dark[0] + dark[1] * j + dark[2] * i;
             const double l = light[0] + light[1] * j + light[2] * i;
-            if (!(l - d >= MarkerTracker::kMinCodeContrast)) {
+            if (!(l - d >= minContrast)) {
                 return false;
             }
+            contrast = std::min(contrast, l - d);
             twiceLevel[6 * i + j] = twiceAt(j, i);
         }
     }
@@ -132,13 +136,14 @@ bool slopedLevels(const int* ring, const int (*ringPlaces)[2], const int* margin
 
 }  // namespace
 
-int MarkerTracker::readCode(const cv::Point2f corners[4], CodeLevels levels) const {
+int readCode(const cv::Mat& grey, const cv::Point2f corners[4], const TrackerParams& params,
+             CodeLevels levels) {
     GridSamples grid;
-    return sampleGrid(corners, grid) ? classifyCells(grid, levels) : -1;
+    return sampleGrid(grey, corners, grid) ? classifyCells(grid, levels, params).code : -1;
 }
 
-bool MarkerTracker::sampleGrid(const cv::Point2f corners[4], GridSamples& grid) const {
-    if (greyImage.empty() || greyImage.type() != CV_8UC1) {
+bool sampleGrid(const cv::Mat& grey, const cv::Point2f corners[4], GridSamples& grid) {
+    if (grey.empty() || grey.type() != CV_8UC1) {
         return false;
     }
     const cv::Matx33d h = homographyFromFourPoints(kGridCorners, corners);
@@ -149,7 +154,7 @@ bool MarkerTracker::sampleGrid(const cv::Point2f corners[4], GridSamples& grid) 
     }
     for (int i = 0; i < 6; ++i) {
         for (int j = 0; j < 6; ++j) {
-            if (!gridPixel(h, greyImage, j, i, grid.cells[6 * i + j])) {
+            if (!gridPixel(h, grey, j, i, grid.cells[6 * i + j])) {
                 return false;
             }
         }
@@ -163,7 +168,7 @@ bool MarkerTracker::sampleGrid(const cv::Point2f corners[4], GridSamples& grid) 
                 continue;  // the corners are in the rows already
             }
             int value = 0;
-            if (gridPixel(h, greyImage, places[p][0], places[p][1], value)) {
+            if (gridPixel(h, grey, places[p][0], places[p][1], value)) {
                 grid.marginPlaces[grid.marginCount][0] = places[p][0];
                 grid.marginPlaces[grid.marginCount][1] = places[p][1];
                 grid.margin[grid.marginCount++] = value;
@@ -173,7 +178,8 @@ bool MarkerTracker::sampleGrid(const cv::Point2f corners[4], GridSamples& grid) 
     return grid.marginCount >= kMinMarginSamples;
 }
 
-int MarkerTracker::classifyCells(const GridSamples& grid, CodeLevels levels) {
+CodeReading classifyCells(const GridSamples& grid, CodeLevels levels, const TrackerParams& params) {
+    CodeReading reading;
     int ring[20];
     int ringPlaces[20][2];
     for (int k = 0; k < 20; ++k) {
@@ -182,27 +188,38 @@ int MarkerTracker::classifyCells(const GridSamples& grid, CodeLevels levels) {
         ringPlaces[k][1] = kBorderCells[k] / 6;
     }
     double twiceLevel[36];
-    const bool separated = levels == CodeLevels::Flat
-                               ? flatLevels(ring, grid.margin, grid.marginCount, twiceLevel)
-                               : slopedLevels(ring, ringPlaces, grid.margin, grid.marginPlaces,
-                                              grid.marginCount, twiceLevel);
+    double contrast = 0.0;
+    const bool separated =
+        levels == CodeLevels::Flat
+            ? flatLevels(ring, grid.margin, grid.marginCount, params.minCodeContrast, twiceLevel,
+                         contrast)
+            : slopedLevels(ring, ringPlaces, grid.margin, grid.marginPlaces, grid.marginCount,
+                           params.minCodeContrast, twiceLevel, contrast);
     if (!separated) {
-        return -1;
+        return reading;
     }
     // Dark: below the midpoint of the two levels.
     for (int cell : kBorderCells) {
         if (2 * grid.cells[cell] >= twiceLevel[cell]) {
-            return -1;
+            return reading;
         }
     }
     int code = 0;
+    // Each cell's distance from its level is at most half the contrast when
+    // it lies between the two levels: clarity 1 is as dark as the ring or as
+    // light as the margin.
+    double clarity = 1.0;
     for (int i = 1; i <= 4; ++i) {
         for (int j = 1; j <= 4; ++j) {
             const int cell = 6 * i + j;
             code = (code << 1) | (2 * grid.cells[cell] < twiceLevel[cell] ? 1 : 0);
+            clarity =
+                std::min(clarity, std::fabs(2 * grid.cells[cell] - twiceLevel[cell]) / contrast);
         }
     }
-    return code;
+    reading.code = code;
+    reading.clarity = clarity;
+    return reading;
 }
 
 }  // namespace quorvex

@@ -5,24 +5,17 @@
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 
-#include "tracking/marker_tracker.h"
+#include "tracking/tracker_stages.h"
 
 namespace quorvex {
 namespace {
 
 constexpr int kStripesPerSide = 8;
-// Smallest mean steepest fall (3 x 3 Sobel response along the stripe) of the
-// 32 edge stripes: about a step of 20 grey levels, which the border of a card
-// in a dim room (paper at grey 50) still gives and flat paper does not.
-constexpr int kMinEdgeContrast = 80;
 constexpr int kStripes = 4 * kStripesPerSide;
 // Stripe length in pixels per pixel of the quadrilateral's perimeter: a
 // fifteenth, so that a stripe reaches about an eighth of a side to either side
 // of the edge.
 constexpr double kStripePxPerPerimeterPx = 1.0 / 15.0;
-// Spacing of the stripes as a fraction of the side's length: the side is cut
-// into kStripesPerSide + 1 equal parts and a stripe crosses each inner cut.
-constexpr float kStripeSpacingPerSideLength = 1.0f / (kStripesPerSide + 1);
 // Weight of one stripe's peak in the mean over all the stripes of the quad.
 constexpr double kWeightPerStripe = 1.0 / kStripes;
 
@@ -47,9 +40,40 @@ inline unsigned char bilinear(const cv::Mat& grey, float x, float y) {
     return cv::saturate_cast<unsigned char>(top + (bottom - top) * fy);
 }
 
+// Stripe pixel (x, y) is the grey value at centre + x' a + y' b with
+// x' = x - (n - 1) / 2, y' = y - 1, a = (-uy, ux) across the side and
+// b = (-ux, -uy) along it: three rows one pixel apart, the middle one
+// through the centre.
+void sampleStripe(const cv::Mat& grey, cv::Point2f centre, cv::Point2f along, int n,
+                  unsigned char* rows) {
+    const float ux = along.x;
+    const float uy = along.y;
+    const int half = (n - 1) / 2;
+    for (int y = 0; y < 3; ++y) {
+        const float yy = static_cast<float>(y - 1);
+        for (int x = 0; x < n; ++x) {
+            const float xx = static_cast<float>(x - half);
+            float px = centre.x + xx * -uy + yy * -ux;
+            float py = centre.y + xx * ux + yy * -uy;
+            rows[y * n + x] = bilinear(grey, px, py);
+        }
+    }
+}
+
+// One stripe's responses (n - 2 values) from its three rows.
+void edgeResponses(const unsigned char* rows, int n, int* responses) {
+    const unsigned char* s0 = rows;
+    const unsigned char* s1 = rows + n;
+    const unsigned char* s2 = rows + 2 * n;
+    for (int i = 1; i <= n - 2; ++i) {
+        responses[i - 1] =
+            (s0[i + 1] + 2 * s1[i + 1] + s2[i + 1]) - (s0[i - 1] + 2 * s1[i - 1] + s2[i - 1]);
+    }
+}
+
 }  // namespace
 
-int MarkerTracker::stripeLength(double perimeter, int maxLength) {
+int stripeLength(double perimeter, int maxLength) {
     if (!(perimeter >= 0.0) || perimeter * kStripePxPerPerimeterPx > maxLength) {
         return 0;
     }
@@ -60,37 +84,7 @@ int MarkerTracker::stripeLength(double perimeter, int maxLength) {
     return std::max(n, 5);
 }
 
-void MarkerTracker::sampleStripe(cv::Point2f centre, cv::Point2f along, int n,
-                                 unsigned char* rows) const {
-    // Stripe pixel (x, y) is the grey value at centre + x' a + y' b with
-    // x' = x - (n - 1) / 2, y' = y - 1, a = (-uy, ux) across the side and
-    // b = (-ux, -uy) along it: three rows one pixel apart, the middle one
-    // through the centre.
-    const float ux = along.x;
-    const float uy = along.y;
-    const int half = (n - 1) / 2;
-    for (int y = 0; y < 3; ++y) {
-        const float yy = static_cast<float>(y - 1);
-        for (int x = 0; x < n; ++x) {
-            const float xx = static_cast<float>(x - half);
-            float px = centre.x + xx * -uy + yy * -ux;
-            float py = centre.y + xx * ux + yy * -uy;
-            rows[y * n + x] = bilinear(greyImage, px, py);
-        }
-    }
-}
-
-void MarkerTracker::edgeResponses(const unsigned char* rows, int n, int* responses) const {
-    const unsigned char* s0 = rows;
-    const unsigned char* s1 = rows + n;
-    const unsigned char* s2 = rows + 2 * n;
-    for (int i = 1; i <= n - 2; ++i) {
-        responses[i - 1] =
-            (s0[i + 1] + 2 * s1[i + 1] + s2[i + 1]) - (s0[i - 1] + 2 * s1[i - 1] + s2[i - 1]);
-    }
-}
-
-bool MarkerTracker::stripePeak(const int* r, int count, float& position, int& peak) {
+bool stripePeak(const int* r, int count, float& position, int& peak) {
     int best = 1;
     for (int m = 0; m < count; ++m) {
         if (r[m] < r[best]) {
@@ -114,8 +108,7 @@ bool MarkerTracker::stripePeak(const int* r, int count, float& position, int& pe
     return true;
 }
 
-bool MarkerTracker::intersectLines(const cv::Vec4f& first, const cv::Vec4f& second,
-                                   cv::Point2f& out) {
+bool intersectLines(const cv::Vec4f& first, const cv::Vec4f& second, cv::Point2f& out) {
     const float a0 = first[0], b0 = first[1], p0 = first[2], q0 = first[3];
     const float a1 = second[0], b1 = second[1], p1 = second[2], q1 = second[3];
     const float t0 = a0 * q0 - b0 * p0;
@@ -130,67 +123,65 @@ bool MarkerTracker::intersectLines(const cv::Vec4f& first, const cv::Vec4f& seco
     return std::isfinite(out.x) && std::isfinite(out.y);
 }
 
-bool MarkerTracker::refineCorners(const std::vector<cv::Point>& poly, cv::Point2f corners[4]) {
-    if (poly.size() != 4) {
-        return false;
+bool sideEdgePoints(const cv::Mat& grey, cv::Point2f a, cv::Point2f b, int n, int count,
+                    StripeBuffers& buffers, EdgePoint* points) {
+    const float dx = b.x - a.x;
+    const float dy = b.y - a.y;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (!(length > 0.0f)) {
+        return false;  // two vertices in one place: no direction
     }
-    const cv::Point2f vertices[4] = {poly[0], poly[1], poly[2], poly[3]};
-    return refineFrom(vertices, cv::arcLength(poly, true), corners);
+    const int responsesPerStripe = n - 2;
+    buffers.samples.resize(static_cast<size_t>(3) * n);
+    buffers.responses.resize(static_cast<size_t>(responsesPerStripe));
+    // The side is cut into count + 1 equal parts; a stripe crosses each inner cut.
+    const float step = length * (1.0f / static_cast<float>(count + 1));
+    const cv::Point2f u(dx / length, dy / length);
+    const cv::Point2f across(-u.y, u.x);
+    for (int k = 0; k < count; ++k) {
+        const float along = (k + 1) * step;
+        const cv::Point2f centre(a.x + along * u.x, a.y + along * u.y);
+        sampleStripe(grey, centre, u, n, buffers.samples.data());
+        edgeResponses(buffers.samples.data(), n, buffers.responses.data());
+        float position = 0.0f;
+        EdgePoint& p = points[k];
+        p.found = stripePeak(buffers.responses.data(), responsesPerStripe, position, p.peak);
+        // Response m belongs to stripe column m + 1.
+        const float t = (position + 1.0f) - static_cast<float>((n - 1) / 2);
+        p.at = centre + t * across;
+    }
+    return true;
 }
 
-bool MarkerTracker::refineAgain(const cv::Point2f refined[4], cv::Point2f corners[4]) {
-    // Corner k lies near vertex k + 1 of the polygon it was refined from: the
-    // same turn keeps the order of the corners.
-    const cv::Point2f vertices[4] = {refined[3], refined[0], refined[1], refined[2]};
-    const cv::Mat points(4, 1, CV_32FC2, const_cast<cv::Point2f*>(vertices));
-    return refineFrom(vertices, cv::arcLength(points, true), corners);
-}
-
-bool MarkerTracker::refineFrom(const cv::Point2f poly[4], double perimeter,
-                               cv::Point2f corners[4]) {
-    if (greyImage.empty() || greyImage.type() != CV_8UC1) {
+bool refineCorners(const cv::Mat& grey, const cv::Point2f poly[4], double perimeter,
+                   const TrackerParams& params, StripeBuffers& buffers, cv::Point2f corners[4]) {
+    if (grey.empty() || grey.type() != CV_8UC1) {
         return false;
     }
     // Stripes reach about an eighth of a side to either side of the polygon.
-    const int n = stripeLength(perimeter, greyImage.cols + greyImage.rows);
+    const int n = stripeLength(perimeter, grey.cols + grey.rows);
     if (n == 0) {
         return false;
     }
-    const int responsesPerStripe = n - 2;
-    stripeSamples.resize(static_cast<size_t>(3) * n);
-    stripeResponses.resize(static_cast<size_t>(responsesPerStripe));
+    EdgePoint edges[kStripes];
     cv::Point2f edgePoints[kStripes];
     long long peakSum = 0;
     for (int side = 0; side < 4; ++side) {
-        const cv::Point2f a = poly[side];
-        const cv::Point2f b = poly[(side + 1) % 4];
-        const float dx = b.x - a.x;
-        const float dy = b.y - a.y;
-        const float length = std::sqrt(dx * dx + dy * dy);
-        if (!(length > 0.0f)) {
-            return false;  // two vertices in one place: no direction
+        EdgePoint* sidePoints = &edges[side * kStripesPerSide];
+        if (!sideEdgePoints(grey, poly[side], poly[(side + 1) % 4], n, kStripesPerSide, buffers,
+                            sidePoints)) {
+            return false;
         }
-        const float step = length * kStripeSpacingPerSideLength;
-        const cv::Point2f u(dx / length, dy / length);
-        const cv::Point2f across(-u.y, u.x);
         for (int k = 0; k < kStripesPerSide; ++k) {
-            const float along = (k + 1) * step;
-            const cv::Point2f centre(a.x + along * u.x, a.y + along * u.y);
-            sampleStripe(centre, u, n, stripeSamples.data());
-            edgeResponses(stripeSamples.data(), n, stripeResponses.data());
-            float position = 0.0f;
-            int peak = 0;
-            if (!stripePeak(stripeResponses.data(), responsesPerStripe, position, peak)) {
+            if (!sidePoints[k].found) {
                 return false;  // flat minimum: no edge position
             }
-            peakSum += peak;
-            // Response m belongs to stripe column m + 1.
-            const float t = (position + 1.0f) - static_cast<float>((n - 1) / 2);
-            edgePoints[side * kStripesPerSide + k] = centre + t * across;
+            peakSum += sidePoints[k].peak;
+            edgePoints[side * kStripesPerSide + k] = sidePoints[k].at;
         }
     }
     const double mean = static_cast<double>(peakSum) * kWeightPerStripe;
-    if (static_cast<int>(std::fabs(mean)) < kMinEdgeContrast) {
+    if (static_cast<int>(std::fabs(mean)) < params.minEdgeContrast) {
         return false;  // edges too weak for a printed black border
     }
     cv::Vec4f lines[4];
@@ -204,6 +195,15 @@ bool MarkerTracker::refineFrom(const cv::Point2f poly[4], double perimeter,
         }
     }
     return true;
+}
+
+bool refineAgain(const cv::Mat& grey, const cv::Point2f refined[4], const TrackerParams& params,
+                 StripeBuffers& buffers, cv::Point2f corners[4]) {
+    // Corner k lies near vertex k + 1 of the polygon it was refined from: the
+    // same turn keeps the order of the corners.
+    const cv::Point2f vertices[4] = {refined[3], refined[0], refined[1], refined[2]};
+    const cv::Mat points(4, 1, CV_32FC2, const_cast<cv::Point2f*>(vertices));
+    return refineCorners(grey, vertices, cv::arcLength(points, true), params, buffers, corners);
 }
 
 }  // namespace quorvex

@@ -15,7 +15,8 @@ MarkerRegistry::MarkerRegistry() {
     markers.reserve(kReservedMarkers);
 }
 
-void MarkerRegistry::record(int code, const MarkerPose& pose, const cv::Point2f corners[4]) {
+void MarkerRegistry::record(int code, const MarkerPose& pose, const cv::Point2f corners[4],
+                            bool followed) {
     TrackedMarker* slot = nullptr;
     for (TrackedMarker& m : markers) {
         if (m.code == code) {
@@ -29,6 +30,7 @@ void MarkerRegistry::record(int code, const MarkerPose& pose, const cv::Point2f 
     slot->code = code;
     slot->pose = pose;
     std::copy(corners, corners + 4, slot->corners);
+    slot->followed = followed;
 }
 
 const TrackedMarker* MarkerRegistry::find(int code) const {

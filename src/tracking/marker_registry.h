@@ -16,6 +16,7 @@ struct TrackedMarker {
     int code = 0;  // configured code
     MarkerPose pose;
     cv::Point2f corners[4];  // model corners 0..3, stored-frame pixels
+    bool followed = false;   // found by following its printed face, not by detection
 };
 
 class MarkerRegistry {
@@ -26,7 +27,9 @@ class MarkerRegistry {
     void clear() { markers.clear(); }
     // Records a marker found in this frame; a marker of the same configured
     // code found earlier in the frame is replaced.
-    void record(int code, const MarkerPose& pose, const cv::Point2f corners[4]);
+    // `followed`: found by following the card rather than by detection.
+    void record(int code, const MarkerPose& pose, const cv::Point2f corners[4],
+                bool followed = false);
 
     bool isTracked(int code) const;
     // False (output untouched) unless the marker is tracked.

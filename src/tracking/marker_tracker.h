@@ -2,12 +2,15 @@
 // their codes, looks them up in the marker configuration and keeps the pose
 // of every configured marker it found in its registry.
 //
-// Stages of one frame: grey image, binarisation (automatic: against the mean
-// brightness around each pixel; manual: one fixed level), hole contours of
-// dark regions, four-sided candidates, sub-pixel corners, the code read
-// against the grey levels of the candidate's own ring and margin (one level
-// for the card; when that gives no configured code, levels that follow the
-// light across it), the configuration, the pose.
+// Stages of one frame (tracker_stages.h): grey image, binarisation
+// (automatic: against the mean brightness around each pixel; manual: one
+// fixed level), hole contours of dark regions, four-sided candidates,
+// sub-pixel corners, the code read against the grey levels of the
+// candidate's own ring and margin (one level for the card; when that gives no
+// configured code, levels that follow the light across it), the
+// configuration, the pose. Then the table card, when detection missed it but
+// it was placed in the last frame, is followed by its printed face
+// (card_follower.h).
 //
 // Pixel coordinates are those of the stored frame (bottom row first): x the
 // column, y the row in storage order, pixel centres on whole numbers.
@@ -19,14 +22,14 @@
 #include <string>
 #include <vector>
 
-struct CvMemStorage;
-struct CvSeq;
-
 #include "pose/camera_model.h"
 #include "pose/pose_types.h"
+#include "tracking/card_follower.h"
 #include "tracking/local_threshold.h"
 #include "tracking/marker_config.h"
 #include "tracking/marker_registry.h"
+#include "tracking/tracker_params.h"
+#include "tracking/tracker_stages.h"
 
 namespace quorvex {
 
@@ -36,26 +39,6 @@ struct MarkerConfigEntry {
     int code = 0;       // the code as written in the configuration file
     float size = 0.0f;  // edge length of the black square (metres)
     int rotation = 0;   // 0..3: picture corner (i + rotation) mod 4 is model corner i
-};
-
-// How the grey image is binarised before the contour search.
-enum class ThresholdMode {
-    Automatic,  // against the mean brightness around each pixel: follows the room's light
-    Manual,     // one fixed grey level for the whole picture, moved by the keys
-};
-
-// How readCode places the level between a marker's dark and light cells.
-enum class CodeLevels {
-    // One level for the whole marker: midway between the median of the ring's
-    // samples and the median of the margin's. Robust to a few stray samples.
-    Flat,
-    // A level per cell: midway between two planes (grey against grid column
-    // and row) fitted to the ring's samples and to the margin's. Follows light
-    // that changes across the card, such as the soft edge of a shadow lying
-    // over half of it, where white cells in the shadow are darker than the
-    // one flat level. Both planes must stay kMinCodeContrast apart at every
-    // cell, and every margin sample must read light against them.
-    Sloped,
 };
 
 class MarkerTracker {
@@ -105,43 +88,14 @@ class MarkerTracker {
     // each turn moves inner cell (r, c) to (c, 3 - r) and keeps bits 0..15.
     static int rotateCode(int code, int n);
 
-    // Sub-pixel corners of the candidate quadrilateral `polygon` (4 vertices in
-    // the order the contour search gives a hole contour) from the tracker's
-    // grey image. Corner k lies where the lines fitted to sides k and k + 1
-    // meet. False rejects the candidate (weak or flat edges, parallel sides).
-    bool refineCorners(const std::vector<cv::Point>& polygon, cv::Point2f corners[4]);
-    // The same refinement started from corners it gave before (`refined`, in
-    // its order), so that the stripes are laid along the card's sides rather
-    // than along a coarse polygon's; `corners` come in the same order.
-    bool refineAgain(const cv::Point2f refined[4], cv::Point2f corners[4]);
+    // The tunables of every stage; changes take effect from the next frame.
+    const TrackerParams& params() const { return tunables; }
+    TrackerParams& params() { return tunables; }
 
-    // The code of the 6 x 6 grid whose outer corners (-0.5, -0.5), (-0.5, 5.5),
-    // (5.5, 5.5), (5.5, -0.5) lie at corners[0..3] of the grey image. Each
-    // cell is dark when its sample lies below the midpoint of this marker's
-    // own levels, taken from the 20 border cells and the white margin one
-    // cell outside them (see CodeLevels). Returns -1 when the two levels are
-    // less than kMinCodeContrast apart, when a border cell is not dark, when a
-    // cell could not be sampled or fewer than half the margin samples could.
-    int readCode(const cv::Point2f corners[4], CodeLevels levels = CodeLevels::Flat) const;
-    // Grey levels between a marker's ring and margin below which they cannot
-    // be told apart from a flat patch with noise.
-    static constexpr int kMinCodeContrast = 20;
-    // Margin samples of a code reading: grid rows and columns -1 and 6.
-    static constexpr int kMarginSamples = 28;
-
-    // Stages of the refinement, public so that they can be checked alone.
-    // Samples across an edge for a quadrilateral of the given perimeter (px):
-    // perimeter / 15 truncated, made odd, at least 5; 0 when no frame could
-    // hold such a quadrilateral (more than maxLength samples).
-    static int stripeLength(double perimeter, int maxLength);
-    // Position of the steepest fall among `count` responses (the most negative,
-    // the earlier on ties but index 1 before 0), refined by the parabola
-    // through it and its neighbours. At either end of the stripe the whole
-    // index is used. False when the minimum lies in a flat run.
-    static bool stripePeak(const int* responses, int count, float& position, int& peak);
-    // Meeting point of two lines (vx, vy, x0, y0); false when parallel or not
-    // finite.
-    static bool intersectLines(const cv::Vec4f& first, const cv::Vec4f& second, cv::Point2f& out);
+    // Forgets the frames before the next: the next frame is tracked as if it
+    // were the first (no card is followed, no place preferred). For pictures
+    // that do not follow one another.
+    void forgetHistory() { historyForgotten = true; }
 
     // Registry of the frame processed last, keyed by configured code; the
     // shortcuts answer from it.
@@ -156,61 +110,43 @@ class MarkerTracker {
     std::vector<int> trackedCodes() const { return tracked.trackedCodes(); }
     const std::vector<TrackedMarker>& trackedMarkers() const { return tracked.trackedMarkers(); }
 
-    // The grey image of the frame processed last (refineCorners and readCode
-    // read it). Tests may fill it directly.
+    // The grey image of the frame processed last.
     cv::Mat& greyFrame() { return greyImage; }
     const cv::Mat& greyFrame() const { return greyImage; }
 
   private:
-    bool toGrey(const cv::Mat& frame);
-    void binarise();
-    // False when the contour cannot be a marker's outline: too small, not a
-    // clearly four-sided convex polygon.
-    bool quadrilateral(CvSeq* contour);
-    void examineCandidate();
-    // The grey samples of one candidate's cells and of the margin around
-    // them, with the grid places (column, row) of the margin samples that
-    // fell inside the picture.
-    struct GridSamples {
-        int cells[36];
-        int margin[kMarginSamples];
-        int marginPlaces[kMarginSamples][2];
-        int marginCount = 0;
+    // One configured card detected in this frame.
+    struct Detection {
+        int code = 0;
+        cv::Point2f corners[4];  // model corners 0..3
+        MarkerPose pose;
     };
-    // readCode's two stages: false when a cell or more than half the margin
-    // cannot be sampled; the code read from the samples, or -1.
-    bool sampleGrid(const cv::Point2f corners[4], GridSamples& grid) const;
-    static int classifyCells(const GridSamples& grid, CodeLevels levels);
-    // refineCorners from the four vertices `poly` whose closed perimeter is
-    // `perimeter` pixels.
-    bool refineFrom(const cv::Point2f poly[4], double perimeter, cv::Point2f corners[4]);
-    // One stripe's responses (n - 2 values) from its three rows.
-    void edgeResponses(const unsigned char* rows, int n, int* responses) const;
-    void sampleStripe(cv::Point2f centre, cv::Point2f along, int n, unsigned char* rows) const;
+    void detectCards();
+    bool identify(const Candidate& candidate, Detection& detection);
+    void recordDetections();
+    void followMissedCard();
+    bool placedLastFrame(int code, cv::Point2f corners[4]) const;
 
+    TrackerParams tunables;
     cv::Mat greyImage;    // 8-bit grey of the frame processed last
     cv::Mat binaryImage;  // binarised greyImage
     cv::Mat wideImage;    // 8-bit copy of frames of other depths
     ThresholdMode mode = ThresholdMode::Automatic;
-    int threshold = kDefaultThreshold;  // manual mode's binarisation level
-    MarkerRegistry tracked;             // markers of the frame processed last
+    int threshold = kDefaultThreshold;    // manual mode's binarisation level
+    MarkerRegistry tracked;               // markers of the frame processed last
+    std::vector<TrackedMarker> previous;  // markers of the frame before it
+    bool historyForgotten = false;        // the next frame has no frame before it
     std::map<int, MarkerConfigEntry> markerConfig;
     float focalAt640Px = CameraModel::kDesignedFocalPx;
 
-    // Work buffers, reused from frame to frame. The contour search writes its
-    // contours into the memory storage, which is emptied (not freed) per
-    // frame; only candidates that pass the size test are copied out.
-    struct StorageRelease {
-        void operator()(CvMemStorage* storage) const;
-    };
-    std::unique_ptr<CvMemStorage, StorageRelease> storage;
+    // Work buffers, reused from frame to frame.
     LocalThresholdBuffers localBuffers;
-    std::vector<cv::Point> contourPoints;
-    std::vector<cv::Point> polygon;
-    std::vector<cv::Point> hullPoints;
-    bool polygonCoarsened = false;  // the candidate came from a coarser tolerance or the hull
-    std::vector<unsigned char> stripeSamples;
-    std::vector<int> stripeResponses;
+    CandidateBuffers candidateBuffers;
+    std::vector<Candidate> candidates;
+    StripeBuffers stripeBuffers;
+    std::vector<Detection> detections;
+    FollowBuffers followBuffers;
+    std::vector<cv::Point2f> lastShared, nowShared;
 };
 
 }  // namespace quorvex

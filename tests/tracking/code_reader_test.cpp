@@ -18,10 +18,10 @@ class CodeReaderFixture : public ::testing::Test {
     static constexpr int kLight = 200;
     static constexpr int kDark = 30;
 
-    void SetUp() override { tracker.greyFrame() = cv::Mat(100, 100, CV_8UC1, cv::Scalar(kLight)); }
+    void SetUp() override { grey = cv::Mat(100, 100, CV_8UC1, cv::Scalar(kLight)); }
 
     void paintCell(int i, int j, int value) {
-        tracker.greyFrame()(cv::Rect(10 + 10 * j, 10 + 10 * i, 10, 10)).setTo(value);
+        grey(cv::Rect(10 + 10 * j, 10 + 10 * i, 10, 10)).setTo(value);
     }
     // Border ring at `border`, inner cells from `code` (dark bits at `dark`,
     // light ones at `light`), laid out as the upright corners read them.
@@ -44,14 +44,15 @@ class CodeReaderFixture : public ::testing::Test {
     }
 
     const cv::Point2f upright[4] = {{10, 10}, {10, 70}, {70, 70}, {70, 10}};
-    MarkerTracker tracker;
+    cv::Mat grey;
+    TrackerParams params;
 };
 
 TEST_F(CodeReaderFixture, InnerCellsGiveTheCode) {
     const int codes[] = {0x0000, 0xFFFF, 0x0066, 0x8001, 40400, 36351};
     for (int code : codes) {
         paintMarker(code);
-        EXPECT_EQ(tracker.readCode(upright), code) << "code " << code;
+        EXPECT_EQ(readCode(grey, upright, params), code) << "code " << code;
     }
 }
 
@@ -80,11 +81,11 @@ TEST_F(CodeReaderFixture, CellsReadAgainstTheMarkersOwnLevels) {
         {"light cells brighter than the margin", 150, 20, 20, 255, 0x0066, 0x0066},
     };
     for (const Case& c : cases) {
-        tracker.greyFrame().setTo(c.margin);
+        grey.setTo(c.margin);
         paintMarker(0x0066, c.dark, c.light, c.ring);
-        EXPECT_EQ(tracker.readCode(upright), c.code) << c.what;
+        EXPECT_EQ(readCode(grey, upright, params), c.code) << c.what;
         if (c.slopedCode != kEither) {
-            EXPECT_EQ(tracker.readCode(upright, CodeLevels::Sloped), c.slopedCode)
+            EXPECT_EQ(readCode(grey, upright, params, CodeLevels::Sloped), c.slopedCode)
                 << c.what << ", sloped levels";
         }
     }
@@ -115,7 +116,6 @@ TEST_F(CodeReaderFixture, SlopedLevelsFollowLightAcrossTheCard) {
         {"shadow too deep to read", false, 1.0f, 0.0f, 20, 60, kWrong, -1},
     };
     for (const Case& c : cases) {
-        cv::Mat& grey = tracker.greyFrame();
         grey.setTo(kLight);
         paintMarker(0x0066, kDark, kLight, kDark);
         for (int y = 0; y < grey.rows; ++y) {
@@ -127,27 +127,27 @@ TEST_F(CodeReaderFixture, SlopedLevelsFollowLightAcrossTheCard) {
                 grey.at<uchar>(y, x) = cv::saturate_cast<uchar>(grey.at<uchar>(y, x) * gain);
             }
         }
-        const int flat = tracker.readCode(upright);
+        const int flat = readCode(grey, upright, params);
         if (c.flatCode == kWrong) {
             EXPECT_NE(flat, 0x0066) << c.what << ": the flat level should not read this";
         } else {
             EXPECT_EQ(flat, c.flatCode) << c.what;
         }
-        EXPECT_EQ(tracker.readCode(upright, CodeLevels::Sloped), c.slopedCode) << c.what;
+        EXPECT_EQ(readCode(grey, upright, params, CodeLevels::Sloped), c.slopedCode) << c.what;
     }
 }
 
 TEST_F(CodeReaderFixture, MarginMostlyOutsideThePictureRejects) {
     // The grid fills a 62 x 62 picture: the margin one cell outside it lies
     // beyond the picture, so the marker's light level is unknown.
-    tracker.greyFrame() = cv::Mat(62, 62, CV_8UC1, cv::Scalar(kLight));
+    grey = cv::Mat(62, 62, CV_8UC1, cv::Scalar(kLight));
     const cv::Point2f whole[4] = {{1, 1}, {1, 61}, {61, 61}, {61, 1}};
-    tracker.greyFrame()(cv::Rect(1, 1, 60, 10)).setTo(kDark);
-    tracker.greyFrame()(cv::Rect(1, 51, 60, 10)).setTo(kDark);
-    tracker.greyFrame()(cv::Rect(1, 1, 10, 60)).setTo(kDark);
-    tracker.greyFrame()(cv::Rect(51, 1, 10, 60)).setTo(kDark);
-    EXPECT_EQ(tracker.readCode(whole), -1);
-    EXPECT_EQ(tracker.readCode(whole, CodeLevels::Sloped), -1);
+    grey(cv::Rect(1, 1, 60, 10)).setTo(kDark);
+    grey(cv::Rect(1, 51, 60, 10)).setTo(kDark);
+    grey(cv::Rect(1, 1, 10, 60)).setTo(kDark);
+    grey(cv::Rect(51, 1, 10, 60)).setTo(kDark);
+    EXPECT_EQ(readCode(grey, whole, params), -1);
+    EXPECT_EQ(readCode(grey, whole, params, CodeLevels::Sloped), -1);
 }
 
 TEST_F(CodeReaderFixture, AnyLightBorderCellRejects) {
@@ -158,7 +158,7 @@ TEST_F(CodeReaderFixture, AnyLightBorderCellRejects) {
             }
             paintMarker(0xFFFF);
             paintCell(i, j, 128);
-            EXPECT_EQ(tracker.readCode(upright), -1) << "light border cell " << 6 * i + j;
+            EXPECT_EQ(readCode(grey, upright, params), -1) << "light border cell " << 6 * i + j;
         }
     }
 }
@@ -179,9 +179,9 @@ TEST_F(CodeReaderFixture, CornerOrderPlacesTheCells) {
     };
     for (const Case& c : cases) {
         paintMarker(0);
-        tracker.greyFrame()(cv::Rect(c.column - 5, c.row - 5, 10, 10)).setTo(kDark);
-        EXPECT_EQ(tracker.readCode(upright), c.uprightCode) << c.column << "," << c.row;
-        EXPECT_EQ(tracker.readCode(clockwise), c.clockwiseCode) << c.column << "," << c.row;
+        grey(cv::Rect(c.column - 5, c.row - 5, 10, 10)).setTo(kDark);
+        EXPECT_EQ(readCode(grey, upright, params), c.uprightCode) << c.column << "," << c.row;
+        EXPECT_EQ(readCode(grey, clockwise, params), c.clockwiseCode) << c.column << "," << c.row;
     }
 }
 
@@ -191,7 +191,7 @@ TEST_F(CodeReaderFixture, ShiftedCornerOrderReadsTheTurnedCode) {
         for (int shift = 0; shift < 4; ++shift) {
             cv::Point2f corners[4];
             shifted(upright, shift, corners);
-            EXPECT_EQ(tracker.readCode(corners), MarkerTracker::rotateCode(code, shift))
+            EXPECT_EQ(readCode(grey, corners, params), MarkerTracker::rotateCode(code, shift))
                 << "code " << code << " shift " << shift;
         }
     }
@@ -215,10 +215,11 @@ TEST_F(CodeReaderFixture, CellsThatCannotBeSampledReject) {
         {"far away", {{1e30f, 10}, {10, 70}, {70, 70}, {70, 10}}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(tracker.readCode(c.corners), -1) << c.what;
-        EXPECT_EQ(tracker.readCode(c.corners, CodeLevels::Sloped), -1) << c.what << ", sloped";
+        EXPECT_EQ(readCode(grey, c.corners, params), -1) << c.what;
+        EXPECT_EQ(readCode(grey, c.corners, params, CodeLevels::Sloped), -1)
+            << c.what << ", sloped";
     }
-    EXPECT_EQ(tracker.readCode(upright), 0xFFFF) << "the same picture inside the frame";
+    EXPECT_EQ(readCode(grey, upright, params), 0xFFFF) << "the same picture inside the frame";
 }
 
 }  // namespace

@@ -28,8 +28,7 @@ TEST(StripeLength, FromPerimeter) {
         {NAN, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(MarkerTracker::stripeLength(c.perimeter, 2000), c.n)
-            << "perimeter " << c.perimeter;
+        EXPECT_EQ(stripeLength(c.perimeter, 2000), c.n) << "perimeter " << c.perimeter;
     }
 }
 
@@ -60,8 +59,7 @@ TEST(StripePeak, PositionOfTheSteepestFall) {
         padded.push_back(-100000);
         float position = -1.0f;
         int peak = 0;
-        bool found = MarkerTracker::stripePeak(padded.data() + 1, static_cast<int>(c.r.size()),
-                                               position, peak);
+        bool found = stripePeak(padded.data() + 1, static_cast<int>(c.r.size()), position, peak);
         EXPECT_EQ(found, c.found);
         EXPECT_EQ(peak, c.peak);
         if (c.found) {
@@ -85,7 +83,7 @@ TEST(IntersectLines, MeetingPointsAndParallelLines) {
     };
     for (const Case& c : cases) {
         cv::Point2f at(-1, -1);
-        EXPECT_EQ(MarkerTracker::intersectLines(c.a, c.b, at), c.meets) << c.a << " " << c.b;
+        EXPECT_EQ(intersectLines(c.a, c.b, at), c.meets) << c.a << " " << c.b;
         if (c.meets) {
             EXPECT_NEAR(at.x, c.at.x, 1e-4);
             EXPECT_NEAR(at.y, c.at.y, 1e-4);
@@ -93,10 +91,10 @@ TEST(IntersectLines, MeetingPointsAndParallelLines) {
     }
 }
 
-// A tracker whose grey image is set by the test.
+// The corner stage on a grey image set by the test.
 class RefineFixture : public ::testing::Test {
   protected:
-    void setGrey(const cv::Mat& bgr) { cv::cvtColor(bgr, tracker.greyFrame(), cv::COLOR_BGR2GRAY); }
+    void setGrey(const cv::Mat& bgr) { cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY); }
 
     // The polygon a hole contour would give for a quad whose model corners
     // 0..3 are `truth`: the vertices run clockwise with rows drawn downward,
@@ -110,7 +108,18 @@ class RefineFixture : public ::testing::Test {
         return poly;
     }
 
-    MarkerTracker tracker;
+    // The corner stage for the polygon `poly` as the candidate search gives it.
+    bool refineQuad(const std::vector<cv::Point>& poly, cv::Point2f corners[4]) {
+        if (poly.size() != 4) {
+            return false;
+        }
+        const cv::Point2f vertices[4] = {poly[0], poly[1], poly[2], poly[3]};
+        return refineCorners(grey, vertices, cv::arcLength(poly, true), params, buffers, corners);
+    }
+
+    cv::Mat grey;
+    TrackerParams params;
+    StripeBuffers buffers;
 };
 
 TEST_F(RefineFixture, RenderedSharpMarkerCornersWithinATenthOfAPixel) {
@@ -132,7 +141,7 @@ TEST_F(RefineFixture, RenderedSharpMarkerCornersWithinATenthOfAPixel) {
         ASSERT_TRUE(renderMarker(frame, 102, 0.08f, pose, truth));
         setGrey(frame);
         cv::Point2f corners[4];
-        ASSERT_TRUE(tracker.refineCorners(holePolygon(truth), corners));
+        ASSERT_TRUE(refineQuad(holePolygon(truth), corners));
         for (int k = 0; k < 4; ++k) {
             EXPECT_LT(cv::norm(corners[k] - truth[k]), 0.1)
                 << "corner " << k << " at " << corners[k] << " truth " << truth[k];
@@ -163,13 +172,13 @@ TEST_F(RefineFixture, RefiningAgainFromCoarseVerticesFindsTheCorners) {
             poly.emplace_back(cvRound(p.x + inward.x), cvRound(p.y + inward.y));
         }
         cv::Point2f first[4], again[4];
-        ASSERT_TRUE(tracker.refineCorners(poly, first)) << "cut " << cut;
+        ASSERT_TRUE(refineQuad(poly, first)) << "cut " << cut;
         double firstError = 0.0;
         for (int k = 0; k < 4; ++k) {
             firstError = std::max(firstError, cv::norm(first[k] - truth[k]));
         }
         EXPECT_GT(firstError, 0.3) << "cut " << cut << ": the coarse start no longer matters";
-        ASSERT_TRUE(tracker.refineAgain(first, again)) << "cut " << cut;
+        ASSERT_TRUE(refineAgain(grey, first, params, buffers, again)) << "cut " << cut;
         for (int k = 0; k < 4; ++k) {
             EXPECT_LT(cv::norm(again[k] - truth[k]), 0.1)
                 << "cut " << cut << ", corner " << k << " at " << again[k] << " truth " << truth[k];
@@ -200,7 +209,7 @@ TEST_F(RefineFixture, EdgeContrastDecides) {
         fillConvexQuad(frame, truth, cv::Vec3b(c.ink, c.ink, c.ink));
         setGrey(frame);
         cv::Point2f corners[4];
-        EXPECT_EQ(tracker.refineCorners(holePolygon(truth), corners), c.accepted)
+        EXPECT_EQ(refineQuad(holePolygon(truth), corners), c.accepted)
             << "ink " << c.ink << " paper " << c.paper;
     }
 }
@@ -213,9 +222,9 @@ TEST_F(RefineFixture, ReversedVertexOrderSeesRisingEdgesAndIsRejected) {
     setGrey(frame);
     std::vector<cv::Point> poly = holePolygon(truth);
     cv::Point2f corners[4];
-    ASSERT_TRUE(tracker.refineCorners(poly, corners));
+    ASSERT_TRUE(refineQuad(poly, corners));
     std::reverse(poly.begin(), poly.end());
-    EXPECT_FALSE(tracker.refineCorners(poly, corners));
+    EXPECT_FALSE(refineQuad(poly, corners));
 }
 
 TEST_F(RefineFixture, EvenRampGivesAFlatMinimumAndIsRejected) {
@@ -231,10 +240,10 @@ TEST_F(RefineFixture, EvenRampGivesAFlatMinimumAndIsRejected) {
             grey.at<uchar>(r, c) = cv::saturate_cast<uchar>(128 - 40 * inward);
         }
     }
-    tracker.greyFrame() = grey;
+    this->grey = grey;
     const std::vector<cv::Point> poly = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
     cv::Point2f corners[4];
-    EXPECT_FALSE(tracker.refineCorners(poly, corners));
+    EXPECT_FALSE(refineQuad(poly, corners));
 }
 
 TEST_F(RefineFixture, UnusablePolygonsAreRejected) {
@@ -248,10 +257,10 @@ TEST_F(RefineFixture, UnusablePolygonsAreRejected) {
         {{10, 10}, {50, 10}, {50, 50}, {10, 50}},  // nothing to see on white
     };
     for (const auto& poly : polygons) {
-        EXPECT_FALSE(tracker.refineCorners(poly, corners)) << cv::Mat(poly);
+        EXPECT_FALSE(refineQuad(poly, corners)) << cv::Mat(poly);
     }
-    MarkerTracker empty;
-    EXPECT_FALSE(empty.refineCorners(polygons.back(), corners)) << "no grey image";
+    grey.release();
+    EXPECT_FALSE(refineQuad(polygons.back(), corners)) << "no grey image";
 }
 
 }  // namespace

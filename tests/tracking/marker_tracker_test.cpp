@@ -351,6 +351,8 @@ TEST_F(TrackerFixture, FixedThresholdDecidesWhatIsDark) {
     for (int i = 0; i < 3; ++i) {
         tracker.lowerThreshold();
     }
+    // As a new picture: the card found a frame ago would be followed.
+    tracker.forgetHistory();
     tracker.processFrame(frame);
     EXPECT_EQ(tracker.trackedCount(), 0) << "threshold 90";
     tracker.setAutomaticThreshold();

@@ -1,7 +1,8 @@
 // Tracking a frame must not allocate a work buffer: the grey, binary and
 // local-mean images and the contour storage are the tracker's own, kept from
 // frame to frame. Counted for every allocation of a quarter frame or more
-// while the second and later frames of one size are tracked.
+// while the second and later frames of one size are tracked. Following a
+// card under a hand is left out: it works on a region around the card.
 #include <gtest/gtest.h>
 
 #include "allocation_counter.h"
@@ -54,6 +55,10 @@ TEST(TrackerAllocations, NoFrameSizedBufferPerFrame) {
         if (!c.automatic) {
             tracker.setThreshold(120);
         }
+        // Detection only: at the fixed level the table card is lost in the
+        // dim frames, and following it searches a region of the picture
+        // whose size follows the card's (its image pyramids are made anew).
+        tracker.params().followedCode = 0;
         tracker.processFrame(frames[0]);  // the first frame sizes the buffers
         ASSERT_EQ(tracker.trackedCount(), 6) << c.what;
         testing::AllocationCount counter(quarterFrame);

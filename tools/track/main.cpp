@@ -1,9 +1,10 @@
-// quorvex-track [--config FILE] [--threshold auto|N] [--focal PX] INPUT...
+// quorvex-track [--config FILE] [--threshold auto|N] [--focal PX] [--each] INPUT...
 //
 // Runs the game's marker tracker over image files, folders of images (in name
 // order) and video files, and prints one JSON line per frame with the markers
-// found. Exit status: 0 when every input was read, 1 when an input (or the
-// marker file) could not be read, 2 for bad arguments.
+// found. Frames are tracked in order as the game tracks them (the table card
+// is followed from one frame to the next), or each alone with --each. Exit status: 0 when every
+// input was read, 1 when an input (or the marker file) could not be read, 2 for bad arguments.
 #include <opencv2/core/utility.hpp>
 
 #include <chrono>
@@ -26,7 +27,7 @@ namespace {
 constexpr int kAutomaticThreshold = -1;
 
 const char kUsage[] =
-    "Usage: quorvex-track [--config FILE] [--threshold auto|N] [--focal PX] INPUT...\n";
+    "Usage: quorvex-track [--config FILE] [--threshold auto|N] [--focal PX] [--each] INPUT...\n";
 
 const char kHelp[] =
     "Runs the Quorvex marker tracker over pictures and tells what it sees: the\n"
@@ -37,7 +38,9 @@ const char kHelp[] =
     "tries one fixed level instead (what the q and w keys set in the game).\n"
     "\n"
     "INPUT is an image file, a folder of images (read in name order) or a video\n"
-    "file. For every frame one line of JSON is printed:\n"
+    "file. The frames of all inputs are tracked in order, as the game tracks a\n"
+    "camera's frames: a table card that a hand covers is followed from the frame\n"
+    "before. For every frame one line of JSON is printed:\n"
     "  {\"frame\": NAME_OR_INDEX, \"ms\": T, \"markers\": [{\"code\": C,\n"
     "   \"corners\": [[x,y],[x,y],[x,y],[x,y]], \"t\": [tx,ty,tz], \"q\": [qx,qy,qz,qw]}, ...]}\n"
     "NAME_OR_INDEX is the image file or the frame number in a video; T the\n"
@@ -45,6 +48,8 @@ const char kHelp[] =
     "are the card's printed top-left, bottom-left, bottom-right and top-right\n"
     "corners in the picture's pixels (x the column, y the row from the top); t is\n"
     "the card centre in metres and q the rotation (x, y, z, w) in the camera frame.\n"
+    "A card found by following rather than by its whole outline also has\n"
+    "\"followed\": true.\n"
     "\n"
     "Options:\n"
     "  --config FILE   marker file (default data/marker.cfg)\n"
@@ -54,6 +59,8 @@ const char kHelp[] =
     "  --focal PX      the camera's focal length in pixels for a 640-pixel-wide\n"
     "                  picture, 100 to 5000 (default 400), as the game's --focal;\n"
     "                  pictures of another width scale it\n"
+    "  --each          track each picture alone, as if it were the first: for\n"
+    "                  pictures that do not follow one another (nothing is followed)\n"
     "  --help          this text\n"
     "\n"
     "Exit status: 0 all inputs read, 1 an input or the marker file could not be\n"
@@ -63,6 +70,7 @@ struct Arguments {
     std::string config = "data/marker.cfg";
     int threshold = kAutomaticThreshold;
     float focalPx = CameraModel::kDesignedFocalPx;
+    bool each = false;  // every frame tracked as if it were the first
     std::vector<std::string> inputs;
 };
 
@@ -107,6 +115,8 @@ int parseArguments(int argc, char** argv, Arguments& args) {
         } else if (arg == "--help" || arg == "-h") {
             std::cout << kUsage << "\n" << kHelp;
             return 0;
+        } else if (arg == "--each") {
+            args.each = true;
         } else if (arg == "--config" || arg == "--threshold" || arg == "--focal") {
             if (i + 1 >= argc) {
                 return usageError(arg + " needs a value");
@@ -135,7 +145,7 @@ int parseArguments(int argc, char** argv, Arguments& args) {
 
 class Runner {
   public:
-    explicit Runner(MarkerTracker& tracker) : tracker(tracker) {}
+    Runner(MarkerTracker& tracker, bool each) : tracker(tracker), each(each) {}
 
     // Prints the frames of one input; false when it (or part of it) could not
     // be read. Every frame of a video is tracked, and a folder goes on past a
@@ -152,6 +162,9 @@ class Runner {
     // `image` is top row first, as files store pictures.
     void track(const cv::Mat& image, const FrameName& name) {
         StillSource source(image, StillSource::RowOrder::TopRowFirst);
+        if (each) {
+            tracker.forgetHistory();
+        }
         const auto start = std::chrono::steady_clock::now();
         tracker.processFrame(source.currentFrame());
         const auto end = std::chrono::steady_clock::now();
@@ -160,6 +173,7 @@ class Runner {
     }
 
     MarkerTracker& tracker;
+    bool each;
 };
 
 int runTool(int argc, char** argv) {
@@ -180,7 +194,7 @@ int runTool(int argc, char** argv) {
         tracker.setThreshold(args.threshold);
     }
     tracker.setFocalLength(args.focalPx);
-    Runner runner(tracker);
+    Runner runner(tracker, args.each);
     bool allRead = true;
     for (const std::string& input : args.inputs) {
         allRead = runner.run(input) && allRead;

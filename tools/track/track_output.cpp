@@ -76,18 +76,18 @@ Json frameDocument(const FrameName& name, double milliseconds, const MarkerTrack
     document["frame"] = name.index >= 0 ? Json(name.index) : Json(name.text);
     document["ms"] = milliseconds;
     document["markers"] = Json::array();
-    std::vector<int> codes = tracker.trackedCodes();
-    std::sort(codes.begin(), codes.end());
-    for (int code : codes) {
-        MarkerPose pose;
-        cv::Point2f corners[4];
-        if (!tracker.getPose(code, pose) || !tracker.getCorners(code, corners)) {
-            continue;
-        }
+    std::vector<TrackedMarker> markers = tracker.trackedMarkers();
+    std::sort(markers.begin(), markers.end(),
+              [](const TrackedMarker& a, const TrackedMarker& b) { return a.code < b.code; });
+    for (const TrackedMarker& m : markers) {
+        const int code = m.code;
+        const MarkerPose& pose = m.pose;
+        const cv::Point2f* corners = m.corners;
         Json marker;
         marker["code"] = code;
         marker["corners"] = Json::array();
-        for (const cv::Point2f& corner : corners) {
+        for (int k = 0; k < 4; ++k) {
+            const cv::Point2f& corner = corners[k];
             marker["corners"].push_back({static_cast<double>(corner.x),
                                          (pictureHeight - 1) - static_cast<double>(corner.y)});
         }
@@ -95,6 +95,9 @@ Json frameDocument(const FrameName& name, double milliseconds, const MarkerTrack
                        static_cast<double>(pose.t.z)};
         marker["q"] = {static_cast<double>(pose.q.x), static_cast<double>(pose.q.y),
                        static_cast<double>(pose.q.z), static_cast<double>(pose.q.w)};
+        if (m.followed) {
+            marker["followed"] = true;  // found through a hand, by its printed face
+        }
         document["markers"].push_back(marker);
     }
     return document;

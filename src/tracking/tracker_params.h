@@ -1,0 +1,103 @@
+// The marker tracker's tunables, in one place. Every stage of the tracker
+// (tracker_stages.h) takes them as an argument; MarkerTracker holds one copy.
+// The defaults are the values the tracking bench was tuned with; each says
+// why it is what it is.
+#pragma once
+
+#include <array>
+
+namespace quorvex {
+
+struct TrackerParams {
+    // --- Binarisation (automatic mode) ---
+    // A pixel is light when it is brighter than the mean of the window around
+    // it less localOffset. The window is about as wide as a 5 cm card seen
+    // from 60 cm, so that the light margin around a far card and the dark
+    // ring of a near one both weigh in. The offset keeps flat paper and fine
+    // texture (sensor noise, wood grain), whose pixels scatter around their
+    // mean, light: every speckle left dark is one more contour to trace. On
+    // the tracking bench 10 found as many cards as 7 in a third of the time;
+    // 14 lost cards in a dim room.
+    int localWindowPx = 31;  // odd, pixels
+    int localOffset = 10;    // grey levels
+
+    // --- Candidates ---
+    // The smallest bounding box worth a look (px^2: a 20 px square card seen
+    // somewhat slanted) and the shortest side of a clearly four-sided polygon.
+    int minBoxArea = 240;
+    double minSidePx = 10.0;
+    // Douglas-Peucker tolerance as a share of the contour's perimeter, with a
+    // floor (px) that keeps a few pixels of contour noise on small cards from
+    // adding vertices.
+    double polygonTolerance = 0.03;
+    double minPolygonTolerancePx = 2.0;
+    // A card whose corners are clipped in the binary picture (a dark object
+    // close by darkens the local mean there; a far card seen steeply loses its
+    // acute corners to blur) gives a fifth or sixth vertex at the cuts.
+    // Coarser tolerances, tried in turn until at most four vertices are left,
+    // take the cuts off: the first that serves keeps the most of the outline.
+    std::array<double, 3> coarserTolerances = {0.04, 0.05, 0.06};
+
+    // --- Corners ---
+    // Smallest mean steepest fall (3 x 3 Sobel response along the stripe) of
+    // the edge stripes: about a step of 20 grey levels, which the border of a
+    // card in a dim room (paper at grey 50) still gives and flat paper does not.
+    int minEdgeContrast = 80;
+
+    // --- Code ---
+    // Grey levels between a marker's ring and margin below which they cannot
+    // be told apart from a flat patch with noise.
+    int minCodeContrast = 20;
+    // The followed card (the table) is taken from detection only when every
+    // code cell lies at least this share of the ring-to-margin contrast away
+    // from the level between them (0: on the level, 1: as dark as the ring
+    // or as light as the margin). Look-alikes read from clutter (a drawn frame
+    // with a card inside it) have cells near the level; a printed card seen
+    // whole has none, even blurred: on the tracking bench the least clear
+    // true table cell was at 0.45.
+    double minFollowedCodeClarity = 0.25;
+
+    // --- Following (the table card under a hand) ---
+    // The one code that is followed when detection misses it (0: none).
+    int followedCode = 102;
+    // Lucas-Kanade window (px, odd) and pyramid levels above the frame. A
+    // window of about a cell of a 8 cm card at 60 cm; three levels reach
+    // motions of some 30 px.
+    int followWindowPx = 15;
+    int followPyramidLevels = 3;
+    // A point tracked to the frame and back must land within this of where
+    // it started (px).
+    float followForwardBackwardPx = 1.0f;
+    // Homography fit to the matched points: RANSAC inlier distance (px).
+    double followRansacPx = 2.0;
+    // Evidence: edge places of the face (three a cell side) found on the
+    // picture's edges where the fit puts them, and the share of the black
+    // square's area (in the card's own plane) that their hull covers. The
+    // table card's face has about 130 such places; its outline alone 72.
+    int minFollowPoints = 24;
+    double minFollowSpread = 0.3;
+    // Evidence: cells (of the 36 of the black square) whose grey value reads
+    // clearly dark or light must agree with the card's printed face: at
+    // least minFollowCells of them, minFollowCodeCells of them code cells
+    // (the ring is the same on every card), and at most
+    // maxFollowMismatchShare of the clear ones disagreeing (a shadow's edge
+    // may flip one or two).
+    int minFollowCells = 12;
+    int minFollowCodeCells = 4;
+    double maxFollowMismatchShare = 0.1;
+    // A cell reads clearly when it lies at least this share of the contrast
+    // away from the level (skin over the card lies near the level).
+    // Skin over a card is lighter than ink and darker than paper: a cell
+    // counts only well away from the level (0.6: within a fifth of the
+    // contrast from the ring's or the margin's grey).
+    double followCellClarity = 0.6;
+    // A detected table card is checked against its face; the face moves its
+    // corners only when they disagree by more than this (px): on a card seen
+    // whole both agree to a few tenths of a pixel.
+    double faceAgreementPx = 1.0;
+    // The followed card may not move farther than this share of its own
+    // perimeter from its predicted place in one frame.
+    double maxFollowJumpShare = 0.25;
+};
+
+}  // namespace quorvex

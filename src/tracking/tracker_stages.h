@@ -1,0 +1,152 @@
+// The tracker's stages, each a function of its inputs: the grey picture, a
+// candidate or a quad, the tunables, and work buffers the caller keeps from
+// frame to frame so that nothing is allocated per frame once sizes settle.
+// MarkerTracker::processFrame runs them in order; tests hand pictures to them
+// directly.
+//
+// Pixel coordinates are those of the stored frame (bottom row first): x the
+// column, y the row in storage order, pixel centres on whole numbers. Grid
+// coordinates of a marker: x the column and y the row of its 6 x 6 cells,
+// cell centres on whole numbers 0..5, so the black square's outer corners are
+// at -0.5 and 5.5; grid corners (-0.5, -0.5), (-0.5, 5.5), (5.5, 5.5),
+// (5.5, -0.5) are quad corners 0..3.
+#pragma once
+
+#include <opencv2/core.hpp>
+#include <vector>
+
+#include "pose/pose_types.h"
+#include "tracking/local_threshold.h"
+#include "tracking/tracker_params.h"
+
+struct CvMemStorage;
+
+namespace quorvex {
+
+// --- 1. Grey ---
+// 8-bit grey of `frame` (BGR, BGRA or grey; other depths brought to 8 bits
+// through `wide`). False for an empty or unusable frame.
+bool toGrey(const cv::Mat& frame, cv::Mat& wide, cv::Mat& grey);
+
+// --- 2. Binarise ---
+enum class ThresholdMode {
+    Automatic,  // against the mean brightness around each pixel: follows the room's light
+    Manual,     // one fixed grey level for the whole picture, moved by the keys
+};
+// Dark pixels 0, light 255. Manual: light above `level`.
+void binarise(const cv::Mat& grey, ThresholdMode mode, int level, const TrackerParams& params,
+              LocalThresholdBuffers& buffers, cv::Mat& binary);
+
+// --- 3. Candidates ---
+// A dark, clearly four-sided region enclosed by lighter pixels: the outline
+// of a marker's black square, or something that looks like one.
+struct Candidate {
+    cv::Point2f vertices[4];  // in the order the contour search gives a hole contour
+    double perimeter = 0.0;   // of the polygon's contour (px)
+    bool coarse = false;      // from a coarser tolerance or the hull: refine twice
+};
+// Work buffers of the contour search; the memory storage is emptied, not
+// freed, per frame.
+class CandidateBuffers {
+  public:
+    CandidateBuffers();
+    ~CandidateBuffers();
+    CandidateBuffers(const CandidateBuffers&) = delete;
+    CandidateBuffers& operator=(const CandidateBuffers&) = delete;
+
+    CvMemStorage* storage;  // owned
+    std::vector<cv::Point> contour;
+    std::vector<cv::Point> polygon;
+    std::vector<cv::Point> hull;
+};
+// The candidates of `binary` in the order the contour search lists them.
+// Works in place on `binary` (its outermost pixels are cleared).
+void findCandidates(cv::Mat& binary, const TrackerParams& params, CandidateBuffers& buffers,
+                    std::vector<Candidate>& candidates);
+
+// --- 4. Corners ---
+// Samples across an edge for a quadrilateral of the given perimeter (px):
+// perimeter / 15 truncated, made odd, at least 5; 0 when no frame could hold
+// such a quadrilateral (more than maxLength samples).
+int stripeLength(double perimeter, int maxLength);
+// Position of the steepest fall among `count` responses (the most negative,
+// the earlier on ties but index 1 before 0), refined by the parabola through
+// it and its neighbours. At either end of the stripe the whole index is used.
+// False when the minimum lies in a flat run.
+bool stripePeak(const int* responses, int count, float& position, int& peak);
+// Meeting point of two lines (vx, vy, x0, y0); false when parallel or not finite.
+bool intersectLines(const cv::Vec4f& first, const cv::Vec4f& second, cv::Point2f& out);
+
+struct StripeBuffers {
+    std::vector<unsigned char> samples;
+    std::vector<int> responses;
+};
+// Sub-pixel corners of the quadrilateral `vertices` (perimeter px): stripes
+// across each side find the outer edge of the black border, a line is fitted
+// through the edge points of each side, and neighbouring lines meet at the
+// corners. Corner k lies where sides k and k + 1 meet. False rejects the
+// candidate (weak or flat edges, parallel sides).
+bool refineCorners(const cv::Mat& grey, const cv::Point2f vertices[4], double perimeter,
+                   const TrackerParams& params, StripeBuffers& buffers, cv::Point2f corners[4]);
+// The same started from corners it gave before (`refined`, in its order), so
+// that the stripes are laid along the card's sides rather than along a coarse
+// polygon's; `corners` come in the same order.
+bool refineAgain(const cv::Mat& grey, const cv::Point2f refined[4], const TrackerParams& params,
+                 StripeBuffers& buffers, cv::Point2f corners[4]);
+// Edge points of one side from a to b: `count` stripes across it, each giving
+// where the grey value falls steepest (from outside to inside the quad, whose
+// inside lies to the left of a -> b in stored coordinates) and how steeply.
+// False when a and b coincide.
+struct EdgePoint {
+    cv::Point2f at;
+    int peak = 0;  // the Sobel response there (negative: light to dark)
+    bool found = false;
+};
+bool sideEdgePoints(const cv::Mat& grey, cv::Point2f a, cv::Point2f b, int stripeLengthPx,
+                    int count, StripeBuffers& buffers, EdgePoint* points);
+
+// --- 5. Code ---
+// How the level between a marker's dark and light cells is placed.
+enum class CodeLevels {
+    // One level for the whole marker: midway between the median of the ring's
+    // samples and the median of the margin's. Robust to a few stray samples.
+    Flat,
+    // A level per cell: midway between two planes (grey against grid column
+    // and row) fitted to the ring's samples and to the margin's. Follows light
+    // that changes across the card, such as the soft edge of a shadow lying
+    // over half of it. Both planes must stay minCodeContrast apart at every
+    // cell, and every margin sample must read light against them.
+    Sloped,
+};
+// Margin samples of a code reading: grid rows and columns -1 and 6.
+constexpr int kMarginSamples = 28;
+// The grey samples of one quad's cells and of the margin around them, with
+// the grid places (column, row) of the margin samples that fell inside the picture.
+struct GridSamples {
+    int cells[36];
+    int margin[kMarginSamples];
+    int marginPlaces[kMarginSamples][2];
+    int marginCount = 0;
+};
+// False when a cell or more than half the margin cannot be sampled (the
+// pixel nearest to each cell centre, no interpolation).
+bool sampleGrid(const cv::Mat& grey, const cv::Point2f corners[4], GridSamples& grid);
+struct CodeReading {
+    int code = -1;         // -1: no code (levels too close, a ring cell not dark)
+    double clarity = 0.0;  // the code cell nearest to its level, as a share of the contrast
+};
+// Each cell is dark when its sample lies below the midpoint of the marker's
+// own levels (see CodeLevels).
+CodeReading classifyCells(const GridSamples& grid, CodeLevels levels, const TrackerParams& params);
+// sampleGrid, then classifyCells; the code or -1.
+int readCode(const cv::Mat& grey, const cv::Point2f corners[4], const TrackerParams& params,
+             CodeLevels levels = CodeLevels::Flat);
+
+// --- 6. Pose ---
+// The pose of a marker of edge `size` (m) whose model corners 0..3 lie at
+// `ordered` in a picture of `pictureSize`, for a camera of focal length
+// `focalAt640Px` at a 640-wide picture. False when no finite pose results.
+bool poseFromCorners(const cv::Point2f ordered[4], float size, cv::Size pictureSize,
+                     float focalAt640Px, MarkerPose& pose);
+
+}  // namespace quorvex
