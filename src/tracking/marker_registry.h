@@ -16,6 +16,7 @@ struct TrackedMarker {
     int code = 0;  // configured code
     MarkerPose pose;
     cv::Point2f corners[4];  // model corners 0..3, stored-frame pixels
+    bool followed = false;
 };
 
 class MarkerRegistry {
