@@ -148,7 +148,7 @@ TEST(DeskHand, ForearmRunsOutOfThePicture) {
 }
 
 TEST(DeskHand, SkinIsShadedAndTexturedNotOneColour) {
-    const HandPlacement h = placed({320, 340}, {0, -1}, 90, false, {6, -9});
+    const HandPlacement h = placed({320, 420}, {0, -1}, 90, false, {6, -9});
     cv::Mat frame = emptyDesk();
     drawHand(frame, h);
     // The middle of the palm: a square of a third of a width.
@@ -165,6 +165,7 @@ TEST(DeskHand, SkinIsShadedAndTexturedNotOneColour) {
     // along the forearm, 0.05 widths inside its edge against its centre line.
     double middle = 0.0, edge = 0.0;
     for (float along = 2.6f; along <= 4.0f; along += 0.1f) {
+        ASSERT_TRUE(cv::Rect(0, 0, frame.cols, frame.rows).contains(handPoint(h, along, 0.0f)));
         middle += grey(frame.at<cv::Vec3b>(handPoint(h, along, -0.11f)));
         const float halfWidth = 0.36f + 0.12f * std::min(1.0f, (along - 1.8f) / 2.5f);
         edge += grey(frame.at<cv::Vec3b>(handPoint(h, along, -0.11f + halfWidth - 0.05f)));
