@@ -57,6 +57,8 @@ const cv::Vec3f kSkin(138.0f, 164.0f, 218.0f);
 constexpr float kBlotchAmplitude = 0.045f;  // relative, over about 0.15 widths
 constexpr float kGrainLevels = 3.0f;        // per-pixel noise, grey levels
 constexpr float kShadowBlur = 0.1f;         // sigma of the shadow's edge, widths
+constexpr int kShadowScale = 4;             // the shadow is made at 1 / 4 resolution
+constexpr float kNoLight = 1.0f / 512.0f;   // shadow too faint to change a grey level
 
 constexpr int kShift = 4;  // fixed-point bits for sub-pixel drawing
 constexpr float kOne = 1 << kShift;
@@ -190,19 +192,31 @@ void drawHand(cv::Mat& frame, const HandPlacement& hand) {
     cv::Mat coverage = cv::Mat::zeros(window.size(), CV_8UC1);
     drawCoverage(coverage, f, armEndU);
 
-    // Shadow: the hand's outline moved by the offset, its edge blurred.
-    cv::Mat shadow = cv::Mat::zeros(window.size(), CV_32FC1);
-    const cv::Matx23f move(1, 0, hand.shadowOffset.x, 0, 1, hand.shadowOffset.y);
-    cv::Mat coverageF;
-    coverage.convertTo(coverageF, CV_32F, 1.0 / 255.0);
-    cv::warpAffine(coverageF, shadow, move, window.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
-    const double sigma = std::max(0.5, static_cast<double>(kShadowBlur * f.width));
+    // Shadow: the hand's outline moved by the offset, its edge blurred. The
+    // edge is soft over several pixels, so the shadow is made at a quarter of
+    // the resolution and enlarged (a full-size blur costs several ms a frame).
+    const cv::Size small((window.width + kShadowScale - 1) / kShadowScale,
+                         (window.height + kShadowScale - 1) / kShadowScale);
+    cv::Mat smallCoverage, shadow;
+    cv::resize(coverage, smallCoverage, small, 0, 0, cv::INTER_AREA);
+    smallCoverage.convertTo(smallCoverage, CV_32F, 1.0 / 255.0);
+    const float inv = 1.0f / kShadowScale;
+    const cv::Matx23f move(1, 0, hand.shadowOffset.x * inv, 0, 1, hand.shadowOffset.y * inv);
+    cv::warpAffine(smallCoverage, shadow, move, small, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    const double sigma = std::max(0.5, static_cast<double>(kShadowBlur * f.width * inv));
     cv::GaussianBlur(shadow, shadow, cv::Size(), sigma, sigma, cv::BORDER_REPLICATE);
+    cv::resize(shadow, shadow, window.size(), 0, 0, cv::INTER_LINEAR);
 
-    // Skin shading from the distance to the outline (pixels).
-    cv::Mat inside, distance;
-    cv::threshold(coverage, inside, 127, 255, cv::THRESH_BINARY);
+    // Skin shading from the distance to the outline (pixels), measured at
+    // half resolution: the shading changes over several pixels, and the
+    // distance transform of the whole window costs a few ms a frame.
+    cv::Mat half, inside, distance;
+    cv::resize(coverage, half, cv::Size((window.width + 1) / 2, (window.height + 1) / 2), 0, 0,
+               cv::INTER_AREA);
+    cv::threshold(half, inside, 127, 255, cv::THRESH_BINARY);
     cv::distanceTransform(inside, distance, cv::DIST_L2, 3);
+    cv::resize(distance, distance, window.size(), 0, 0, cv::INTER_LINEAR);
+    distance *= 2.0;
 
     // Blotches: a coarse random field smoothly enlarged; grain per pixel.
     cv::RNG rng(0x9e3779b9u ^ hand.textureSeed);
@@ -210,7 +224,7 @@ void drawHand(cv::Mat& frame, const HandPlacement& hand) {
     cv::Mat blotch(window.height / cell + 2, window.width / cell + 2, CV_32FC1);
     rng.fill(blotch, cv::RNG::NORMAL, 0.0, kBlotchAmplitude);
     cv::resize(blotch, blotch, cv::Size(blotch.cols * cell, blotch.rows * cell), 0, 0,
-               cv::INTER_CUBIC);
+               cv::INTER_LINEAR);
 
     const float strength = std::clamp(hand.shadowStrength, 0.0f, 1.0f);
     for (int r = 0; r < window.height; ++r) {
@@ -220,6 +234,9 @@ void drawHand(cv::Mat& frame, const HandPlacement& hand) {
         const float* dist = distance.ptr<float>(r);
         const float* bl = blotch.ptr<float>(r);
         for (int c = 0; c < window.width; ++c) {
+            if (cov[c] == 0 && strength * sh[c] < kNoLight) {
+                continue;  // neither hand nor shadow here
+            }
             const float light = 1.0f - strength * sh[c];
             cv::Vec3f desk(px[c][0] * light, px[c][1] * light, px[c][2] * light);
             const float alpha = cov[c] / 255.0f;
