@@ -103,18 +103,15 @@ void drawClutter(cv::Mat& frame, cv::RNG& rng) {
 }
 
 // Light, then the camera's blur and sensor noise.
+}  // namespace
+
 void finishFrame(cv::Mat& frame, DeskLight light, double seconds, cv::RNG& rng) {
     applyDeskLight(frame, light, seconds);
     blurFrame(frame, rng.uniform(0.5, 0.8));
     addNoise(frame, rng.uniform(2.0, 4.0), rng);
 }
 
-// The camera over the cards laid out for play: `distance` metres from the
-// middle of the layout, tilted from vertical, the desk turned about its
-// normal and the picture rolled; the aim point shifted in the picture (m).
-struct DeskView {
-    float distance, tilt, yaw, roll, shiftX, shiftY;
-};
+namespace {
 
 // Where a player lays the cards, in the table card's frame (m, degrees).
 struct Place {
@@ -126,17 +123,28 @@ const Place kLayout[] = {
     {15288, 0.09f, 0.035f, -8.0f}, {46030, -0.12f, -0.15f, 10.0f}, {36351, 0.12f, -0.15f, -7.0f},
 };
 
-// Draws the cards of kLayout seen from `view`; only cards whose whole sheet is
-// in the picture become truth (a card cut by the picture's edge is drawn too).
-void drawLayout(BenchFrame& f, const DeskView& view) {
+}  // namespace
+
+MarkerPose deskTablePose(const DeskView& view) {
     const Quaternion q =
         multiplyQuaternions(axisAngleQuaternion({0.0f, 0.0f, 1.0f}, view.roll),
                             multiplyQuaternions(axisAngleQuaternion({1.0f, 0.0f, 0.0f}, -view.tilt),
                                                 axisAngleQuaternion({0.0f, 0.0f, 1.0f}, view.yaw)));
     const Vector3 aim = markerPointToCamera(MarkerPose{Vector3{0, 0, 0}, q}, 0.0f, -0.035f);
-    const MarkerPose table =
-        MarkerPose{Vector3{view.shiftX - aim.x, view.shiftY - aim.y, -view.distance - aim.z}, q};
+    return MarkerPose{Vector3{view.shiftX - aim.x, view.shiftY - aim.y, -view.distance - aim.z}, q};
+}
+
+void drawClutteredDesk(cv::Mat& frame, cv::RNG& rng) {
+    drawClutter(frame, rng);
+}
+
+MarkerPose drawLayout(BenchFrame& f, const DeskView& view, bool withTable) {
+    const MarkerPose table = deskTablePose(view);
+    const Quaternion q = table.q;
     for (const Place& place : kLayout) {
+        if (place.code == 102 && !withTable) {
+            continue;
+        }
         const Vector3 at = markerPointToCamera(table, place.x, place.y);
         const Quaternion turned =
             multiplyQuaternions(q, axisAngleQuaternion({0.0f, 0.0f, 1.0f}, place.turnDeg * kDeg));
@@ -154,9 +162,8 @@ void drawLayout(BenchFrame& f, const DeskView& view) {
             f.markers.push_back(truth);
         }
     }
+    return table;
 }
-
-}  // namespace
 
 std::vector<BenchFrame> makeBenchFrames(int count, uint64_t seed, DeskLight light) {
     cv::RNG rng(seed);

@@ -8,6 +8,7 @@
 #include <opencv2/core.hpp>
 #include <vector>
 
+#include "pose/pose_types.h"
 #include "tracking/desk_light.h"
 
 namespace quorvex {
@@ -39,6 +40,25 @@ std::vector<BenchFrame> makeFarFrames(int count, uint64_t seed);
 
 // Cluttered desks without any marker, the lights taken in turn.
 std::vector<BenchFrame> makeEmptyFrames(int count, uint64_t seed);
+
+// The pieces the scene makers share with the desk videos of bench_sequences.
+
+// The camera over the cards laid out for play: `distance` metres from the
+// middle of the layout, tilted from vertical, the desk turned about its
+// normal and the picture rolled; the aim point shifted in the picture (m).
+struct DeskView {
+    float distance, tilt, yaw, roll, shiftX, shiftY;
+};
+// The table card's pose (camera frame) seen from `view`.
+MarkerPose deskTablePose(const DeskView& view);
+// A procedural desk with clutter over the whole picture.
+void drawClutteredDesk(cv::Mat& frame, cv::RNG& rng);
+// Draws the six cards laid out for play (the table card only `withTable`);
+// the cards whose whole sheet is in the picture become truth. Returns the
+// table card's pose.
+MarkerPose drawLayout(BenchFrame& f, const DeskView& view, bool withTable = true);
+// Room light, then the camera's slight blur and sensor noise.
+void finishFrame(cv::Mat& frame, DeskLight light, double seconds, cv::RNG& rng);
 
 // A desk video: the cards laid out for play, the camera drifting slowly
 // between 42 and 62 cm and 25 to 50 degrees from vertical; frame k is

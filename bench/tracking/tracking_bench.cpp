@@ -12,11 +12,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <opencv2/core/utility.hpp>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <type_traits>
 
 #include "aruco_reader.h"
 #include "bench_scenes.h"
+#include "bench_sequences.h"
 #include "tracking/desk_light.h"
 #include "tracking/marker_renderer.h"
 #include "tracking/marker_tracker.h"
@@ -163,15 +167,19 @@ struct Detectors {
 // One row per detector for the frames of one scene kind.
 void scoreKind(const char* kind, const std::vector<BenchFrame>& frames) {
     Detectors d;
+    auto tracker = std::make_unique<MarkerTracker>();
+    tracker->readMarkerConfig(configPath());
     Score ours, arucoPlain, arucoSub;
     for (const BenchFrame& f : frames) {
+        // Each picture on its own, as if nothing had been seen before.
+        tracker->forgetHistory();
         auto start = std::chrono::steady_clock::now();
-        d.tracker.processFrame(f.stored);
-        ours.add(f, trackerResults(d.tracker), msSince(start));
+        tracker->processFrame(f.stored);
+        ours.add(f, trackerResults(*tracker), msSince(start));
         // QUORVEX_BENCH_MISSES=1 lists the markers the tracker missed.
         if (std::getenv("QUORVEX_BENCH_MISSES")) {
             for (const MarkerTruth& t : f.markers) {
-                if (!d.tracker.isTracked(t.code)) {
+                if (!tracker->isTracked(t.code)) {
                     cv::Rect box =
                         cv::boundingRect(std::vector<cv::Point2f>(t.corners, t.corners + 4));
                     std::fprintf(stderr, "%s: missed %d in frame %d: box %dx%d\n", kind, t.code,
@@ -238,6 +246,165 @@ void videoTable(const std::vector<BenchFrame>& frames) {
     std::fflush(stdout);
 }
 
+// Largest distance of the four corners.
+double worstCorner(const cv::Point2f a[4], const cv::Point2f b[4]) {
+    double worst = 0.0;
+    for (int k = 0; k < 4; ++k) {
+        worst = std::max(worst, static_cast<double>(cv::norm(a[k] - b[k])));
+    }
+    return worst;
+}
+
+// A table card not shown this long after it left the desk is gone for good
+// (a third of a second at 30 frames per second).
+constexpr int kLateFrames = 10;
+
+// What one detector made of the frames of one kind of desk video.
+struct SequenceScore {
+    int tableFrames = 0, tableWithin = 0;      // table card on the desk and in view
+    int coveredFrames = 0, coveredWithin = 0;  // ... and partly under the hand
+    int tableOff = 0;                          // table shown more than 10 px off
+    int late = 0;                  // table shown more than kLateFrames after its card left
+    int covered = 0, pressed = 0;  // button cards half under the hand, and those not found
+    int falsePresses = 0;          // button cards clear of the hand but not found
+    int wrong = 0;                 // cards found more than 10 px off their card
+    int followed = 0;              // table frames the tracker followed
+    std::vector<double> times;
+
+    void add(const SequenceFrame& s, const std::vector<Found>& results, double ms) {
+        times.push_back(ms);
+        const BenchFrame& f = s.frame;
+        const Found* table = nullptr;
+        for (const Found& r : results) {
+            auto truth = std::find_if(f.markers.begin(), f.markers.end(),
+                                      [&](const MarkerTruth& t) { return t.code == r.code; });
+            if (r.code == kTableCode) {
+                table = &r;
+            }
+            // A card cut by the picture's edge has no truth to judge by; a
+            // table shown with its card gone counts as late (below).
+            if (truth != f.markers.end() && worstCorner(truth->corners, r.corners) > 10.0) {
+                ++wrong;
+            }
+        }
+        auto tableTruth = std::find_if(f.markers.begin(), f.markers.end(),
+                                       [](const MarkerTruth& t) { return t.code == kTableCode; });
+        if (tableTruth != f.markers.end()) {
+            const bool within =
+                table != nullptr && worstCorner(tableTruth->corners, table->corners) <= 3.0;
+            ++tableFrames;
+            tableWithin += within;
+            if (s.tableCovered > 0.0) {
+                ++coveredFrames;
+                coveredWithin += within;
+            }
+            tableOff += table != nullptr && worstCorner(tableTruth->corners, table->corners) > 10.0;
+        }
+        late += table != nullptr && s.framesSinceTableLeft > kLateFrames;
+        const int buttons[2] = {kLeftButtonCode, kRightButtonCode};
+        for (int b = 0; b < 2; ++b) {
+            const bool inView =
+                std::any_of(f.markers.begin(), f.markers.end(),
+                            [&](const MarkerTruth& t) { return t.code == buttons[b]; });
+            const bool found = std::any_of(results.begin(), results.end(),
+                                           [&](const Found& r) { return r.code == buttons[b]; });
+            if (inView && s.buttonCovered[b] >= 0.5) {
+                ++covered;
+                pressed += !found;
+            } else if (inView && s.buttonCovered[b] == 0.0 && !found) {
+                ++falsePresses;
+            }
+        }
+    }
+    void print(const char* kind, const char* name, bool showFollowed) const {
+        std::printf(
+            "| %-11s | %-7s | %5d | %6.2f %% | %5d | %6.2f %% | %4d | %4d | %3d / %-3d | %4d | "
+            "%4d | %5.2f ms |",
+            kind, name, tableFrames, 100.0 * tableWithin / std::max(1, tableFrames), coveredFrames,
+            100.0 * coveredWithin / std::max(1, coveredFrames), tableOff, late, pressed, covered,
+            falsePresses, wrong, median(times));
+        if (showFollowed) {
+            std::printf(" %5d |\n", followed);
+        } else {
+            std::printf("       |\n");
+        }
+    }
+};
+
+// QUORVEX_BENCH_DUMP=DIR writes the first video of each kind there as
+// upright PNG pictures, to look at.
+void dumpSequence(const Sequence& seq, SequenceKind kind) {
+    const char* dir = std::getenv("QUORVEX_BENCH_DUMP");
+    if (dir == nullptr) {
+        return;
+    }
+    const std::string prefix =
+        std::string(dir) + "/" + std::to_string(static_cast<int>(kind)) + "-";
+    cv::Mat upright;
+    for (size_t k = 0; k < seq.size(); ++k) {
+        cv::flip(seq[k].frame.stored, upright, 0);
+        cv::imwrite(prefix + std::to_string(k) + ".png", upright);
+    }
+}
+
+// The desk videos, each tracked in order on one tracker (the tracker may
+// follow the table card from the last frame); ArUco beside it on the same
+// frames.
+void sequenceTable(uint64_t offset) {
+    std::printf(
+        "desk videos: camera drifting 45 to 60 cm away with short shakes, tracked in order\n"
+        "table: frames with the table card on the desk and in view; within 3: all four corners\n"
+        "within 3 px; cov.: those with part of its black square under the hand; late: a table\n"
+        "shown more than %d frames after its card left; presses: button cards half or more\n"
+        "under the hand not found / such cards; false: button cards clear of the hand not\n"
+        "found; wrong: cards found more than 10 px off; followed: table frames followed\n",
+        kLateFrames);
+    std::printf(
+        "| kind        | by      | table | within 3 | cov.  | cov. in 3 | >10px | late | "
+        "presses  | false | wrong | median   | followed |\n");
+    std::printf(
+        "|-------------|---------|-------|----------|-------|-----------|-------|------|"
+        "-----------|-------|-------|----------|----------|\n");
+    struct KindRun {
+        SequenceKind kind;
+        int count;
+    };
+    const KindRun kinds[] = {{SequenceKind::HandQuarter, 4},
+                             {SequenceKind::HandHalf, 4},
+                             {SequenceKind::MotionBlur, 3},
+                             {SequenceKind::TableAway, 3}};
+    constexpr int kSequenceFrames = 90;  // three seconds
+    for (const KindRun& run : kinds) {
+        const std::vector<Sequence> sequences =
+            makeSequences(run.kind, run.count, kSequenceFrames,
+                          11000 + 100 * static_cast<int>(run.kind) + offset);
+        dumpSequence(sequences.front(), run.kind);
+        SequenceScore ours, aruco;
+        ArucoReader reader(false);
+        cv::Mat upright;
+        for (const Sequence& seq : sequences) {
+            MarkerTracker tracker;  // a new video: nothing seen before
+            tracker.readMarkerConfig(configPath());
+            for (const SequenceFrame& s : seq) {
+                auto start = std::chrono::steady_clock::now();
+                tracker.processFrame(s.frame.stored);
+                ours.add(s, trackerResults(tracker), msSince(start));
+                for (const TrackedMarker& m : tracker.trackedMarkers()) {
+                    ours.followed += m.code == kTableCode && m.followed;
+                }
+                cv::flip(s.frame.stored, upright, 0);
+                start = std::chrono::steady_clock::now();
+                reader.detect(upright);
+                aruco.add(s, reader.results(s.frame.stored.rows), msSince(start));
+            }
+        }
+        ours.print(sequenceKindName(run.kind), "Quorvex", true);
+        aruco.print(sequenceKindName(run.kind), "ArUco", false);
+        std::fflush(stdout);
+    }
+    std::printf("\n");
+}
+
 void accuracyTable() {
     std::printf("640 x 480 frames, one thread; time ratio = Quorvex median / ArUco median\n");
     std::printf(
@@ -258,6 +425,7 @@ void accuracyTable() {
     scoreKind("far", makeFarFrames(kFrames / 2, 8000 + offset));
     scoreKind("empty", makeEmptyFrames(kFrames / 2, 9000 + offset));
     videoTable(makeDeskVideo(300, 10000 + offset));
+    sequenceTable(offset);
 }
 
 // Frames with `markers` markers, or all frames for 0.
@@ -321,7 +489,10 @@ int main(int argc, char** argv) {
     }
     // QUORVEX_BENCH_TABLE=0 skips the table (for profiling the timed runs).
     const char* table = std::getenv("QUORVEX_BENCH_TABLE");
-    if (table == nullptr || std::string(table) != "0") {
+    if (table != nullptr && std::string(table) == "videos") {
+        // QUORVEX_BENCH_TABLE=videos: only the table of the desk videos.
+        quorvex::bench::sequenceTable(quorvex::bench::sampleSeedOffset());
+    } else if (table == nullptr || std::string(table) != "0") {
         quorvex::bench::accuracyTable();
     }
     benchmark::Initialize(&argc, argv);

@@ -11,13 +11,23 @@ namespace quorvex {
 
 namespace {
 
+constexpr int kTableCode = 102;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr float kDegree = 0.017453292f;
 
 // Exposure: black ink and white paper come out well apart around the
 // tracker's default threshold of 120; the desk lies between, above it.
 const MarkerAppearance kLook{cv::Vec3b(30, 30, 30), cv::Vec3b(214, 222, 226), 1.0f};
-const cv::Scalar kHandColour(140, 165, 205);
+
+// A player's hand over a pressed button card (metres, on the desk): an adult
+// palm's width, the middle fingertip this far inside the table card's near
+// corner, the shadow cast toward the player's right and the player (light
+// from the far left).
+constexpr float kPalmWidth = 0.088f;
+constexpr float kFingertipInset = 0.012f;
+constexpr float kShadowRight = 0.008f, kShadowNear = 0.010f;
+constexpr float kShadowStrength = 0.4f;
+constexpr float kTableSizeIfAbsent = 0.08f;  // where the fingers reach if no table card is laid
 
 // Where a player puts the game's cards, in the table marker's frame (metres).
 struct Place {
@@ -109,6 +119,9 @@ void VirtualDesk::build(const std::vector<DeskMarker>& markers, bool paced, floa
         card.slidePeriod = place.slidePeriod;
         card.slidePhase = place.slidePhase;
         card.hiddenBy = place.hiddenBy;
+        if (card.code == kTableCode) {
+            tableSize = card.size;
+        }
         // The card printed flat, facing the camera, with about as many pixels
         // per cell as it gets on the desk, so that the per-frame warp neither
         // blurs nor skips much.
@@ -178,9 +191,11 @@ void VirtualDesk::renderDesk(double t) {
     for (Card& card : cards) {
         drawCard(card, table, t);
     }
+    hands.clear();
     for (const Card& card : cards) {
         if ((card.hiddenBy == 1 && leftHidden) || (card.hiddenBy == 2 && rightHidden)) {
-            drawHand(card);
+            hands.push_back(handOver(card, table));
+            drawHand(frame, hands.back());
         }
     }
     applyDeskLight(frame, light, t);
@@ -198,10 +213,6 @@ void VirtualDesk::drawCard(Card& card, const MarkerPose& table, double t) {
     const Quaternion q =
         multiplyQuaternions(table.q, axisAngleQuaternion({0.0f, 0.0f, 1.0f}, card.turn));
     card.pose = MarkerPose{at, q};
-    // A hidden card keeps its pose: the hand is drawn where it lies.
-    if ((card.hiddenBy == 1 && leftHidden) || (card.hiddenBy == 2 && rightHidden)) {
-        return;
-    }
     if (!markerCorners(card.pose, card.size, frame.size(), card.corners, camera)) {
         return;
     }
@@ -231,36 +242,42 @@ void VirtualDesk::drawCard(Card& card, const MarkerPose& table, double t) {
     cv::Mat target = frame(roi);
     cv::warpPerspective(card.sheet, target, shift * toFrame, roi.size(), cv::INTER_LINEAR,
                         cv::BORDER_TRANSPARENT);
-    card.shown = true;
+    // A card under a hand lies on the desk but is not seen: the hand drawn
+    // over it covers its black square.
+    card.shown = !((card.hiddenBy == 1 && leftHidden) || (card.hiddenBy == 2 && rightHidden));
 }
 
-// A hand over a button card: a palm a little larger than the card and the
-// arm reaching from the card toward the player (the bottom of the picture).
-void VirtualDesk::drawHand(const Card& card) {
-    cv::Point2f quad[4];
-    const float reach = card.size * 0.9f;
-    if (!markerCorners(card.pose, card.size * 1.6f, frame.size(), quad, camera)) {
-        return;
-    }
-    constexpr int kShift = 4;
-    constexpr float kScale = 1 << kShift;
-    cv::Point palm[4];
-    for (int i = 0; i < 4; ++i) {
-        palm[i] = cv::Point(cvRound(quad[i].x * kScale), cvRound(quad[i].y * kScale));
-    }
-    cv::fillConvexPoly(frame, palm, 4, kHandColour, cv::LINE_AA, kShift);
-    cv::Point2f wrist[4];
-    MarkerPose armPose = card.pose;
-    const Vector3 armCentre = markerPointToCamera(card.pose, 0.0f, -reach);
-    armPose.t = armCentre;
-    if (!markerCorners(armPose, card.size * 1.1f, frame.size(), wrist, camera)) {
-        return;
-    }
-    cv::Point arm[4];
-    for (int i = 0; i < 4; ++i) {
-        arm[i] = cv::Point(cvRound(wrist[i].x * kScale), cvRound(wrist[i].y * kScale));
-    }
-    cv::fillConvexPoly(frame, arm, 4, kHandColour * 0.95, cv::LINE_AA, kShift);
+// The hand pressing `button`: the fingertips over the table card's near
+// corner on the button's side, the palm over the button card, the forearm
+// running on toward the player. The hand is drawn flat in the picture, its
+// width the palm's width seen where the palm lies.
+HandPlacement VirtualDesk::handOver(const Card& button, const MarkerPose& table) const {
+    const float side = button.x < 0.0f ? -1.0f : 1.0f;
+    const float half = 0.5f * (tableSize > 0.0f ? tableSize : kTableSizeIfAbsent) - kFingertipInset;
+    const auto pixel = [&](float x, float y) {
+        cv::Point2f p;
+        projectToPixel(markerPointToCamera(table, x, y), frame.size(), p, camera);
+        return p;
+    };
+    const cv::Point2f tip = pixel(side * half, -half);
+    const cv::Point2f palm = pixel(button.x, button.y);
+    // Desk directions at the palm: along the arm and across it.
+    const float ax = button.x - side * half, ay = button.y + half;
+    const float an = std::hypot(ax, ay);
+    const float ux = ax / an * 0.5f * kPalmWidth, uy = ay / an * 0.5f * kPalmWidth;
+    const float acrossPx = static_cast<float>(
+        cv::norm(pixel(button.x - uy, button.y + ux) - pixel(button.x + uy, button.y - ux)));
+    const float alongPx = static_cast<float>(
+        cv::norm(pixel(button.x + ux, button.y + uy) - pixel(button.x - ux, button.y - uy)));
+    HandPlacement hand;
+    hand.fingertip = tip;
+    hand.armDirection = palm - tip;
+    hand.widthPx = 0.5f * (acrossPx + alongPx);
+    hand.leftHand = side < 0.0f;
+    hand.shadowOffset = pixel(button.x + kShadowRight, button.y - kShadowNear) - palm;
+    hand.shadowStrength = kShadowStrength;
+    hand.textureSeed = hand.leftHand ? 1u : 2u;
+    return hand;
 }
 
 const VirtualDesk::Card* VirtualDesk::findShown(int code) const {

@@ -19,6 +19,7 @@
 
 #include "pose/camera_model.h"
 #include "pose/pose_types.h"
+#include "tracking/desk_hand.h"
 #include "tracking/desk_light.h"
 #include "tracking/frame_pacer.h"
 #include "tracking/image_source.h"
@@ -59,7 +60,10 @@ class VirtualDesk : public ImageSource {
     const cv::Mat& grabFrame() override;
 
     // A hand covers the left / right button card while set (the game sets
-    // these while the Left / Right arrow key is held).
+    // these while the Left / Right arrow key is held): the player's left /
+    // right hand and forearm come in from the player's side, the palm on the
+    // button card, the fingertips over the near corner of the table card, so
+    // that the table card is held partly under the hand.
     void setButtonsHidden(bool left, bool right);
     // The room's light from the next frame on (Normal at first).
     void setLight(DeskLight kind) { light = kind; }
@@ -73,6 +77,9 @@ class VirtualDesk : public ImageSource {
     // corners 0..3). False for codes not on the desk or hidden by a hand.
     bool cardPose(int code, MarkerPose& pose) const;
     bool cardCorners(int code, cv::Point2f corners[4]) const;
+    // The hands drawn in the frame rendered last (none, one or two), in
+    // stored-frame pixels; handMask() of one gives the pixels it covers.
+    const std::vector<HandPlacement>& handsShown() const { return hands; }
 
   private:
     struct Card {
@@ -93,12 +100,14 @@ class VirtualDesk : public ImageSource {
     void renderDesk(double t);
     MarkerPose tablePose(double t) const;
     void drawCard(Card& card, const MarkerPose& table, double t);
-    void drawHand(const Card& card);
+    HandPlacement handOver(const Card& button, const MarkerPose& table) const;
     const Card* findShown(int code) const;
 
     std::vector<Card> cards;
-    CameraModel camera;  // filming the desk
-    cv::Mat background;  // the empty desk, rendered once
+    CameraModel camera;                // filming the desk
+    cv::Mat background;                // the empty desk, rendered once
+    float tableSize = 0.0f;            // the table card's black square (m), 0 if not on the desk
+    std::vector<HandPlacement> hands;  // in the frame rendered last
     long frameIndex = 0;
     bool leftHidden = false;
     bool rightHidden = false;

@@ -2,6 +2,7 @@
 // put it, in the orientation a player lays them, hands hiding the buttons.
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +12,7 @@
 
 #include "game_markers.h"
 #include "temp_folder.h"
+#include "tracking/desk_hand.h"
 #include "tracking/marker_tracker.h"
 #include "tracking/virtual_desk.h"
 
@@ -111,6 +113,9 @@ TEST_F(DeskTracking, TableLiesAsAPlayerLaysIt) {
     }
 }
 
+// A hand on a button card hides it from the tracker; the bumper cards stay
+// found. (The table card is partly under the fingertips then: whether it is
+// found depends on the tracker following it, not on this desk.)
 TEST_F(DeskTracking, HandsHideTheButtons) {
     struct Case {
         bool left, right;
@@ -123,7 +128,94 @@ TEST_F(DeskTracking, HandsHideTheButtons) {
         show(4.0);
         EXPECT_EQ(!c.left, tracker.isTracked(kLeftButton));
         EXPECT_EQ(!c.right, tracker.isTracked(kRightButton));
-        EXPECT_EQ(6 - c.left - c.right, tracker.trackedCount());
+        for (int bumper : {40400, 24678, 15288}) {
+            EXPECT_TRUE(tracker.isTracked(bumper)) << "bumper " << bumper;
+        }
+        if (!c.left && !c.right) {
+            EXPECT_EQ(6, tracker.trackedCount());
+        }
+    }
+}
+
+cv::Mat quadMask(cv::Size size, const cv::Point2f corners[4]) {
+    cv::Mat mask = cv::Mat::zeros(size, CV_8UC1);
+    std::vector<cv::Point> quad(corners, corners + 4);
+    cv::fillConvexPoly(mask, quad, cv::Scalar(255));
+    return mask;
+}
+
+double shareCovered(const cv::Mat& hand, const cv::Mat& square) {
+    cv::Mat both;
+    cv::bitwise_and(hand, square, both);
+    return static_cast<double>(cv::countNonZero(both)) / cv::countNonZero(square);
+}
+
+// While a button is held the player's hand lies on that button card, its
+// forearm coming in from the player's side, its fingertips over the near
+// corner of the table card on the same side; the table card is still on the
+// desk (its truth stays), the button card is not seen.
+TEST(VirtualDesk, HandPressesTheButtonAndReachesOverTheTableCorner) {
+    struct Case {
+        const char* name;
+        bool left;
+        int button;
+        int tableCorner;  // model corner: 1 printed bottom-left, 2 bottom-right
+    };
+    const Case cases[] = {{"left", true, kLeftButton, 1}, {"right", false, kRightButton, 2}};
+    VirtualDesk desk(kGameMarkers, false);
+    for (const Case& c : cases) {
+        for (double t : {0.0, 6.5, 14.0}) {
+            SCOPED_TRACE(std::string(c.name) + " hand, desk time " + std::to_string(t));
+            desk.setButtonsHidden(false, false);
+            desk.setTime(t);
+            desk.grabFrame();
+            EXPECT_TRUE(desk.handsShown().empty());
+            cv::Point2f button[4], table[4];
+            ASSERT_TRUE(desk.cardCorners(c.button, button));
+
+            desk.setButtonsHidden(c.left, !c.left);
+            desk.setTime(t);
+            const cv::Mat& frame = desk.grabFrame();
+            ASSERT_EQ(desk.handsShown().size(), 1u);
+            const HandPlacement& hand = desk.handsShown()[0];
+            EXPECT_EQ(hand.leftHand, c.left) << "the hand of the button's side";
+            cv::Point2f unused[4];
+            EXPECT_FALSE(desk.cardCorners(c.button, unused));
+            MarkerPose pose;
+            EXPECT_FALSE(desk.cardPose(c.button, pose));
+            ASSERT_TRUE(desk.cardCorners(kTable, table));
+            EXPECT_TRUE(desk.cardPose(kTable, pose));
+
+            const cv::Mat mask = handMask(frame.size(), hand);
+            EXPECT_EQ(shareCovered(mask, quadMask(frame.size(), button)), 1.0)
+                << "the button card's black square lies wholly under the hand";
+            const double tableShare = shareCovered(mask, quadMask(frame.size(), table));
+            EXPECT_GT(tableShare, 0.01);
+            EXPECT_LT(tableShare, 0.25);
+            EXPECT_EQ(mask.at<uchar>(cv::Point(table[c.tableCorner])), 255)
+                << "fingers over the table card's near corner";
+            EXPECT_EQ(mask.at<uchar>(cv::Point(table[3 - c.tableCorner])), 0)
+                << "the far corner on the other side is free";
+            // The forearm leaves the picture on the player's side: the hand
+            // touches the picture's border only in its lower half (stored
+            // rows first, so rows below the middle).
+            int onBorder = 0;
+            for (int r = 0; r < mask.rows; ++r) {
+                for (int col = 0; col < mask.cols; ++col) {
+                    const bool border =
+                        r == 0 || col == 0 || r == mask.rows - 1 || col == mask.cols - 1;
+                    if (border && mask.at<uchar>(r, col) != 0) {
+                        ++onBorder;
+                        ASSERT_LT(r, mask.rows / 2) << "column " << col;
+                    }
+                }
+            }
+            EXPECT_GT(onBorder, 20);
+            // Skin, not the card's ink or paper, where the palm lies on it.
+            const cv::Point2f middle = 0.25f * (button[0] + button[1] + button[2] + button[3]);
+            const cv::Vec3b skin = frame.at<cv::Vec3b>(cv::Point(middle));
+            EXPECT_GT(skin[2], skin[0] + 40);
+        }
     }
 }
 
