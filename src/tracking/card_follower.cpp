@@ -44,8 +44,11 @@ constexpr float kEdgeSearchPx[] = {6.0f, 3.0f, 2.0f, 1.5f};
 constexpr float kEdgeSearchPerCell = 0.8f;
 constexpr double kEdgeSupportPx = 1.0;
 // A found edge must step by at least this share of the card's contrast over
-// two pixels: blurred printed edges do, texture and skin do not.
+// two pixels: printed edges blurred by focus do, texture and skin do not. An
+// edge smeared by motion must rise by this share over five pixels about the
+// card's mid grey.
 constexpr double kEdgeStepShare = 0.3;
+constexpr double kRampRiseShare = 0.2;
 
 // A side of the black square counts as cut short when, of its four inner ring
 // cells that read dark with paper inside them, at least two and at least
@@ -187,16 +190,21 @@ bool matchPoints(const cv::Mat& grey, int code, const cv::Matx33d& h, double dar
 }
 
 // Where the picture's grey value steps from dark to light along `normal`
-// (unit, image) within `range` px of `at`: the signed distance from `at`, and
-// the step over two pixels. Three parallel lines a pixel apart are averaged.
-bool findEdge(const cv::Mat& grey, cv::Point2f at, cv::Point2f normal, float range, float& offset,
-              float& step) {
-    const int n = static_cast<int>(std::ceil(range)) + 1;
-    const cv::Point2f along(-normal.y, normal.x);
-    float profile[2 * 12 + 1];
-    if (n > 12) {
+// (unit, image) within `range` px of `at`: the signed distance from `at`.
+// A sharp edge is where the value rises most steeply (over two pixels, at
+// least minStep); an edge smeared by motion into a long ramp has no steep
+// place, and is where the ramp crosses `level` (the card's mid grey), which
+// is the edge's place under a blur that is even about the frame's moment.
+// Three parallel lines a pixel apart are averaged.
+bool findEdge(const cv::Mat& grey, cv::Point2f at, cv::Point2f normal, float range, double level,
+              double minStep, double minRampRise, float& offset) {
+    constexpr int kMaxHalf = 12;
+    const int n = static_cast<int>(std::ceil(range)) + 2;
+    if (n > kMaxHalf) {
         return false;
     }
+    const cv::Point2f along(-normal.y, normal.x);
+    float profile[2 * kMaxHalf + 1];
     for (int t = -n; t <= n; ++t) {
         float sum = 0.0f;
         for (int s = -1; s <= 1; ++s) {
@@ -209,30 +217,43 @@ bool findEdge(const cv::Mat& grey, cv::Point2f at, cv::Point2f normal, float ran
         }
         profile[t + n] = sum / 3.0f;
     }
+    const auto inRange = [&](int i) { return std::fabs(static_cast<float>(i - n)) <= range; };
     int best = -1;
     float bestStep = 0.0f;
     for (int i = 1; i < 2 * n; ++i) {
         const float d = profile[i + 1] - profile[i - 1];
-        if (std::fabs(static_cast<float>(i - n)) <= range && d > bestStep) {
+        if (inRange(i) && d > bestStep) {
             bestStep = d;
             best = i;
         }
     }
-    if (best < 0) {
-        return false;
+    if (best >= 0 && bestStep >= minStep) {
+        float refine = 0.0f;
+        if (best > 1 && best < 2 * n - 1) {
+            const float y1 = profile[best] - profile[best - 2];
+            const float y3 = profile[best + 2] - profile[best];
+            const float c = y1 - 2.0f * bestStep + y3;
+            if (c < 0.0f) {
+                refine = 0.5f * (y1 - y3) / c;
+            }
+        }
+        offset = static_cast<float>(best - n) + std::clamp(refine, -0.5f, 0.5f);
+        return true;
     }
-    float refine = 0.0f;
-    if (best > 1 && best < 2 * n - 1) {
-        const float y1 = profile[best] - profile[best - 2];
-        const float y3 = profile[best + 2] - profile[best];
-        const float c = y1 - 2.0f * bestStep + y3;
-        if (c < 0.0f) {
-            refine = 0.5f * (y1 - y3) / c;
+    // A ramp: the rising crossing of the level with the longest rise around it.
+    const float mid = static_cast<float>(level);
+    float bestRise = 0.0f;
+    for (int i = 2; i < 2 * n - 2; ++i) {
+        if (!(profile[i] < mid && profile[i + 1] >= mid) || !inRange(i)) {
+            continue;
+        }
+        const float rise = profile[i + 3 <= 2 * n ? i + 3 : 2 * n] - profile[i - 2];
+        if (rise > bestRise) {
+            bestRise = rise;
+            offset = static_cast<float>(i - n) + (mid - profile[i]) / (profile[i + 1] - profile[i]);
         }
     }
-    offset = static_cast<float>(best - n) + std::clamp(refine, -0.5f, 0.5f);
-    step = bestStep;
-    return true;
+    return bestRise >= minRampRise;
 }
 
 // Moves h so that the edges of the face lie on the picture's edges: for every
@@ -240,7 +261,7 @@ bool findEdge(const cv::Mat& grey, cv::Point2f at, cv::Point2f normal, float ran
 // entries of h (h33 = 1) are fitted to the distances along the normals,
 // robustly (Tukey weights), a few passes with a shrinking search. Writes the
 // edge places that support the result.
-bool alignEdges(const cv::Mat& grey, const std::vector<FaceEdge>& edges, double contrast,
+bool alignEdges(const cv::Mat& grey, const std::vector<FaceEdge>& edges, double dark, double light,
                 cv::Matx33d& h, std::vector<cv::Point2f>& support) {
     if (!(std::fabs(h(2, 2)) > 0.0)) {
         return false;
@@ -248,7 +269,10 @@ bool alignEdges(const cv::Mat& grey, const std::vector<FaceEdge>& edges, double 
     h *= 1.0 / h(2, 2);
     const cv::Point2f sideVector = apply(h, kGridCorners[3]) - apply(h, kGridCorners[0]);
     const float cellPx = std::hypot(sideVector.x, sideVector.y) / 6.0f;
+    const double contrast = light - dark;
+    const double level = 0.5 * (dark + light);
     const double minStep = kEdgeStepShare * contrast;
+    const double minRampRise = kRampRiseShare * contrast;
     for (float search : kEdgeSearchPx) {
         const float range = std::min(search, std::max(1.5f, kEdgeSearchPerCell * cellPx));
         const double tukey = std::max(2.0, static_cast<double>(range));
@@ -263,8 +287,8 @@ bool alignEdges(const cv::Mat& grey, const std::vector<FaceEdge>& edges, double 
                 continue;
             }
             dir *= 1.0f / len;
-            float offset = 0.0f, step = 0.0f;
-            if (!findEdge(grey, p, dir, range, offset, step) || step < minStep) {
+            float offset = 0.0f;
+            if (!findEdge(grey, p, dir, range, level, minStep, minRampRise, offset)) {
                 continue;
             }
             const double r = offset;
@@ -383,11 +407,11 @@ bool readFace(const cv::Mat& grey, int code, const cv::Matx33d& h, const Tracker
 
 // The card aligned from the start `h`, with the evidence for it.
 FaceCheck alignAndCheck(const cv::Mat& grey, int code, const std::vector<FaceEdge>& edges,
-                        double contrast, cv::Matx33d h, const TrackerParams& params,
+                        double dark, double light, cv::Matx33d h, const TrackerParams& params,
                         std::vector<cv::Point2f>& support, cv::Point2f corners[4],
                         FollowEvidence& evidence) {
     evidence = FollowEvidence();
-    if (!alignEdges(grey, edges, contrast, h, support)) {
+    if (!alignEdges(grey, edges, dark, light, h, support)) {
         return FaceCheck::Unsure;
     }
     evidence.points = static_cast<int>(support.size());
@@ -401,8 +425,7 @@ FaceCheck alignAndCheck(const cv::Mat& grey, int code, const std::vector<FaceEdg
         evidence.clearCodeCells < params.minFollowCodeCells) {
         return FaceCheck::Unsure;
     }
-    if (evidence.mismatches > params.maxFollowMismatchShare * evidence.clearCells ||
-        evidence.cutSides > 0) {
+    if (evidence.mismatches > params.maxFollowMismatchShare * evidence.clearCells) {
         return FaceCheck::Contradicts;
     }
     for (int k = 0; k < 4; ++k) {
@@ -441,14 +464,15 @@ bool followCard(const cv::Mat& grey, int code, const cv::Point2f predicted[4],
         buffers.edges = faceEdges(code, kEdgePlacesPerCell);
         buffers.edgesCode = code;
     }
-    // Start from the matched points' homography when they give one (the card
-    // moved farther than the prediction knew), else from the prediction.
+    // Start from the prediction; when that finds no card, from the matched
+    // points' homography (the card moved farther than the prediction knew).
+    // The prediction first: in a blurred frame the points match less well
+    // than the other cards' motion predicts.
     cv::Matx33d starts[2] = {h, h};
-    int startCount = 0;
-    if (matchPoints(grey, code, h, dark, light, params, buffers, starts[0])) {
+    int startCount = 1;
+    if (matchPoints(grey, code, h, dark, light, params, buffers, starts[1])) {
         ++startCount;
     }
-    starts[startCount++] = h;
     double perimeter = 0.0;
     for (int k = 0; k < 4; ++k) {
         const cv::Point2f side = predicted[(k + 1) % 4] - predicted[k];
@@ -456,7 +480,7 @@ bool followCard(const cv::Mat& grey, int code, const cv::Point2f predicted[4],
     }
     for (int s = 0; s < startCount; ++s) {
         cv::Point2f found[4];
-        if (alignAndCheck(grey, code, buffers.edges, light - dark, starts[s], params,
+        if (alignAndCheck(grey, code, buffers.edges, dark, light, starts[s], params,
                           buffers.support, found, evidence) != FaceCheck::Agrees) {
             continue;
         }
@@ -491,8 +515,11 @@ FaceCheck checkOnFace(const cv::Mat& grey, int code, cv::Point2f corners[4],
     }
     cv::Point2f aligned[4];
     FollowEvidence evidence;
-    const FaceCheck check = alignAndCheck(grey, code, buffers.edges, light - dark, h, params,
+    const FaceCheck check = alignAndCheck(grey, code, buffers.edges, dark, light, h, params,
                                           buffers.support, aligned, evidence);
+    if (check == FaceCheck::Agrees && evidence.cutSides > 0) {
+        return FaceCheck::CutShort;
+    }
     if (check != FaceCheck::Agrees) {
         return check;
     }

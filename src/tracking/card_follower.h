@@ -60,13 +60,16 @@ enum class FaceCheck {
     Agrees,       // the face's edges and cells are where the corners put them
     Corrected,    // they are, a little elsewhere: the corners were moved there
     Contradicts,  // enough cells can be read, and too many read wrong there
+    CutShort,     // the corners agree, but along a side the dark ring has no
+                  // paper beyond it: a straight edge lying along the card (a
+                  // hand's) may have cut the outline short, or a shadow's
+                  // edge lies there; the picture alone cannot tell
     Unsure,       // too little of the face can be seen to say
 };
 // The followed card as detection found it at `corners`, checked against its
-// printed face: a hand whose straight edge lies along the card cuts the black
-// square's outline short, and the detected corners with it. When the face's
-// edges put the card more than faceAgreementPx elsewhere, with the evidence
-// a following needs, `corners` move there.
+// printed face. When the face's edges put the card more than
+// faceAgreementPx elsewhere, with the evidence a following needs, `corners`
+// move there.
 FaceCheck checkOnFace(const cv::Mat& grey, int code, cv::Point2f corners[4],
                       const TrackerParams& params, FollowBuffers& buffers);
 

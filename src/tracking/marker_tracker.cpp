@@ -114,21 +114,27 @@ bool MarkerTracker::identify(const Candidate& candidate, Detection& detection) {
         return false;
     }
     const MarkerConfigEntry& e = entry->second;
-    if (e.code == tunables.followedCode && reading.clarity < tunables.minFollowedCodeClarity) {
-        // A table in a wrong place is worse than none: the table card is
-        // taken only from a clear reading.
-        return false;
-    }
     detection.code = e.code;
+    detection.cutShort = false;
     for (int i = 0; i < 4; ++i) {
         detection.corners[i] = corners[(i + e.rotation) % 4];
     }
-    if (e.code == tunables.followedCode &&
-        checkOnFace(greyImage, e.code, detection.corners, tunables, followBuffers) ==
-            FaceCheck::Contradicts) {
-        // The outline was cut short (a hand's straight edge along the card):
-        // the card's face is elsewhere. Following finds it from the last frame.
-        return false;
+    if (e.code == tunables.followedCode) {
+        // A table in a wrong place is worse than none: the table card is
+        // checked against its printed face.
+        const FaceCheck face =
+            checkOnFace(greyImage, e.code, detection.corners, tunables, followBuffers);
+        if (face == FaceCheck::Contradicts) {
+            return false;
+        }
+        // A look-alike read from clutter (a drawn frame with a card inside
+        // it) has code cells near the level; it is taken only when the face
+        // confirms it.
+        const bool confirmed = face == FaceCheck::Agrees || face == FaceCheck::Corrected;
+        if (reading.clarity < tunables.minFollowedCodeClarity && !confirmed) {
+            return false;
+        }
+        detection.cutShort = face == FaceCheck::CutShort;
     }
     return poseFromCorners(detection.corners, e.size, greyImage.size(), focalAt640Px,
                            detection.pose);
@@ -174,7 +180,16 @@ bool MarkerTracker::placedLastFrame(int code, cv::Point2f corners[4]) const {
 void MarkerTracker::followMissedCard() {
     const int code = tunables.followedCode;
     cv::Point2f last[4];
-    if (code <= 0 || tracked.isTracked(code) || !placedLastFrame(code, last)) {
+    if (code <= 0 || !placedLastFrame(code, last)) {
+        return;
+    }
+    // A detection whose outline may have been cut short by a hand is
+    // followed too; the following's result, when there is one, replaces it.
+    bool cutShort = false;
+    for (const Detection& d : detections) {
+        cutShort = cutShort || (d.code == code && d.cutShort);
+    }
+    if (tracked.isTracked(code) && !cutShort) {
         return;
     }
     auto entry = markerConfig.find(code);

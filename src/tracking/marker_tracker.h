@@ -120,6 +120,7 @@ class MarkerTracker {
         int code = 0;
         cv::Point2f corners[4];  // model corners 0..3
         MarkerPose pose;
+        bool cutShort = false;  // the table card's outline may end at a hand's edge
     };
     void detectCards();
     bool identify(const Candidate& candidate, Detection& detection);

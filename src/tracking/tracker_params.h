@@ -48,13 +48,12 @@ struct TrackerParams {
     // Grey levels between a marker's ring and margin below which they cannot
     // be told apart from a flat patch with noise.
     int minCodeContrast = 20;
-    // The followed card (the table) is taken from detection only when every
-    // code cell lies at least this share of the ring-to-margin contrast away
-    // from the level between them (0: on the level, 1: as dark as the ring
-    // or as light as the margin). Look-alikes read from clutter (a drawn frame
-    // with a card inside it) have cells near the level; a printed card seen
-    // whole has none, even blurred: on the tracking bench the least clear
-    // true table cell was at 0.45.
+    // The followed card (the table) is taken from a detection whose code cell
+    // nearest to the level lies less than this share of the ring-to-margin
+    // contrast from it (0: on the level, 1: as dark as the ring or as light
+    // as the margin) only when its printed face confirms it. Look-alikes read
+    // from clutter (a drawn frame with a card inside it) have cells near the
+    // level; so do true cards smeared by motion, which the face confirms.
     double minFollowedCodeClarity = 0.25;
 
     // --- Following (the table card under a hand) ---

@@ -283,3 +283,44 @@ TEST(FollowCard, NothingToFollowOnABlankPicture) {
 
 }  // namespace
 }  // namespace quorvex
+
+namespace quorvex {
+namespace {
+
+// A look-alike: a thick dark frame drawn on the desk whose inside happens to
+// read as a card's code, but only faintly (cells of grey 110 and 140 between
+// a ring of 20 and paper of 230), as clutter inside a drawn square does. It
+// is not the table card; the same faint reading of another card's code is
+// that card, as before.
+TEST(LookAlike, FaintCodeInsideADrawnFrameIsNotTheTable) {
+    struct Case {
+        int code;
+        bool found;
+        const char* what;
+    };
+    const Case cases[] = {
+        {0x66, false, "the table's code, read faintly"},
+        {0x9dd0, true, "a bumper's code, read faintly"},
+    };
+    for (const Case& c : cases) {
+        cv::Mat frame(480, 640, CV_8UC3, cv::Scalar(230, 230, 230));
+        const int cell = 16, x0 = 272, y0 = 192;
+        for (int row = 0; row < 6; ++row) {
+            for (int column = 0; column < 6; ++column) {
+                const bool ring = row == 0 || row == 5 || column == 0 || column == 5;
+                const bool dark = ((c.code >> (15 - 4 * (row - 1) - (column - 1))) & 1) != 0;
+                const int grey = ring ? 20 : dark ? 110 : 140;
+                // Stored bottom row first: the printed top row is stored last.
+                frame(cv::Rect(x0 + column * cell, y0 + (5 - row) * cell, cell, cell))
+                    .setTo(cv::Scalar(grey, grey, grey));
+            }
+        }
+        MarkerTracker tracker;
+        tracker.setMarkerConfig({{0x66, 0.08f, 1}, {0x9dd0, 0.05f, 2}});
+        tracker.processFrame(frame);
+        EXPECT_EQ(tracker.isTracked(c.code), c.found) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace quorvex
