@@ -9,7 +9,9 @@
 // and the time of each. Then the time of one calibration.
 //
 // `--accuracy_only` prints the tables alone; `--sets K` calibrates K sets
-// per camera and card size (default 2: the default run stays short).
+// per camera and card size (default 1: the default run stays short, most of
+// it is cv::calibrateCamera's time); `--no_opencv` leaves cv::calibrateCamera
+// out (for many sets).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,6 +29,7 @@
 
 #include "aruco_reader.h"
 #include "desk_views.h"
+#include "joint_fit.h"
 #include "tracking/image_source.h"
 #include "tracking/marker_renderer.h"
 #include "tracking/marker_tracker.h"
@@ -222,13 +225,16 @@ Timed openCvFocal(const std::vector<PictureCards>& pictures, cv::Size size, doub
             std::chrono::duration<double, std::milli>(end - start).count()};
 }
 
-void printCameraTable(int sets) {
+void printCameraTable(int sets, bool withOpenCv) {
     std::printf(
-        "\n%d sets per row; errors in %% of the true focal length; \"vs cv\" is the largest\n"
-        "difference from cv::calibrateCamera on the same corners.\n",
+        "\n%d sets per row; errors and sd in %% of the true focal length; \"fit vs cv\" is the\n"
+        "largest difference of the joint fit from cv::calibrateCamera on the same corners (all\n"
+        "cards found, same start), \"tool vs cv\" that of the calibration (misread cards left\n"
+        "out); the times are of a whole calibration and of cv::calibrateCamera.\n",
         sets);
-    std::printf("%7s %7s %6s %8s %8s %8s %8s %8s %8s %9s %9s\n", "camera", "card px", "cards",
-                "med err", "max err", "mean sd", "in 2 sd", "refused", "vs cv", "ours ms", "cv ms");
+    std::printf("%7s %7s %6s %8s %8s %8s %8s %8s %9s %9s %8s %9s\n", "camera", "card px", "cards",
+                "med err", "max err", "mean sd", "in 2 sd", "refused", "fit vs cv", "tool vs cv",
+                "ours ms", "cv ms");
     const float focals[] = {400.0f, 520.0f, 640.0f, 800.0f, 1000.0f};
     const float cardSizes[] = {30.0f, 50.0f, 80.0f};
     MarkerTracker tracker;
@@ -240,7 +246,7 @@ void printCameraTable(int sets) {
         camera.focalPx = focal;
         for (float cardPx : cardSizes) {
             std::vector<double> errors;
-            double sdSum = 0.0, worstVsCv = 0.0, oursMs = 0.0, cvMs = 0.0;
+            double sdSum = 0.0, worstFitVsCv = 0.0, worstVsCv = 0.0, oursMs = 0.0, cvMs = 0.0;
             int within = 0, refused = 0, cards = 0, compared = 0;
             for (int seed = 0; seed < sets; ++seed) {
                 cv::RNG rng(static_cast<uint64_t>(31 + seed));
@@ -254,10 +260,10 @@ void printCameraTable(int sets) {
                     pictures.push_back(trackerCards(tracker, f));
                     cards += static_cast<int>(pictures.back().size());
                 }
-                const auto start = std::chrono::steady_clock::now();
+                const auto began = std::chrono::steady_clock::now();
                 const calibrate::Calibration c = calibrate::calibrateFocal(pictures, size);
                 oursMs += std::chrono::duration<double, std::milli>(
-                              std::chrono::steady_clock::now() - start)
+                              std::chrono::steady_clock::now() - began)
                               .count();
                 if (c.focalPx <= 0.0) {
                     ++refused;
@@ -268,12 +274,19 @@ void printCameraTable(int sets) {
                 errors.push_back(std::fabs(error));
                 sdSum += c.focalSdPx / focal;
                 within += std::fabs(c.focalPx - focal) <= 2.0 * c.focalSdPx ? 1 : 0;
+                if (!withOpenCv) {
+                    continue;
+                }
                 std::vector<CardView> all;
                 for (const PictureCards& p : pictures) {
                     all.insert(all.end(), p.begin(), p.end());
                 }
-                const Timed cv = openCvFocal(pictures, size, calibrate::closedFormFocal(all, size));
+                const double start = calibrate::closedFormFocal(all, size);
+                const Timed cv = openCvFocal(pictures, size, start);
+                const calibrate::JointFit fit = calibrate::fitJointly(all, size, start, false);
                 cvMs += cv.ms;
+                worstFitVsCv =
+                    std::max(worstFitVsCv, std::fabs(fit.focalPx[0] - cv.focalPx) / cv.focalPx);
                 worstVsCv = std::max(worstVsCv, std::fabs(c.focalPx - cv.focalPx) / cv.focalPx);
                 ++compared;
             }
@@ -308,25 +321,55 @@ void BM_CalibrateFocal(benchmark::State& state) {
 }
 BENCHMARK(BM_CalibrateFocal)->Unit(benchmark::kMillisecond);
 
+// One calibration of 150 card views: 25 pictures of six cards from a 640 px
+// camera, exact corners with noise.
+void BM_CalibrateFocal150Views(benchmark::State& state) {
+    CameraModel camera;
+    camera.focalPx = 640.0f;
+    std::vector<PictureCards> pictures;
+    cv::RNG rng(13);
+    for (int seed = 0; static_cast<int>(pictures.size()) < 25 && seed < 10; ++seed) {
+        for (const testing::CameraPlacement& p : setPlacements(640.0f, 60.0f, seed)) {
+            DeskFrame f;
+            f.stored = testing::renderDeskView(testing::handLaidCards(), p, camera, &f.truth);
+            if (f.truth.size() == 6 && pictures.size() < 25) {
+                pictures.push_back(noisyTruth(f, rng));
+            }
+        }
+    }
+    int views = 0;
+    for (const PictureCards& p : pictures) {
+        views += static_cast<int>(p.size());
+    }
+    state.counters["views"] = views;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(calibrate::calibrateFocal(pictures, {640, 480}));
+    }
+}
+BENCHMARK(BM_CalibrateFocal150Views)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace quorvex::bench
 
 int main(int argc, char** argv) {
     bool accuracyOnly = false;
-    int sets = 2;
+    int sets = 1;
+    bool withOpenCv = true;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--accuracy_only") == 0) {
             accuracyOnly = true;
         } else if (std::strcmp(argv[i], "--sets") == 0 && i + 1 < argc) {
             sets = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--no_opencv") == 0) {
+            withOpenCv = false;
         } else {
             argv[kept++] = argv[i];
         }
     }
     argc = kept;
     quorvex::bench::printAccuracyTable();
-    quorvex::bench::printCameraTable(sets);
+    quorvex::bench::printCameraTable(sets, withOpenCv);
     if (accuracyOnly) {
         return 0;
     }

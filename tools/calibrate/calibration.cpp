@@ -189,22 +189,25 @@ Calibration calibrateFocal(const std::vector<PictureCards>& pictures, cv::Size p
     }
     std::sort(used.begin(), used.end());
     result.pictures = static_cast<int>(std::unique(used.begin(), used.end()) - used.begin());
-    if (!(result.focalSdPx <= kMaxRelativeSd * result.focalPx)) {
-        result.outcome = Outcome::Uncertain;
-        return result;
-    }
-    // Square pixels: the two focal lengths fitted apart once.
+    // Square pixels first: pictures scaled to another shape also fit the one
+    // focal length badly, which would pass for an uncertain one.
     const JointFit apart = fitJointly(cardsOf(kept), pictureSize, fit.focalPx[0], true);
     if (apart.converged) {
         result.focalXPx = apart.focalPx[0] * toGame;
         result.focalYPx = apart.focalPx[1] * toGame;
         const double difference = std::fabs(apart.focalPx[0] - apart.focalPx[1]);
         if (difference > kMaxAspectDifference * 0.5 * (apart.focalPx[0] + apart.focalPx[1])) {
+            // A difference the views cannot tell from noise is no evidence
+            // of stretched pictures, but the focal length is not pinned down.
             result.outcome = difference > kAspectSignificance * apart.differenceSdPx
                                  ? Outcome::Stretched
                                  : Outcome::Uncertain;
             return result;
         }
+    }
+    if (!(result.focalSdPx <= kMaxRelativeSd * result.focalPx)) {
+        result.outcome = Outcome::Uncertain;
+        return result;
     }
     if (result.focalPx < kMinGameFocalPx || result.focalPx > kMaxGameFocalPx) {
         result.outcome = Outcome::OutOfRange;
