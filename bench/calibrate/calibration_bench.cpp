@@ -142,8 +142,8 @@ double meanCornerError(const std::vector<DeskFrame>& frames,
 }
 
 void printAccuracyTable() {
-    std::printf("%-34s %8s %10s %8s %7s %9s %12s\n", "corners from", "true px", "found px", "error",
-                "cards", "rms px", "corner err px");
+    std::printf("%-34s %8s %10s %8s %7s %7s %9s %12s\n", "corners from", "true px", "found px",
+                "error", "sd", "cards", "rms px", "corner err px");
     const float focals[] = {450.0f, 520.0f, 700.0f};
     for (float focal : focals) {
         const std::vector<DeskFrame> frames = deskFrames(focal);
@@ -165,9 +165,9 @@ void printAccuracyTable() {
             }
             const calibrate::Calibration c = calibrate::calibrateFocal(pictures, {640, 480});
             std::printf(
-                "%-34s %8.0f %10.1f %+7.2f%% %7d %9.3f %12.3f  %s\n", name, focal, c.focalPx,
-                100.0 * (c.focalPx - focal) / focal, c.cards, c.rmsPx,
-                meanCornerError(frames, pictures),
+                "%-34s %8.0f %10.1f %+7.2f%% %6.2f%% %7d %9.3f %12.3f  %s\n", name, focal,
+                c.focalPx, 100.0 * (c.focalPx - focal) / focal, 100.0 * c.focalSdPx / focal,
+                c.cards, c.rmsPx, meanCornerError(frames, pictures),
                 c.outcome == calibrate::Outcome::Calibrated ? "" : calibrate::describe(c).c_str());
         }
     }
@@ -293,14 +293,16 @@ void printCameraTable(int sets, bool withOpenCv) {
             allSets += static_cast<int>(errors.size());
             allWithin += within;
             std::sort(errors.begin(), errors.end());
-            const double median = errors.empty() ? NAN : errors[errors.size() / 2];
+            const double median = errors.empty() ? NAN : errors[(errors.size() - 1) / 2];
             const double worst = errors.empty() ? NAN : errors.back();
             const double n = std::max<double>(1.0, static_cast<double>(errors.size()));
             std::printf(
-                "%7.0f %7.0f %6.1f %7.2f%% %7.2f%% %7.2f%% %5d/%-2d %8d %7.3f%% %9.1f %9.1f\n",
+                "%7.0f %7.0f %6.1f %7.2f%% %7.2f%% %7.2f%% %5d/%-2d %8d %8.3f%% %9.3f%% %8.1f "
+                "%9.1f\n",
                 focal, cardPx, static_cast<double>(cards) / sets, 100.0 * median, 100.0 * worst,
                 100.0 * sdSum / n, within, static_cast<int>(errors.size()), refused,
-                100.0 * worstVsCv, oursMs / sets, compared > 0 ? cvMs / compared : NAN);
+                compared > 0 ? 100.0 * worstFitVsCv : NAN, compared > 0 ? 100.0 * worstVsCv : NAN,
+                oursMs / sets, compared > 0 ? cvMs / compared : NAN);
         }
     }
     std::printf("truth within 2 sd in %d of %d sets\n", allWithin, allSets);
