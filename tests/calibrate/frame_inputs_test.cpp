@@ -3,6 +3,7 @@
 // and folders is opened.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -140,21 +141,63 @@ TEST(FrameInputs, RefusesWhatItCannotOpenWithTheReason) {
     }
 }
 
-TEST(FrameInputs, NamesAPictureItHasNoPermissionToRead) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root reads every file";
+// readInput in a child process that runs as the unprivileged user "nobody"
+// (root may read every file); only the pictures' count, the result and the
+// messages come back.
+Read readAsNobody(const std::string& input) {
+    constexpr uid_t kNobody = 65534;
+    int pipeEnds[2];
+    EXPECT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+            ::_exit(2);
+        }
+        const Read read = readInput(input);
+        const std::string report = std::to_string(read.pictures.size()) + "\n" + read.errors;
+        const bool written = ::write(pipeEnds[1], report.data(), report.size()) ==
+                             static_cast<ssize_t>(report.size());
+        ::_exit(written ? (read.ok ? 0 : 1) : 3);
     }
+    ::close(pipeEnds[1]);
+    std::string report;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+        report.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(pipeEnds[0]);
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    Read read;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << "child status " << status;
+    read.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const size_t newline = report.find('\n');
+    read.pictures.resize(newline == std::string::npos ? 0 : std::stoul(report.substr(0, newline)));
+    read.errors = newline == std::string::npos ? report : report.substr(newline + 1);
+    return read;
+}
+
+TEST(FrameInputs, NamesAPictureItHasNoPermissionToRead) {
     TempFolder folder;
     std::filesystem::create_directory(folder.file("in"));
     folder.writeImage("in/a.png", numbered(1));
     folder.writeImage("in/b.png", numbered(2));
+    for (const char* open : {"", "in"}) {
+        ASSERT_EQ(::chmod(folder.file(open).c_str(), 0755), 0);
+    }
+    ASSERT_EQ(::chmod(folder.file("in/a.png").c_str(), 0644), 0);
     ASSERT_EQ(::chmod(folder.file("in/b.png").c_str(), 0), 0);
-    const Read read = readInput(folder.file("in"));
-    EXPECT_EQ(read.pictures.size(), 1u);
-    EXPECT_NE(read.errors.find("skipping " + folder.file("in/b.png") + ": Permission denied"),
+    const auto read = [](const std::string& input) {
+        return ::geteuid() == 0 ? readAsNobody(input) : readInput(input);
+    };
+    const Read all = read(folder.file("in"));
+    EXPECT_TRUE(all.ok) << all.errors;
+    EXPECT_EQ(all.pictures.size(), 1u) << all.errors;
+    EXPECT_NE(all.errors.find("skipping " + folder.file("in/b.png") + ": Permission denied"),
               std::string::npos)
-        << read.errors;
-    const Read alone = readInput(folder.file("in/b.png"));
+        << all.errors;
+    const Read alone = read(folder.file("in/b.png"));
     EXPECT_FALSE(alone.ok);
     EXPECT_NE(alone.errors.find("cannot read " + folder.file("in/b.png") + ": Permission denied"),
               std::string::npos)
