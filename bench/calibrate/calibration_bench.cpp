@@ -227,14 +227,16 @@ Timed openCvFocal(const std::vector<PictureCards>& pictures, cv::Size size, doub
 
 void printCameraTable(int sets, bool withOpenCv) {
     std::printf(
-        "\n%d sets per row; errors and sd in %% of the true focal length; \"fit vs cv\" is the\n"
+        "\n%d sets per row; errors and sd in %% of the true focal length (\"max rec\": of the "
+        "sets\n"
+        "with a recommendation, the others refused); \"fit vs cv\" is the\n"
         "largest difference of the joint fit from cv::calibrateCamera on the same corners (all\n"
         "cards found, same start), \"tool vs cv\" that of the calibration (misread cards left\n"
         "out); the times are of a whole calibration and of cv::calibrateCamera.\n",
         sets);
-    std::printf("%7s %7s %6s %8s %8s %8s %8s %8s %9s %9s %8s %9s\n", "camera", "card px", "cards",
-                "med err", "max err", "mean sd", "in 2 sd", "refused", "fit vs cv", "tool vs cv",
-                "ours ms", "cv ms");
+    std::printf("%7s %7s %6s %8s %8s %8s %8s %8s %8s %9s %9s %8s %9s\n", "camera", "card px",
+                "cards", "med err", "max err", "max rec", "mean sd", "in 2 sd", "refused",
+                "fit vs cv", "tool vs cv", "ours ms", "cv ms");
     const float focals[] = {400.0f, 520.0f, 640.0f, 800.0f, 1000.0f};
     const float cardSizes[] = {30.0f, 50.0f, 80.0f};
     MarkerTracker tracker;
@@ -247,6 +249,7 @@ void printCameraTable(int sets, bool withOpenCv) {
         for (float cardPx : cardSizes) {
             std::vector<double> errors;
             double sdSum = 0.0, worstFitVsCv = 0.0, worstVsCv = 0.0, oursMs = 0.0, cvMs = 0.0;
+            double worstAccepted = 0.0;  // of the sets with a recommendation
             int within = 0, refused = 0, cards = 0, compared = 0;
             for (int seed = 0; seed < sets; ++seed) {
                 cv::RNG rng(static_cast<uint64_t>(31 + seed));
@@ -271,6 +274,9 @@ void printCameraTable(int sets, bool withOpenCv) {
                 }
                 refused += c.outcome == calibrate::Outcome::Calibrated ? 0 : 1;
                 const double error = (c.focalPx - focal) / focal;
+                if (c.outcome == calibrate::Outcome::Calibrated) {
+                    worstAccepted = std::max(worstAccepted, std::fabs(error));
+                }
                 errors.push_back(std::fabs(error));
                 sdSum += c.focalSdPx / focal;
                 within += std::fabs(c.focalPx - focal) <= 2.0 * c.focalSdPx ? 1 : 0;
@@ -297,12 +303,13 @@ void printCameraTable(int sets, bool withOpenCv) {
             const double worst = errors.empty() ? NAN : errors.back();
             const double n = std::max<double>(1.0, static_cast<double>(errors.size()));
             std::printf(
-                "%7.0f %7.0f %6.1f %7.2f%% %7.2f%% %7.2f%% %5d/%-2d %8d %8.3f%% %9.3f%% %8.1f "
-                "%9.1f\n",
+                "%7.0f %7.0f %6.1f %7.2f%% %7.2f%% %7.2f%% %7.2f%% %5d/%-2d %8d %8.3f%% %9.3f%% "
+                "%8.1f %9.1f\n",
                 focal, cardPx, static_cast<double>(cards) / sets, 100.0 * median, 100.0 * worst,
-                100.0 * sdSum / n, within, static_cast<int>(errors.size()), refused,
-                compared > 0 ? 100.0 * worstFitVsCv : NAN, compared > 0 ? 100.0 * worstVsCv : NAN,
-                oursMs / sets, compared > 0 ? cvMs / compared : NAN);
+                100.0 * worstAccepted, 100.0 * sdSum / n, within, static_cast<int>(errors.size()),
+                refused, compared > 0 ? 100.0 * worstFitVsCv : NAN,
+                compared > 0 ? 100.0 * worstVsCv : NAN, oursMs / sets,
+                compared > 0 ? cvMs / compared : NAN);
         }
     }
     std::printf("truth within 2 sd in %d of %d sets\n", allWithin, allSets);
