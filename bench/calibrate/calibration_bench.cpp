@@ -1,15 +1,27 @@
 // The focal length that quorvex-calibrate finds on rendered desk views from
 // cameras of 450, 520 and 700 px, by where the cards' corners come from:
 // exact corners with 0.15 px of noise, the game's tracker, and OpenCV's ArUco
-// detector with and without its sub-pixel corner refinement. Then the time
-// of one calibration. `--accuracy_only` prints the table alone.
+// detector with and without its sub-pixel corner refinement. Then sets of
+// views of cameras from 400 to 1000 px with cards 30 to 80 px across, each
+// calibrated by quorvex-calibrate and by cv::calibrateCamera on the same
+// corners (principal point fixed, no distortion, square pixels): the error,
+// the reported standard deviation, whether the truth lies within two of them,
+// and the time of each. Then the time of one calibration.
+//
+// `--accuracy_only` prints the tables alone; `--sets K` calibrates K sets
+// per camera and card size (default 1: the default run stays short, most of
+// it is cv::calibrateCamera's time); `--no_opencv` leaves cv::calibrateCamera
+// out (for many sets).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
 #include <string>
@@ -17,6 +29,7 @@
 
 #include "aruco_reader.h"
 #include "desk_views.h"
+#include "joint_fit.h"
 #include "tracking/image_source.h"
 #include "tracking/marker_renderer.h"
 #include "tracking/marker_tracker.h"
@@ -129,8 +142,8 @@ double meanCornerError(const std::vector<DeskFrame>& frames,
 }
 
 void printAccuracyTable() {
-    std::printf("%-34s %8s %10s %8s %7s %9s %12s\n", "corners from", "true px", "found px", "error",
-                "cards", "rms px", "corner err px");
+    std::printf("%-34s %8s %10s %8s %7s %7s %9s %12s\n", "corners from", "true px", "found px",
+                "error", "sd", "cards", "rms px", "corner err px");
     const float focals[] = {450.0f, 520.0f, 700.0f};
     for (float focal : focals) {
         const std::vector<DeskFrame> frames = deskFrames(focal);
@@ -152,12 +165,154 @@ void printAccuracyTable() {
             }
             const calibrate::Calibration c = calibrate::calibrateFocal(pictures, {640, 480});
             std::printf(
-                "%-34s %8.0f %10.1f %+7.2f%% %7d %9.3f %12.3f  %s\n", name, focal, c.focalPx,
-                100.0 * (c.focalPx - focal) / focal, c.cards, c.rmsPx,
-                meanCornerError(frames, pictures),
+                "%-34s %8.0f %10.1f %+7.2f%% %6.2f%% %7d %9.3f %12.3f  %s\n", name, focal,
+                c.focalPx, 100.0 * (c.focalPx - focal) / focal, 100.0 * c.focalSdPx / focal,
+                c.cards, c.rmsPx, meanCornerError(frames, pictures),
                 c.outcome == calibrate::Outcome::Calibrated ? "" : calibrate::describe(c).c_str());
         }
     }
+}
+
+// A set of views: the filming placements, each turned, raised and rolled a
+// little by the set's own seed, from the distance at which a 5 cm card is
+// about cardPx across.
+std::vector<testing::CameraPlacement> setPlacements(float focalPx, float cardPx, int seed) {
+    constexpr double kCardEdgeM = 0.05;
+    cv::RNG rng(static_cast<uint64_t>(1000 + seed));
+    const float distance = static_cast<float>(focalPx * kCardEdgeM / cardPx);
+    std::vector<testing::CameraPlacement> placements;
+    for (testing::CameraPlacement p : testing::filmingPlacements()) {
+        // The placements' distances vary about 0.52 m; keep that spread.
+        p.distance *= distance / 0.52f;
+        p.azimuthDegrees += static_cast<float>(rng.uniform(-10.0, 10.0));
+        p.elevationDegrees += static_cast<float>(rng.uniform(-5.0, 5.0));
+        p.rollDegrees += static_cast<float>(rng.uniform(-5.0, 5.0));
+        placements.push_back(p);
+    }
+    return placements;
+}
+
+struct Timed {
+    double focalPx = 0.0;
+    double ms = 0.0;
+};
+
+// cv::calibrateCamera on the same corners, the game's camera model: principal
+// point at the centre, no distortion, square pixels, from the same start.
+Timed openCvFocal(const std::vector<PictureCards>& pictures, cv::Size size, double startPx) {
+    std::vector<std::vector<cv::Point3f>> object;
+    std::vector<std::vector<cv::Point2f>> image;
+    for (const PictureCards& cards : pictures) {
+        for (const CardView& c : cards) {
+            const float h = 0.5f * c.edgeLength;
+            object.push_back({{-h, h, 0.0f}, {-h, -h, 0.0f}, {h, -h, 0.0f}, {h, h, 0.0f}});
+            image.emplace_back(c.corners, c.corners + 4);
+        }
+    }
+    cv::Mat camera = (cv::Mat_<double>(3, 3) << startPx, 0, 0.5 * size.width, 0, startPx,
+                      0.5 * size.height, 0, 0, 1);
+    cv::Mat distortion = cv::Mat::zeros(5, 1, CV_64F);
+    std::vector<cv::Mat> rotations, translations;
+    const int flags = cv::CALIB_USE_INTRINSIC_GUESS | cv::CALIB_FIX_PRINCIPAL_POINT |
+                      cv::CALIB_FIX_ASPECT_RATIO | cv::CALIB_ZERO_TANGENT_DIST | cv::CALIB_FIX_K1 |
+                      cv::CALIB_FIX_K2 | cv::CALIB_FIX_K3;
+    const cv::TermCriteria until(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 100, 1e-12);
+    const auto start = std::chrono::steady_clock::now();
+    cv::calibrateCamera(object, image, size, camera, distortion, rotations, translations, flags,
+                        until);
+    const auto end = std::chrono::steady_clock::now();
+    return {camera.at<double>(0, 0),
+            std::chrono::duration<double, std::milli>(end - start).count()};
+}
+
+void printCameraTable(int sets, bool withOpenCv) {
+    std::printf(
+        "\n%d sets per row; errors and sd in %% of the true focal length (\"max rec\": of the "
+        "sets\n"
+        "with a recommendation, the others refused); \"fit vs cv\" is the\n"
+        "largest difference of the joint fit from cv::calibrateCamera on the same corners (all\n"
+        "cards found, same start), \"tool vs cv\" that of the calibration (misread cards left\n"
+        "out); the times are of a whole calibration and of cv::calibrateCamera.\n",
+        sets);
+    std::printf("%7s %7s %6s %8s %8s %8s %8s %8s %8s %9s %9s %8s %9s\n", "camera", "card px",
+                "cards", "med err", "max err", "max rec", "mean sd", "in 2 sd", "refused",
+                "fit vs cv", "tool vs cv", "ours ms", "cv ms");
+    const float focals[] = {400.0f, 520.0f, 640.0f, 800.0f, 1000.0f};
+    const float cardSizes[] = {30.0f, 50.0f, 80.0f};
+    MarkerTracker tracker;
+    configure(tracker);
+    const cv::Size size(640, 480);
+    int allSets = 0, allWithin = 0;
+    for (float focal : focals) {
+        CameraModel camera;
+        camera.focalPx = focal;
+        for (float cardPx : cardSizes) {
+            std::vector<double> errors;
+            double sdSum = 0.0, worstFitVsCv = 0.0, worstVsCv = 0.0, oursMs = 0.0, cvMs = 0.0;
+            double worstAccepted = 0.0;  // of the sets with a recommendation
+            int within = 0, refused = 0, cards = 0, compared = 0;
+            for (int seed = 0; seed < sets; ++seed) {
+                cv::RNG rng(static_cast<uint64_t>(31 + seed));
+                std::vector<PictureCards> pictures;
+                for (const testing::CameraPlacement& p : setPlacements(focal, cardPx, seed)) {
+                    DeskFrame f;
+                    f.stored =
+                        testing::renderDeskView(testing::handLaidCards(), p, camera, nullptr);
+                    blurFrame(f.stored, kBlurSigmaPx);
+                    addNoise(f.stored, kGreyNoise, rng);
+                    pictures.push_back(trackerCards(tracker, f));
+                    cards += static_cast<int>(pictures.back().size());
+                }
+                const auto began = std::chrono::steady_clock::now();
+                const calibrate::Calibration c = calibrate::calibrateFocal(pictures, size);
+                oursMs += std::chrono::duration<double, std::milli>(
+                              std::chrono::steady_clock::now() - began)
+                              .count();
+                if (c.focalPx <= 0.0) {
+                    ++refused;
+                    continue;
+                }
+                refused += c.outcome == calibrate::Outcome::Calibrated ? 0 : 1;
+                const double error = (c.focalPx - focal) / focal;
+                if (c.outcome == calibrate::Outcome::Calibrated) {
+                    worstAccepted = std::max(worstAccepted, std::fabs(error));
+                }
+                errors.push_back(std::fabs(error));
+                sdSum += c.focalSdPx / focal;
+                within += std::fabs(c.focalPx - focal) <= 2.0 * c.focalSdPx ? 1 : 0;
+                if (!withOpenCv) {
+                    continue;
+                }
+                std::vector<CardView> all;
+                for (const PictureCards& p : pictures) {
+                    all.insert(all.end(), p.begin(), p.end());
+                }
+                const double start = calibrate::closedFormFocal(all, size);
+                const Timed cv = openCvFocal(pictures, size, start);
+                const calibrate::JointFit fit = calibrate::fitJointly(all, size, start, false);
+                cvMs += cv.ms;
+                worstFitVsCv =
+                    std::max(worstFitVsCv, std::fabs(fit.focalPx[0] - cv.focalPx) / cv.focalPx);
+                worstVsCv = std::max(worstVsCv, std::fabs(c.focalPx - cv.focalPx) / cv.focalPx);
+                ++compared;
+            }
+            allSets += static_cast<int>(errors.size());
+            allWithin += within;
+            std::sort(errors.begin(), errors.end());
+            const double median = errors.empty() ? NAN : errors[(errors.size() - 1) / 2];
+            const double worst = errors.empty() ? NAN : errors.back();
+            const double n = std::max<double>(1.0, static_cast<double>(errors.size()));
+            std::printf(
+                "%7.0f %7.0f %6.1f %7.2f%% %7.2f%% %7.2f%% %7.2f%% %5d/%-2d %8d %8.3f%% %9.3f%% "
+                "%8.1f %9.1f\n",
+                focal, cardPx, static_cast<double>(cards) / sets, 100.0 * median, 100.0 * worst,
+                100.0 * worstAccepted, 100.0 * sdSum / n, within, static_cast<int>(errors.size()),
+                refused, compared > 0 ? 100.0 * worstFitVsCv : NAN,
+                compared > 0 ? 100.0 * worstVsCv : NAN, oursMs / sets,
+                compared > 0 ? cvMs / compared : NAN);
+        }
+    }
+    std::printf("truth within 2 sd in %d of %d sets\n", allWithin, allSets);
 }
 
 // One calibration of the tracker's cards from the twelve views at 520 px.
@@ -175,21 +330,55 @@ void BM_CalibrateFocal(benchmark::State& state) {
 }
 BENCHMARK(BM_CalibrateFocal)->Unit(benchmark::kMillisecond);
 
+// One calibration of 150 card views: 25 pictures of six cards from a 640 px
+// camera, exact corners with noise.
+void BM_CalibrateFocal150Views(benchmark::State& state) {
+    CameraModel camera;
+    camera.focalPx = 640.0f;
+    std::vector<PictureCards> pictures;
+    cv::RNG rng(13);
+    for (int seed = 0; static_cast<int>(pictures.size()) < 25 && seed < 10; ++seed) {
+        for (const testing::CameraPlacement& p : setPlacements(640.0f, 60.0f, seed)) {
+            DeskFrame f;
+            f.stored = testing::renderDeskView(testing::handLaidCards(), p, camera, &f.truth);
+            if (f.truth.size() == 6 && pictures.size() < 25) {
+                pictures.push_back(noisyTruth(f, rng));
+            }
+        }
+    }
+    int views = 0;
+    for (const PictureCards& p : pictures) {
+        views += static_cast<int>(p.size());
+    }
+    state.counters["views"] = views;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(calibrate::calibrateFocal(pictures, {640, 480}));
+    }
+}
+BENCHMARK(BM_CalibrateFocal150Views)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace quorvex::bench
 
 int main(int argc, char** argv) {
     bool accuracyOnly = false;
+    int sets = 1;
+    bool withOpenCv = true;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--accuracy_only") == 0) {
             accuracyOnly = true;
+        } else if (std::strcmp(argv[i], "--sets") == 0 && i + 1 < argc) {
+            sets = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--no_opencv") == 0) {
+            withOpenCv = false;
         } else {
             argv[kept++] = argv[i];
         }
     }
     argc = kept;
     quorvex::bench::printAccuracyTable();
+    quorvex::bench::printCameraTable(sets, withOpenCv);
     if (accuracyOnly) {
         return 0;
     }

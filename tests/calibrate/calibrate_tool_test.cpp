@@ -1,6 +1,7 @@
 // quorvex-calibrate run as a program: its result on a folder and on a video
 // of rendered desk views, its messages and exit statuses.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cmath>
@@ -60,24 +61,55 @@ class CalibrateTool : public ::testing::Test {
 TEST_F(CalibrateTool, MeasuresTheFocalLengthOfAFolderOfPictures) {
     std::filesystem::create_directory(folder.file("views"));
     writeFolder("views", deskPictures(520.0f, testing::filmingPlacements()));
-    // A picture of another size (named to come first after the first one) is left out.
+    // Pictures of other sizes, one of them first in name order, are left out
+    // by name; so is what is not a picture.
+    folder.writeImage("views/a.png", cv::Mat(2, 2, CV_8UC3, cv::Scalar(90, 90, 90)));
     folder.writeImage("views/view10b.png", cv::Mat(240, 320, CV_8UC3, cv::Scalar(90, 90, 90)));
+    folder.writeText("views/notes.txt", "not a picture");
+    std::filesystem::create_symlink("loop.png", folder.file("views/loop.png"));
     const ToolRun run = runTool(folder, "--config marker.cfg views");
     ASSERT_EQ(run.status, 0) << run.errors;
-    EXPECT_NE(run.errors.find("skipping views/view10b.png"
-                              ": 320 x 240 pixels, the first picture was 640 x 480"),
-              std::string::npos)
-        << run.errors;
+    const char* named[] = {
+        "left out views/a.png: 2 x 2 pixels",
+        "left out views/view10b.png: 320 x 240 pixels",
+        "the focal length comes from the 12 pictures of 640 x 480",
+        "skipping views/notes.txt: not a picture",
+        "skipping views/loop.png: Too many levels of symbolic links",
+    };
+    for (const char* line : named) {
+        EXPECT_NE(run.errors.find(line), std::string::npos) << line << "\n" << run.errors;
+    }
     ASSERT_EQ(run.lines.size(), 2u) << run.errors;
     const nlohmann::json result = nlohmann::json::parse(run.lines.back());
     const double focal = result.at("focal_px").get<double>();
-    EXPECT_NEAR(focal, 520.0, 0.02 * 520.0);
+    const double sd = result.at("focal_sd_px").get<double>();
+    EXPECT_NEAR(focal, 520.0, 0.005 * 520.0);
+    EXPECT_GT(sd, 0.0);
+    EXPECT_LT(sd, 0.02 * focal);
     EXPECT_EQ(result.at("pictures").get<int>(), 12);
     EXPECT_GE(result.at("cards").get<int>(), 50);
     EXPECT_LT(result.at("rms_px").get<double>(), 0.5);
+    char expected[120];
+    std::snprintf(expected, sizeof expected, "focal length %.1f \u00b1 %.1f px from 12 pictures",
+                  focal, sd);
+    EXPECT_EQ(run.lines[0].rfind(expected, 0), 0u) << run.lines[0];
     const std::string advice = "start the game with --focal " + std::to_string(std::lround(focal));
     EXPECT_NE(run.lines[0].find(advice), std::string::npos) << run.lines[0];
-    EXPECT_EQ(run.lines[0].rfind("focal length ", 0), 0u) << run.lines[0];
+}
+
+// A 640 x 480 camera's pictures scaled to 640 x 360, as a video converted to
+// another shape would be: no focal length is recommended.
+TEST_F(CalibrateTool, RefusesStretchedPictures) {
+    std::filesystem::create_directory(folder.file("wide"));
+    std::vector<cv::Mat> pictures = deskPictures(520.0f, testing::filmingPlacements());
+    for (cv::Mat& picture : pictures) {
+        cv::resize(cv::Mat(picture), picture, cv::Size(640, 360), 0, 0, cv::INTER_AREA);
+    }
+    writeFolder("wide", pictures);
+    const ToolRun run = runTool(folder, "--config marker.cfg wide");
+    EXPECT_EQ(run.status, 1) << run.errors;
+    EXPECT_NE(run.errors.find("the pictures look stretched"), std::string::npos) << run.errors;
+    EXPECT_TRUE(run.lines.empty());
 }
 
 TEST_F(CalibrateTool, MeasuresTheFocalLengthOfAVideo) {
@@ -110,6 +142,11 @@ TEST_F(CalibrateTool, SaysWhyItCannotCalibrate) {
     writeFolder("one", deskPictures(520.0f, aside));
     folder.writeText("notes.txt", "not a picture");
     folder.writeText("bad.cfg", "zz # 0.05\n");
+    std::filesystem::create_symlink("loop.png", folder.file("loop.png"));
+    ASSERT_EQ(::mkfifo(folder.file("pipe").c_str(), 0600), 0);
+    // One far picture at a steep angle: its cards do not pin the focal length down.
+    std::filesystem::create_directory(folder.file("far"));
+    writeFolder("far", deskPictures(600.0f, {{1.3f, 62.0f, 8.0f, 0.0f, 0.0f, 0.0f}}));
     const struct {
         std::string args;
         int status;
@@ -121,6 +158,11 @@ TEST_F(CalibrateTool, SaysWhyItCannotCalibrate) {
         {"--config marker.cfg above", 1, "views too frontal to tell the focal length"},
         {"--config marker.cfg missing.png", 1, "cannot read missing.png: no such file"},
         {"--config marker.cfg notes.txt", 1, "cannot read notes.txt"},
+        {"--config marker.cfg loop.png", 1,
+         "cannot read loop.png: Too many levels of symbolic links"},
+        // A FIFO is refused unopened: opening it would wait for a writer.
+        {"--config marker.cfg pipe", 1, "cannot read pipe: not a regular file (a FIFO)"},
+        {"--config marker.cfg far", 1, "the views do not pin the focal length down"},
         {"--config bad.cfg blank", 1, "marker file bad.cfg"},
         {"--config marker.cfg --camera 99 --seconds 1", 1, "cannot open camera 99"},
         // Usage errors: status 2.

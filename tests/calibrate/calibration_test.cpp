@@ -3,11 +3,14 @@
 // views, and the cases that cannot be calibrated.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <opencv2/calib3d.hpp>
 #include <string>
 
 #include "desk_views.h"
 #include "game_markers.h"
+#include "joint_fit.h"
 #include "temp_folder.h"
 #include "tracking/image_source.h"
 #include "tracking/marker_renderer.h"
@@ -39,6 +42,20 @@ std::vector<PictureCards> exactViews(const CameraModel& camera,
         PictureCards cards;
         testing::renderDeskView(handLaidCards(), p, camera, &cards);
         pictures.push_back(cards);
+    }
+    return pictures;
+}
+
+// Every corner moved by Gaussian noise of sigmaPx.
+std::vector<PictureCards> withNoise(std::vector<PictureCards> pictures, double sigmaPx,
+                                    cv::RNG& rng) {
+    for (PictureCards& cards : pictures) {
+        for (CardView& card : cards) {
+            for (cv::Point2f& p : card.corners) {
+                p += cv::Point2f(static_cast<float>(rng.gaussian(sigmaPx)),
+                                 static_cast<float>(rng.gaussian(sigmaPx)));
+            }
+        }
     }
     return pictures;
 }
@@ -180,18 +197,183 @@ TEST(Calibration, SaysWhyItCannotCalibrate) {
     }
 }
 
+// The joint fit reaches the minimum cv::calibrateCamera finds with the
+// game's camera model (one focal length, principal point at the centre, no
+// distortion) on the same corners.
+TEST(Calibration, JointFitReachesOpenCvsOptimum) {
+    const struct {
+        float focalPx;
+        double noisePx;
+    } cases[] = {{450.0f, 0.3}, {800.0f, 0.5}};
+    for (const auto& c : cases) {
+        cv::RNG rng(3);
+        const std::vector<CameraPlacement> some(filmingPlacements().begin(),
+                                                filmingPlacements().begin() + 4);
+        const std::vector<CardView> views =
+            flatten(withNoise(exactViews(cameraOf(c.focalPx), some), c.noisePx, rng));
+        const cv::Size size(640, 480);
+        const double start = calibrate::closedFormFocal(views, size);
+        const calibrate::JointFit fit = calibrate::fitJointly(views, size, start, false);
+        ASSERT_TRUE(fit.converged) << c.focalPx;
+
+        std::vector<std::vector<cv::Point3f>> object;
+        std::vector<std::vector<cv::Point2f>> image;
+        for (const CardView& v : views) {
+            const float h = 0.5f * v.edgeLength;
+            object.push_back({{-h, h, 0.0f}, {-h, -h, 0.0f}, {h, -h, 0.0f}, {h, h, 0.0f}});
+            image.emplace_back(v.corners, v.corners + 4);
+        }
+        cv::Mat camera = (cv::Mat_<double>(3, 3) << start, 0, 320, 0, start, 240, 0, 0, 1);
+        cv::Mat distortion = cv::Mat::zeros(5, 1, CV_64F);
+        std::vector<cv::Mat> rotations, translations;
+        const double cvRms = cv::calibrateCamera(
+            object, image, size, camera, distortion, rotations, translations,
+            cv::CALIB_USE_INTRINSIC_GUESS | cv::CALIB_FIX_PRINCIPAL_POINT |
+                cv::CALIB_FIX_ASPECT_RATIO | cv::CALIB_ZERO_TANGENT_DIST | cv::CALIB_FIX_K1 |
+                cv::CALIB_FIX_K2 | cv::CALIB_FIX_K3,
+            cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 200, 1e-14));
+        EXPECT_NEAR(fit.focalPx[0], camera.at<double>(0, 0), 2e-4 * c.focalPx) << c.focalPx;
+        EXPECT_EQ(fit.focalPx[0], fit.focalPx[1]) << c.focalPx;
+        EXPECT_NEAR(fit.rmsPx, cvRms, 1e-3) << c.focalPx;
+        EXPECT_NEAR(fit.focalPx[0], c.focalPx, 3.0 * fit.focalSdPx[0]) << c.focalPx;
+        EXPECT_EQ(fit.viewRmsPx.size(), views.size());
+    }
+}
+
+// The reported standard deviation is the scatter of the focal length over
+// sets of views that differ only in their corners' noise.
+TEST(Calibration, StandardDeviationMatchesTheScatter) {
+    constexpr int kSets = 40;
+    constexpr float kFocalPx = 520.0f;
+    const std::vector<PictureCards> exact = exactViews(cameraOf(kFocalPx), filmingPlacements());
+    cv::RNG rng(19);
+    double sum = 0.0, sumSquares = 0.0, reportedSd = 0.0;
+    int within = 0;
+    for (int set = 0; set < kSets; ++set) {
+        const calibrate::Calibration result =
+            calibrate::calibrateFocal(withNoise(exact, 0.2, rng), {640, 480});
+        ASSERT_EQ(result.outcome, Outcome::Calibrated)
+            << "set " << set << ": " << calibrate::describe(result);
+        sum += result.focalPx;
+        sumSquares += result.focalPx * result.focalPx;
+        reportedSd += result.focalSdPx / kSets;
+        within += std::fabs(result.focalPx - kFocalPx) <= 2.0 * result.focalSdPx ? 1 : 0;
+    }
+    const double mean = sum / kSets;
+    const double scatter = std::sqrt((sumSquares - kSets * mean * mean) / (kSets - 1));
+    EXPECT_GT(reportedSd, 0.6 * scatter);
+    EXPECT_LT(reportedSd, 1.6 * scatter);
+    EXPECT_GE(within, 0.9 * kSets);
+    std::printf("[ sd ] reported %.3f px, scatter %.3f px, truth within 2 sd in %d of %d\n",
+                reportedSd, scatter, within, kSets);
+}
+
+// What the game could not use is never recommended: a focal length the views
+// do not pin down, one outside what --focal takes, pictures whose pixels are
+// not square. Square pixels within the noise pass.
+TEST(Calibration, RecommendsOnlyWhatTheGameCanUse) {
+    cv::RNG rng(23);
+    // One far picture looking down at a steep angle.
+    const std::vector<CameraPlacement> farAndSteep = {{1.3f, 62.0f, 8.0f, 0.0f, 0.0f, 0.0f}};
+    // The filming placements from farther away, for a long lens.
+    std::vector<CameraPlacement> far = filmingPlacements();
+    for (CameraPlacement& p : far) {
+        p.distance *= 16.0f;
+    }
+    // Pictures scaled in height by `squeeze` after they were taken.
+    const auto squeezed = [&](float squeeze) {
+        std::vector<PictureCards> pictures =
+            withNoise(exactViews(cameraOf(520.0f), filmingPlacements()), 0.2, rng);
+        for (PictureCards& cards : pictures) {
+            for (CardView& card : cards) {
+                for (cv::Point2f& p : card.corners) {
+                    p.y *= squeeze;
+                }
+            }
+        }
+        return pictures;
+    };
+    const struct {
+        std::vector<PictureCards> pictures;
+        cv::Size size;
+        Outcome outcome;
+        const char* message;
+        const char* what;
+    } cases[] = {
+        {withNoise(exactViews(cameraOf(600.0f), farAndSteep), 0.2, rng),
+         {640, 480},
+         Outcome::Uncertain,
+         "the views do not pin the focal length down",
+         "one far picture"},
+        {exactViews(cameraOf(60.0f), filmingPlacements()),
+         {640, 480},
+         Outcome::OutOfRange,
+         "is outside what the game takes (100 to 5000 px)",
+         "60 px"},
+        {exactViews(cameraOf(8000.0f), far),
+         {640, 480},
+         Outcome::OutOfRange,
+         "is outside what the game takes (100 to 5000 px)",
+         "8000 px"},
+        {squeezed(0.75f),
+         {640, 360},
+         Outcome::Stretched,
+         "the pictures look stretched",
+         "4:3 as 16:9"},
+        {squeezed(1.06f),
+         {640, 509},
+         Outcome::Stretched,
+         "the pictures look stretched",
+         "6 % taller"},
+        {squeezed(1.0f), {640, 480}, Outcome::Calibrated, "start the game with --focal", "square"},
+        {squeezed(1.01f), {640, 485}, Outcome::Calibrated, "start the game with --focal", "1 %"},
+    };
+    for (const auto& c : cases) {
+        const calibrate::Calibration result = calibrate::calibrateFocal(c.pictures, c.size);
+        const std::string line = calibrate::describe(result);
+        EXPECT_EQ(result.outcome, c.outcome) << c.what << ": " << line;
+        EXPECT_NE(line.find(c.message), std::string::npos) << c.what << ": " << line;
+        if (c.outcome != Outcome::Calibrated) {
+            EXPECT_EQ(line.find("--focal"), std::string::npos) << c.what << ": " << line;
+        }
+    }
+}
+
+TEST(Calibration, TheSizeWithTheMostCardsDecides) {
+    const PictureCards two(2), five(5), none;
+    const cv::Size small(320, 240), vga(640, 480), tiny(2, 2), hd(1280, 720);
+    const struct {
+        std::vector<cv::Size> sizes;
+        std::vector<PictureCards> pictures;
+        cv::Size decides;
+        const char* what;
+    } cases[] = {
+        {{}, {}, cv::Size(), "no pictures"},
+        {{tiny, vga, vga}, {none, two, two}, vga, "a tiny picture first"},
+        {{small, vga, vga}, {five, two, two}, small, "more cards in the smaller ones"},
+        {{vga, small, small}, {two, two, none}, small, "as many cards, more pictures"},
+        {{vga, hd}, {none, none}, hd, "no cards at all: the larger"},
+        {{tiny, tiny, tiny, vga}, {none, none, none, two}, vga, "many pictures without cards"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(calibrate::decidingSize(c.sizes, c.pictures), c.decides) << c.what;
+    }
+}
+
 TEST(Calibration, PrintsTheResultForPeopleAndAsJson) {
     calibrate::Calibration result;
     result.outcome = Outcome::Calibrated;
     result.focalPx = 518.66;
+    result.focalSdPx = 1.84;
     result.pictures = 23;
     result.cards = 120;
     result.rmsPx = 0.2149;
     EXPECT_EQ(calibrate::describe(result),
-              "focal length 518.7 px from 23 pictures, 120 cards (rms 0.21 px): start the game "
-              "with --focal 519");
+              "focal length 518.7 \u00b1 1.8 px from 23 pictures, 120 cards (rms 0.21 px): start "
+              "the game with --focal 519");
     EXPECT_EQ(calibrate::toJson(result),
-              "{\"focal_px\": 518.7, \"pictures\": 23, \"cards\": 120, \"rms_px\": 0.21}");
+              "{\"focal_px\": 518.7, \"focal_sd_px\": 1.8, \"pictures\": 23, \"cards\": 120, "
+              "\"rms_px\": 0.21}");
 }
 
 }  // namespace

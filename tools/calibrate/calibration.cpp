@@ -1,9 +1,10 @@
 #include "calibration.h"
 
+#include "joint_fit.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 
 namespace quorvex::calibrate {
@@ -49,116 +50,10 @@ bool isDegenerate(const CardView& view) {
     return !(std::fabs(area) > 1.0) || !(view.edgeLength > 0.0f);
 }
 
-std::vector<cv::Point3f> modelCorners(float edgeLength) {
-    const float h = 0.5f * edgeLength;
-    return {{-h, h, 0.0f}, {-h, -h, 0.0f}, {h, -h, 0.0f}, {h, h, 0.0f}};
-}
-
 struct Indexed {
     CardView view;
     int picture;
 };
-
-struct Refined {
-    double focalPx = 0.0;
-    double rmsPx = 0.0;
-    std::vector<double> viewRmsPx;
-};
-
-// The views' poses for one focal length, each the best for its own corners;
-// kept between calls as the next focal length's starting point.
-class ViewFit {
-  public:
-    ViewFit(const std::vector<Indexed>& views, cv::Size size) : size(size) {
-        for (const Indexed& v : views) {
-            object.push_back(modelCorners(v.view.edgeLength));
-            image.emplace_back(v.view.corners, v.view.corners + 4);
-        }
-        rotations.resize(views.size());
-        translations.resize(views.size());
-    }
-
-    // Sum of squared reprojection errors (px^2) over every corner; each
-    // view's error into viewSquares when it is given.
-    double squaredError(double focalPx, std::vector<double>* viewSquares = nullptr) {
-        const cv::Matx33d camera(focalPx, 0, 0.5 * size.width, 0, focalPx, 0.5 * size.height, 0, 0,
-                                 1);
-        const cv::Mat none;
-        double total = 0.0;
-        if (viewSquares != nullptr) {
-            viewSquares->assign(object.size(), 0.0);
-        }
-        for (size_t i = 0; i < object.size(); ++i) {
-            if (!started) {
-                cv::solvePnP(object[i], image[i], camera, none, rotations[i], translations[i],
-                             false, cv::SOLVEPNP_IPPE);
-            }
-            cv::solvePnPRefineLM(object[i], image[i], camera, none, rotations[i], translations[i]);
-            std::vector<cv::Point2f> projected;
-            cv::projectPoints(object[i], rotations[i], translations[i], camera, none, projected);
-            double sum = 0.0;
-            for (int k = 0; k < 4; ++k) {
-                const cv::Point2f d = projected[k] - image[i][k];
-                sum += d.dot(d);
-            }
-            total += sum;
-            if (viewSquares != nullptr) {
-                (*viewSquares)[i] = sum;
-            }
-        }
-        started = true;
-        return total;
-    }
-
-  private:
-    cv::Size size;
-    std::vector<std::vector<cv::Point3f>> object;
-    std::vector<std::vector<cv::Point2f>> image;
-    std::vector<cv::Mat> rotations, translations;
-    bool started = false;
-};
-
-// The focal length that minimises the reprojection error of all views
-// together, each view with its own pose: a golden-section search about the
-// closed-form estimate (the error is smooth and has one minimum near it).
-// Principal point, square pixels and no distortion stay fixed, as
-// cv::calibrateCamera does with CALIB_FIX_PRINCIPAL_POINT,
-// CALIB_FIX_ASPECT_RATIO, CALIB_ZERO_TANGENT_DIST and CALIB_FIX_K1..K3; a
-// search in one unknown is far quicker than its solve in all of them.
-Refined refine(const std::vector<Indexed>& views, cv::Size size, double focalGuess) {
-    constexpr double kGolden = 0.6180339887498949;
-    constexpr double kSearchFactor = 1.3;  // searched: guess / 1.3 .. guess * 1.3
-    constexpr double kRelativeTolerance = 1e-5;
-    ViewFit fit(views, size);
-    fit.squaredError(focalGuess);
-    double a = focalGuess / kSearchFactor, b = focalGuess * kSearchFactor;
-    double c = b - kGolden * (b - a), d = a + kGolden * (b - a);
-    double fc = fit.squaredError(c), fd = fit.squaredError(d);
-    while (b - a > kRelativeTolerance * focalGuess) {
-        if (fc < fd) {
-            b = d;
-            d = c;
-            fd = fc;
-            c = b - kGolden * (b - a);
-            fc = fit.squaredError(c);
-        } else {
-            a = c;
-            c = d;
-            fc = fd;
-            d = a + kGolden * (b - a);
-            fd = fit.squaredError(d);
-        }
-    }
-    Refined out;
-    out.focalPx = 0.5 * (a + b);
-    std::vector<double> squares;
-    const double total = fit.squaredError(out.focalPx, &squares);
-    out.rmsPx = std::sqrt(total / (4.0 * views.size()));
-    for (double sq : squares) {
-        out.viewRmsPx.push_back(std::sqrt(sq / 4.0));
-    }
-    return out;
-}
 
 std::vector<CardView> cardsOf(const std::vector<Indexed>& views) {
     std::vector<CardView> cards;
@@ -248,27 +143,45 @@ Calibration calibrateFocal(const std::vector<PictureCards>& pictures, cv::Size p
         result.outcome = Outcome::TooFrontal;
         return result;
     }
-    Refined refined = refine(tilted, pictureSize, second);
+    // Every view found takes part in the joint fit: a frontal view adds
+    // little, but what it adds is weighed right there.
+    std::vector<CardView> views = cardsOf(found);
+    JointFit fit = fitJointly(views, pictureSize, second, false);
+    if (!fit.converged) {
+        views = cardsOf(tilted);
+        found = tilted;
+        fit = fitJointly(views, pictureSize, second, false);
+    }
+    if (!fit.converged) {
+        result.outcome = Outcome::TooFrontal;
+        return result;
+    }
     // Misread cards (a wrong corner, a card half hidden) stand out by their
     // reprojection error; drop them once and refine again.
-    std::vector<double> sorted = refined.viewRmsPx;
+    std::vector<double> sorted = fit.viewRmsPx;
     std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
     const double limit = std::max(kOutlierFloorPx, kOutlierFactor * sorted[sorted.size() / 2]);
     std::vector<Indexed> kept;
-    for (size_t i = 0; i < tilted.size(); ++i) {
-        if (refined.viewRmsPx[i] <= limit) {
-            kept.push_back(tilted[i]);
+    for (size_t i = 0; i < found.size(); ++i) {
+        if (fit.viewRmsPx[i] <= limit) {
+            kept.push_back(found[i]);
         }
     }
-    if (kept.size() < tilted.size() && static_cast<int>(kept.size()) >= kMinTiltedViews) {
-        refined = refine(kept, pictureSize, refined.focalPx);
+    if (kept.size() < found.size() && static_cast<int>(kept.size()) >= kMinTiltedViews) {
+        const JointFit again = fitJointly(cardsOf(kept), pictureSize, fit.focalPx[0], false);
+        if (again.converged) {
+            fit = again;
+        } else {
+            kept = found;
+        }
     } else {
-        kept = tilted;
+        kept = found;
     }
-    result.outcome = Outcome::Calibrated;
-    result.focalAtPicturePx = refined.focalPx;
-    result.focalPx = refined.focalPx * kDesignedWidthPx / pictureSize.width;
-    result.rmsPx = refined.rmsPx;
+    const double toGame = static_cast<double>(kDesignedWidthPx) / pictureSize.width;
+    result.focalAtPicturePx = fit.focalPx[0];
+    result.focalPx = fit.focalPx[0] * toGame;
+    result.focalSdPx = fit.focalSdPx[0] * toGame;
+    result.rmsPx = fit.rmsPx;
     result.cards = static_cast<int>(kept.size());
     std::vector<int> used;
     for (const Indexed& v : kept) {
@@ -276,17 +189,73 @@ Calibration calibrateFocal(const std::vector<PictureCards>& pictures, cv::Size p
     }
     std::sort(used.begin(), used.end());
     result.pictures = static_cast<int>(std::unique(used.begin(), used.end()) - used.begin());
+    // Square pixels first: pictures scaled to another shape also fit the one
+    // focal length badly, which would pass for an uncertain one.
+    const JointFit apart = fitJointly(cardsOf(kept), pictureSize, fit.focalPx[0], true);
+    if (apart.converged) {
+        result.focalXPx = apart.focalPx[0] * toGame;
+        result.focalYPx = apart.focalPx[1] * toGame;
+        const double difference = std::fabs(apart.focalPx[0] - apart.focalPx[1]);
+        if (difference > kMaxAspectDifference * 0.5 * (apart.focalPx[0] + apart.focalPx[1])) {
+            // A difference the views cannot tell from noise is no evidence
+            // of stretched pictures, but the focal length is not pinned down.
+            result.outcome = difference > kAspectSignificance * apart.differenceSdPx
+                                 ? Outcome::Stretched
+                                 : Outcome::Uncertain;
+            return result;
+        }
+    }
+    if (!(result.focalSdPx <= kMaxRelativeSd * result.focalPx)) {
+        result.outcome = Outcome::Uncertain;
+        return result;
+    }
+    if (result.focalPx < kMinGameFocalPx || result.focalPx > kMaxGameFocalPx) {
+        result.outcome = Outcome::OutOfRange;
+        return result;
+    }
+    result.outcome = Outcome::Calibrated;
     return result;
 }
 
+cv::Size decidingSize(const std::vector<cv::Size>& sizes,
+                      const std::vector<PictureCards>& pictures) {
+    struct Group {
+        cv::Size size;
+        int views = 0, pictures = 0;
+    };
+    std::vector<Group> groups;
+    for (size_t i = 0; i < sizes.size() && i < pictures.size(); ++i) {
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&](const Group& g) { return g.size == sizes[i]; });
+        if (group == groups.end()) {
+            groups.push_back({sizes[i], 0, 0});
+            group = groups.end() - 1;
+        }
+        group->views += static_cast<int>(pictures[i].size());
+        group->pictures += 1;
+    }
+    const auto better = [](const Group& a, const Group& b) {
+        if (a.views != b.views) {
+            return a.views > b.views;
+        }
+        if (a.pictures != b.pictures) {
+            return a.pictures > b.pictures;
+        }
+        return a.size.area() > b.size.area();
+    };
+    const auto best = std::min_element(groups.begin(), groups.end(), better);
+    return best == groups.end() ? cv::Size() : best->size;
+}
+
 std::string describe(const Calibration& c) {
-    char line[400];
+    char line[600];
     switch (c.outcome) {
         case Outcome::Calibrated:
             std::snprintf(line, sizeof line,
-                          "focal length %.1f px from %d pictures, %d cards (rms %.2f px): start "
-                          "the game with --focal %ld",
-                          c.focalPx, c.pictures, c.cards, c.rmsPx, std::lround(c.focalPx));
+                          "focal length %.1f \u00b1 %.1f px from %d pictures, %d cards (rms %.2f "
+                          "px): start the game with --focal %ld",
+                          c.focalPx, c.focalSdPx, c.pictures, c.cards, c.rmsPx,
+                          std::lround(c.focalPx));
             break;
         case Outcome::NoCardFound:
             std::snprintf(line, sizeof line,
@@ -306,6 +275,30 @@ std::string describe(const Calibration& c) {
                           "angles",
                           c.frontalCards, c.cardsFound, kMinTiltDegrees);
             break;
+        case Outcome::Uncertain:
+            std::snprintf(line, sizeof line,
+                          "the views do not pin the focal length down (%.1f \u00b1 %.1f px from "
+                          "%d cards, more than %.0f %% uncertain): take more pictures, tilt the "
+                          "camera more against the desk and bring the cards closer",
+                          c.focalPx, c.focalSdPx, c.cards, 100.0 * kMaxRelativeSd);
+            break;
+        case Outcome::OutOfRange:
+            std::snprintf(line, sizeof line,
+                          "focal length %.1f \u00b1 %.1f px is outside what the game takes "
+                          "(%.0f to %.0f px): check that the pictures come from the webcam "
+                          "itself, neither cropped nor scaled",
+                          c.focalPx, c.focalSdPx, kMinGameFocalPx, kMaxGameFocalPx);
+            break;
+        case Outcome::Stretched:
+            std::snprintf(line, sizeof line,
+                          "the pictures look stretched: the focal length across is %.1f px, up "
+                          "%.1f px (%.0f %% apart, square pixels differ by at most %.0f %%); a "
+                          "video scaled to another shape? take the pictures at the camera's own "
+                          "size",
+                          c.focalXPx, c.focalYPx,
+                          200.0 * std::fabs(c.focalXPx - c.focalYPx) / (c.focalXPx + c.focalYPx),
+                          100.0 * kMaxAspectDifference);
+            break;
     }
     return line;
 }
@@ -313,11 +306,12 @@ std::string describe(const Calibration& c) {
 std::string toJson(const Calibration& c) {
     // Only finite numbers reach here: a calibration's focal length is positive
     // and its error finite (failed ones print zeros).
-    char line[200];
+    const auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
+    char line[240];
     std::snprintf(line, sizeof line,
-                  "{\"focal_px\": %.1f, \"pictures\": %d, \"cards\": %d, \"rms_px\": %.2f}",
-                  std::isfinite(c.focalPx) ? c.focalPx : 0.0, c.pictures, c.cards,
-                  std::isfinite(c.rmsPx) ? c.rmsPx : 0.0);
+                  "{\"focal_px\": %.1f, \"focal_sd_px\": %.1f, \"pictures\": %d, \"cards\": %d, "
+                  "\"rms_px\": %.2f}",
+                  finite(c.focalPx), finite(c.focalSdPx), c.pictures, c.cards, finite(c.rmsPx));
     return line;
 }
 

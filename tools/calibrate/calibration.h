@@ -32,7 +32,28 @@ constexpr double kMinTiltDegrees = 12.0;
 constexpr int kMinCardViews = 4;
 constexpr int kMinTiltedViews = 3;
 
-enum class Outcome { Calibrated, NoCardFound, TooFewViews, TooFrontal };
+// The focal length is not recommended when its standard deviation is more
+// than this fraction of it.
+constexpr double kMaxRelativeSd = 0.02;
+// What the game's --focal takes (pixels of a 640-pixel-wide picture).
+constexpr double kMinGameFocalPx = 100.0;
+constexpr double kMaxGameFocalPx = 5000.0;
+// Focal lengths along x and y, fitted apart, that differ by more than this
+// fraction of their mean: the pictures' pixels are not square.
+constexpr double kMaxAspectDifference = 0.03;
+// ... and by more than this many of the difference's standard deviations
+// (otherwise the views do not tell, and say so).
+constexpr double kAspectSignificance = 3.0;
+
+enum class Outcome {
+    Calibrated,
+    NoCardFound,
+    TooFewViews,
+    TooFrontal,
+    Uncertain,   // the standard deviation is above kMaxRelativeSd
+    OutOfRange,  // outside kMinGameFocalPx..kMaxGameFocalPx
+    Stretched,   // pixels not square
+};
 
 struct Calibration {
     Outcome outcome = Outcome::NoCardFound;
@@ -43,6 +64,10 @@ struct Calibration {
     int cardsFound = 0;             // card views found, used or not
     int frontalCards = 0;           // left out as too frontal
     double rmsPx = 0.0;             // reprojection error of the views used
+    double focalSdPx = 0.0;         // standard deviation of focalPx (640-pixel-wide picture)
+    // The focal lengths along x and y fitted apart (640-pixel-wide picture);
+    // 0 when the fit did not get that far.
+    double focalXPx = 0.0, focalYPx = 0.0;
 };
 
 // The focal length (in pixels of a picture of pictureSize) from each view's
@@ -59,10 +84,18 @@ double viewTiltDegrees(const CardView& view, double focalPx, cv::Size pictureSiz
 // The calibration from the cards of every picture (all of pictureSize).
 Calibration calibrateFocal(const std::vector<PictureCards>& pictures, cv::Size pictureSize);
 
+// Of pictures of several sizes (sizes[i] is the size of pictures[i]), the
+// size to calibrate from: the one whose pictures hold the most card views,
+// then the one with the most pictures, then the larger. A picture too small
+// to show a card never decides for the rest.
+cv::Size decidingSize(const std::vector<cv::Size>& sizes,
+                      const std::vector<PictureCards>& pictures);
+
 // The line for people: the result and the option to start the game with, or
 // what went wrong and what to do about it.
 std::string describe(const Calibration& calibration);
-// One line of JSON: {"focal_px": F, "pictures": P, "cards": C, "rms_px": R}.
+// One line of JSON:
+// {"focal_px": F, "focal_sd_px": S, "pictures": P, "cards": C, "rms_px": R}.
 std::string toJson(const Calibration& calibration);
 
 }  // namespace quorvex::calibrate

@@ -3,7 +3,8 @@
 // Measures the webcam's focal length from pictures of the game's cards on the
 // desk and prints the --focal value to start the game with. Exit status: 0
 // calibrated, 1 no calibration (an input unreadable, no card, too few or too
-// frontal views), 2 bad arguments.
+// frontal views, a focal length not pinned down, out of the game's range, or
+// pixels that are not square), 2 bad arguments.
 #include <opencv2/core/utility.hpp>
 #include <opencv2/videoio.hpp>
 
@@ -43,15 +44,18 @@ const char kHelp[] =
     "pictures or a video of them with the webcam from several angles: from the\n"
     "front, the sides, lower and higher, always with whole cards in view. Views\n"
     "that look straight down on the cards cannot tell the focal length and are\n"
-    "left out. INPUT is an image file, a folder of images or a video file.\n"
+    "left out. INPUT is an image file, a folder of images, a video file or a\n"
+    "raw MJPEG stream (.mjpeg); what cannot be used is named with the reason.\n"
     "With --camera N the tool films for S seconds (default 15) while you move\n"
     "the camera around the desk, and shows its progress.\n"
     "\n"
     "Output: a line for people, then as the last line\n"
-    "  {\"focal_px\": F, \"pictures\": P, \"cards\": C, \"rms_px\": R}\n"
+    "  {\"focal_px\": F, \"focal_sd_px\": S, \"pictures\": P, \"cards\": C, \"rms_px\": R}\n"
     "F is the focal length in pixels for a 640-pixel-wide picture (what the\n"
-    "game's --focal takes), P and C the pictures and card views used, R the\n"
-    "reprojection error of the cards' corners.\n"
+    "game's --focal takes) and S its standard deviation, P and C the pictures\n"
+    "and card views used, R the reprojection error of the cards' corners.\n"
+    "Pictures of several sizes: the size with the most cards decides, the\n"
+    "others are named as left out.\n"
     "\n"
     "Options:\n"
     "  --config FILE   marker file with the cards' sizes (default data/marker.cfg)\n"
@@ -60,7 +64,9 @@ const char kHelp[] =
     "  --help          this text\n"
     "\n"
     "Exit status: 0 calibrated, 1 no calibration (an input could not be read, no\n"
-    "card was found, too few views, or views too frontal), 2 bad arguments.\n";
+    "card was found, too few views, views too frontal, a focal length the views\n"
+    "do not pin down to 2 %, one outside the game's 100 to 5000 px, or pictures\n"
+    "that look stretched), 2 bad arguments.\n";
 
 struct Arguments {
     std::string config = "data/marker.cfg";
@@ -135,17 +141,8 @@ class CardCollector {
     explicit CardCollector(MarkerTracker& tracker) : tracker(tracker) {}
 
     // `picture` is top row first, as files and cameras deliver it. Returns the
-    // number of cards found; pictures of another size than the first are
-    // skipped with a warning (-1).
+    // number of cards found.
     int add(const cv::Mat& picture, const std::string& name) {
-        if (pictures.empty()) {
-            size = picture.size();
-        } else if (picture.size() != size) {
-            std::cerr << "quorvex-calibrate: skipping " << name << ": " << picture.cols << " x "
-                      << picture.rows << " pixels, the first picture was " << size.width << " x "
-                      << size.height << "\n";
-            return -1;
-        }
         // The still source stores the picture bottom row first, as the
         // tracker expects every frame.
         StillSource source(picture, StillSource::RowOrder::TopRowFirst);
@@ -162,16 +159,37 @@ class CardCollector {
             cards.push_back(view);
         }
         pictures.push_back(cards);
+        sizes.push_back(picture.size());
+        names.push_back(name);
         return static_cast<int>(cards.size());
     }
 
-    const std::vector<PictureCards>& all() const { return pictures; }
-    cv::Size pictureSize() const { return size; }
+    // The pictures of the size that decides (see decidingSize); the others
+    // are named on standard error as left out, with their size.
+    std::vector<PictureCards> decidingGroup(cv::Size& size) const {
+        size = decidingSize(sizes, pictures);
+        std::vector<PictureCards> group;
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            if (sizes[i] == size) {
+                group.push_back(pictures[i]);
+            }
+        }
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            if (sizes[i] != size) {
+                std::cerr << "quorvex-calibrate: left out " << names[i] << ": " << sizes[i].width
+                          << " x " << sizes[i].height << " pixels, " << pictures[i].size()
+                          << " cards; the focal length comes from the " << group.size()
+                          << " pictures of " << size.width << " x " << size.height << "\n";
+            }
+        }
+        return group;
+    }
 
   private:
     MarkerTracker& tracker;
     std::vector<PictureCards> pictures;
-    cv::Size size;
+    std::vector<cv::Size> sizes;
+    std::vector<std::string> names;
 };
 
 // A folder stops at its first unreadable picture; of a video, a few frames a
@@ -253,7 +271,9 @@ int runTool(int argc, char** argv) {
             }
         }
     }
-    const Calibration result = calibrateFocal(cards.all(), cards.pictureSize());
+    cv::Size size;
+    const std::vector<PictureCards> group = cards.decidingGroup(size);
+    const Calibration result = calibrateFocal(group, size);
     if (result.outcome != Outcome::Calibrated) {
         std::cerr << "quorvex-calibrate: " << describe(result) << "\n";
         return 1;

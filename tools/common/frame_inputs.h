@@ -1,22 +1,31 @@
 // Reading the pictures the tools are given on their command line: an image
-// file, a folder of images (in name order) or a video file. Shared by
-// quorvex-track and quorvex-calibrate, which differ only in what they do with
-// each picture, how many frames of a video they take and whether a folder goes
-// on past a picture it cannot read.
+// file, a folder of images (in name order), a video file or a raw MJPEG
+// stream. Shared by quorvex-track and quorvex-calibrate, which differ only in
+// what they do with each picture, how many frames of a video they take and
+// whether a folder goes on past a picture it cannot read.
+//
+// Every input is accounted for: what cannot be read (no permission, a loop of
+// symbolic links, a FIFO or device, a file that is not a picture) is named on
+// standard error with the reason. Nothing but regular files and folders is
+// ever opened, so a FIFO never leaves a tool waiting.
 #pragma once
 
 #include <opencv2/core/mat.hpp>
 
 #include <functional>
+#include <istream>
 #include <string>
+#include <vector>
 
 namespace quorvex::tools {
 
 struct FrameInputOptions {
     // Prefix of the messages on standard error, e.g. "quorvex-track".
     std::string tool;
-    // Whether a folder stops at the first of its pictures that cannot be read
-    // (otherwise the others are still read and the folder counts as unreadable).
+    // Whether a folder stops at the first of its pictures that cannot be
+    // decoded (otherwise the others are still read and the folder counts as
+    // unreadable). Entries of a folder that are not pictures, or that cannot
+    // be opened at all, are named and skipped either way.
     bool stopAtUnreadablePicture = false;
     // Videos: the frames taken per second of video; 0 takes every frame.
     double picturesPerSecond = 0.0;
@@ -32,5 +41,20 @@ using FrameHandler =
 // standard error, when the input or a part of it could not be read.
 bool readFrameInput(const std::string& input, const FrameInputOptions& options,
                     const FrameHandler& handle);
+
+// Splits a raw MJPEG stream (JPEG pictures one after another, as webcams send
+// them) into its pictures by walking the JPEG markers: a marker's length is
+// skipped, and inside entropy-coded data only 0xFF followed by neither 0x00
+// nor a restart marker ends it.
+class MjpegSplitter {
+  public:
+    explicit MjpegSplitter(std::istream& stream) : in(stream) {}
+    // The next picture's bytes, from its start to its end marker (or to the
+    // end of the stream when it is cut off). False when no picture is left.
+    bool next(std::vector<unsigned char>& jpeg);
+
+  private:
+    std::istream& in;
+};
 
 }  // namespace quorvex::tools
