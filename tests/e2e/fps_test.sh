@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Game time follows the clock, not the frame rate: the virtual desk filmed at
-# 15 and at 60 frames a second (--fps), a game started and left alone, loses
-# its first ball after the same real time within 25 %. Three games at each
-# rate; their middle times are compared.
+# Game time follows the clock, not the frame rate: the same still desk (all
+# six cards, one picture) played at 15 and at 60 frames a second (--fps), a
+# game started and left alone, loses its first ball after the same real time
+# within 25 %. Each rate is run three times, a fresh program each time (so the
+# ball starts at the same place), and the middle times are compared.
 . "$(dirname "$0")/e2e_lib.sh"
 
 export SDL_AUDIODRIVER=dummy
+mkdir -p "$E2E_OUT/desk"
+"$QUORVEX_DESK_FRAMES" "$QUORVEX_DATA_DIR/marker.cfg" "$E2E_OUT/desk" 1 || e2e_fail "no desk picture"
 
 # Seconds from the release of m to the first "ball is out!" the program
 # writes after it.
@@ -16,7 +19,7 @@ time_to_first_loss() {
   xdotool keydown m
   t0=$(date +%s.%N)
   xdotool keyup m
-  for i in $(seq 3000); do
+  for i in $(seq 1000); do
     if tail -c +$((from + 1)) "$E2E_OUT/stdout" | grep -q "ball is out!"; then
       t1=$(date +%s.%N)
       awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f\n", b - a }'
@@ -32,22 +35,18 @@ middle() { printf '%s\n' "$@" | sort -g | sed -n 2p; }
 
 declare -A loss
 for fps in 15 60; do
-  e2e_start --virtual --fps "$fps" --windowed
-  E2E_WINDOW=$(e2e_wait_window "Quorvex") || e2e_fail "no window at --fps $fps"
-  sleep 1
   times=()
-  for game in 1 2 3; do
-    t=$(time_to_first_loss) || e2e_fail "no ball lost at --fps $fps (game $game)"
+  for run in 1 2 3; do
+    e2e_start --video "$E2E_OUT/desk/desk-0000.png" --fps "$fps" --windowed
+    E2E_WINDOW=$(e2e_wait_window "Quorvex") || e2e_fail "no window at --fps $fps"
+    sleep 1
+    t=$(time_to_first_loss) || e2e_fail "no ball lost at --fps $fps (run $run)"
     times+=("$t")
-    # Back to the menu at once: the ball was just put back and stands still there.
-    e2e_key m
-    e2e_wait_title "GUI" || e2e_fail "m did not end the game at --fps $fps"
-    sleep 0.3
+    e2e_key Escape
+    e2e_wait_exit 20 || e2e_fail "Escape did not end the program at --fps $fps"
   done
   loss[$fps]=$(middle "${times[@]}")
   echo "--fps $fps: first ball lost after ${times[*]} s (middle ${loss[$fps]} s)"
-  e2e_key Escape
-  e2e_wait_exit 20 || e2e_fail "Escape did not end the program at --fps $fps"
 done
 
 awk -v a="${loss[15]}" -v b="${loss[60]}" 'BEGIN {
