@@ -50,6 +50,7 @@ void runGame(benchmark::State& state, quorvex::SourceKind source) {
     options.fullscreen = quorvex::FullscreenChoice::Windowed;
     options.source = source;
     options.unpaced = true;
+    options.stepPerPass = true;
     if (source == quorvex::SourceKind::Video) {
         options.videoPath = deskFrameFolder();
     }

@@ -1,6 +1,8 @@
 #include "app/application.h"
 
+#include <chrono>
 #include <iostream>
+#include <utility>
 
 #include "app/marker_buttons.h"
 #include "app/message_box.h"
@@ -18,9 +20,15 @@ namespace {
 
 constexpr int kGlDepthBits = 16;
 
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 }  // namespace
 
-Application::Application(const Options& startOptions) : options(startOptions) {
+Application::Application(const Options& startOptions)
+    : options(startOptions), clock(steadySeconds), gameTime(startOptions.speed) {
     videoFlags = 0;
     window = nullptr;
     source = openImageSource(options, virtualDesk);
@@ -46,6 +54,7 @@ Application::Application(const Options& startOptions) : options(startOptions) {
     SoundSystem* soundSystem = sound.get();
     physics->setCollisionSoundSink(
         [soundSystem](int geomClass) { soundSystem->playCollisionSound(geomClass); });
+    passStartSeconds = lastPassSeconds = clock();
 }
 
 Application::~Application() {
@@ -125,6 +134,12 @@ void Application::initScene() {
     scene->buildTable();
     // Key repeat comes from the system in SDL2, flagged on each event; every
     // action but Escape happens on key release, so nothing needs setting.
+}
+
+void Application::setClock(std::function<double()> seconds) {
+    clock = std::move(seconds);
+    passStartSeconds = lastPassSeconds = clock();
+    gameTime.restart(passStartSeconds);
 }
 
 void Application::setCaption(const char* caption) {

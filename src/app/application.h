@@ -5,11 +5,13 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "app/game_rules.h"
+#include "app/game_time.h"
 #include "app/options.h"
 
 namespace quorvex {
@@ -66,6 +68,12 @@ class Application {
     };
     const PassTimings& lastPassTimings() const { return timings; }
 
+    // The clock that drives game time and the game clock: seconds on a
+    // monotonic clock (the steady clock unless a test gives its own).
+    void setClock(std::function<double()> seconds);
+    // Physics steps of game time taken since the program started.
+    long getStepsTaken() const { return stepsTaken; }
+
     // For the program's tests.
     Scene* getScene() const { return scene.get(); }
     const GameRules& getRules() const { return rules; }
@@ -82,9 +90,16 @@ class Application {
     // Drains SDL's queue; false once the player asked to quit.
     bool handleEvents();
     void handleKeyUp(SDL_Keycode key);
-    // Buttons, flipper input, the lost ball, the physics step and the scene
-    // update, for a pass whose frame shows the table marker.
-    void playStep();
+    // Buttons, flipper input, the lost ball, `steps` physics steps and the
+    // scene update, for a pass whose frame shows the table marker.
+    void playPass(int steps);
+    // Before each step of a game: a covered button card's force on its
+    // flipper, a visible one's rest angle.
+    void pushFlippers();
+    // Once per game pass: the covered cards' trace and the flipper sounds.
+    void traceFlipperCards();
+    // The physics steps this pass owes (one per pass with stepPerPass).
+    int stepsForPass();
     void toggleMode();
     void putBallBack();
     void setCaption(const char* caption);
@@ -106,6 +121,12 @@ class Application {
     bool leftArrowHeld = false;
     bool rightArrowHeld = false;
     PassTimings timings;
+
+    std::function<double()> clock;
+    GameTime gameTime;
+    double passStartSeconds = 0.0;  // the clock when this pass began
+    double lastPassSeconds = 0.0;   // ... and when the one before it began
+    long stepsTaken = 0;
 };
 
 }  // namespace quorvex

@@ -2,15 +2,10 @@
 
 namespace quorvex {
 
-namespace {
-
-constexpr float kSecondsPerMs = 0.001f;  // the game clock counts milliseconds
-
-}  // namespace
-
-void GameRules::startGame(std::uint32_t nowMs) {
+void GameRules::startGame() {
     ballsLeft = kBallsAtGameStart;
-    gameStartMs = nowMs;
+    playedSeconds = 0.0;
+    timePassed = 0.0f;
     gameOverFades = 0;
     gameOverShownAlpha = 0.0f;
     menuReturnDue = false;
@@ -24,9 +19,12 @@ void GameRules::loseBall() {
     --ballsLeft;
 }
 
-void GameRules::advanceFrame(std::uint32_t nowMs, int bumperHits) {
+void GameRules::advanceFrame(double passSeconds, int bumperHits) {
     if (ballsLeft >= 0) {
-        timePassed = static_cast<float>(nowMs - gameStartMs) * kSecondsPerMs;
+        if (passSeconds > 0.0) {
+            playedSeconds += passSeconds;
+        }
+        timePassed = static_cast<float>(playedSeconds);
     } else if (gameOverAlpha == 0.0f) {
         gameOverAlpha = kGameOverRaisedAlpha;
     }

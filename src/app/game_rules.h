@@ -4,8 +4,6 @@
 // HUD and the menu only draw what it holds.
 #pragma once
 
-#include <cstdint>
-
 #include "physics/table_layout.h"
 
 namespace quorvex {
@@ -19,19 +17,20 @@ class GameRules {
     // After this many complete fades of the game-over picture the game ends.
     static constexpr int kGameOverBlinks = 2;
 
-    // A new game at nowMs (SDL's millisecond clock): all balls back, the
-    // clock from zero, the blink count from zero. The score is the world's
-    // bumper-hit count and goes on counting.
-    void startGame(std::uint32_t nowMs);
+    // A new game: all balls back, the clock from zero, the blink count from
+    // zero. The score is the world's bumper-hit count and goes on counting.
+    void startGame();
     // Back in the menu: the result stays for the menu to show.
     void stopGame();
     // A lost ball, or the ball put back by hand. Counts on below zero: the
     // game is over once it is negative.
     void loseBall();
-    // One drawn Game-mode frame at nowMs with the world's bumper-hit count:
-    // the clock runs until the game is over, then the game-over picture
-    // blinks; after its last fade the return to the menu is due.
-    void advanceFrame(std::uint32_t nowMs, int bumperHits);
+    // One drawn Game-mode frame with the world's bumper-hit count.
+    // passSeconds: real seconds this pass played (0 when the game did not
+    // run in it, the table card out of view). The clock adds them until the
+    // game is over, then the game-over picture blinks; after its last fade
+    // the return to the menu is due.
+    void advanceFrame(double passSeconds, int bumperHits);
 
     int getBallsLeft() const { return ballsLeft; }
     // What the HUD shows: a negative count reads 0.
@@ -51,7 +50,7 @@ class GameRules {
 
   private:
     int ballsLeft = kBallsAtGameStart;
-    std::uint32_t gameStartMs = 0;
+    double playedSeconds = 0.0;  // summed in double: a long game keeps its milliseconds
     float timePassed = 0.0f;
     int score = 0;
     float gameOverAlpha = 0.0f;       // opacity for the next drawn frame

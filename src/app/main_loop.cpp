@@ -1,6 +1,7 @@
 // The main loop. Each pass: events, one frame grabbed from the image source,
-// that frame tracked, flipper input and the lost ball, the physics step, the
-// scene update, and that same frame drawn with the table over it.
+// that frame tracked, the lost ball, flipper input and the physics steps the
+// clock owes, the scene update, and that same frame drawn with the table over
+// it. Game time follows the clock (GameTime), not the frame rate.
 #include <ode/ode.h>
 
 #include <iostream>
@@ -50,7 +51,10 @@ void Application::toggleMode() {
         setCaption("GUI");
         return;
     }
-    rules.startGame(SDL_GetTicks());
+    rules.startGame();
+    // Game time and the game clock count from the pass that starts the game.
+    gameTime.restart(passStartSeconds);
+    lastPassSeconds = passStartSeconds;
     scene->getBall()->stopMotion();
     putBallBack();
     scene->startGame();
@@ -140,38 +144,67 @@ bool Application::handleEvents() {
     return !endRequested;
 }
 
-void Application::playStep() {
+void Application::traceFlipperCards() {
+    if (buttons->isLeftPressed()) {
+        std::cout << " L ";
+        sound->playLeftFlipperSound();
+    } else {
+        sound->armLeftFlipperSound();
+    }
+    if (buttons->isRightPressed()) {
+        std::cout << " R ";
+        sound->playRightFlipperSound();
+    } else {
+        sound->armRightFlipperSound();
+    }
+}
+
+void Application::pushFlippers() {
+    Flipper* left = scene->getLeftFlipper();
+    Flipper* right = scene->getRightFlipper();
+    if (buttons->isLeftPressed()) {
+        left->addForce(0.0, kCardFlipperForceY, 0.0);
+    } else {
+        left->setRest(kLeftRestAngleRad);
+    }
+    if (buttons->isRightPressed()) {
+        right->addForce(0.0, kCardFlipperForceY, 0.0);
+    } else {
+        right->setRest(kRightRestAngleRad);
+    }
+}
+
+void Application::playPass(int steps) {
     buttons->update();
     if (scene->getMode() == Mode::Game) {
-        Flipper* left = scene->getLeftFlipper();
-        Flipper* right = scene->getRightFlipper();
-        if (buttons->isLeftPressed()) {
-            std::cout << " L ";
-            left->addForce(0.0, kCardFlipperForceY, 0.0);
-            sound->playLeftFlipperSound();
-        } else {
-            left->setRest(kLeftRestAngleRad);
-            sound->armLeftFlipperSound();
-        }
-        if (buttons->isRightPressed()) {
-            std::cout << " R ";
-            right->addForce(0.0, kCardFlipperForceY, 0.0);
-            sound->playRightFlipperSound();
-        } else {
-            right->setRest(kRightRestAngleRad);
-            sound->armRightFlipperSound();
-        }
+        traceFlipperCards();
         if (!scene->getBall()->isOnTable()) {
             putBallBack();
             rules.loseBall();
         }
+        // A key's force, added while the events were handled, goes in with
+        // the first step; a card's force and rest angle before every step.
+        for (int step = 0; step < steps; ++step) {
+            pushFlippers();
+            physics->step(1);
+            ++stepsTaken;
+        }
+    } else {
+        // The world moves only in a game; the menu still runs the collision pass.
+        physics->step(0);
     }
-    // The world moves only in a game; the menu still runs the collision pass.
-    physics->step(scene->getMode() == Mode::Game ? 1 : 0);
     scene->update();
 }
 
+int Application::stepsForPass() {
+    // Every pass moves the clock on, also one that does not play: time spent
+    // with the table out of view or in the menu is never owed later.
+    const int owed = gameTime.takeSteps(passStartSeconds);
+    return options.stepPerPass ? 1 : owed;
+}
+
 bool Application::runPass() {
+    passStartSeconds = clock();
     Uint64 stageStart = SDL_GetPerformanceCounter();
     // A game that ended in the last pass goes back to the menu first, as a
     // release of m would.
@@ -194,12 +227,18 @@ bool Application::runPass() {
     timings.tracking = secondsSince(stageStart);
 
     stageStart = SDL_GetPerformanceCounter();
-    if (tracker->isTracked(kTableMarkerCode)) {
-        playStep();
+    const int steps = stepsForPass();
+    // The game runs only while the table is in view: a hidden table stops
+    // the ball and the clock alike.
+    const bool playing = tracker->isTracked(kTableMarkerCode);
+    if (playing) {
+        playPass(steps);
     }
     if (scene->getMode() == Mode::Game) {
-        rules.advanceFrame(SDL_GetTicks(), physics->getHitCount());
+        const double passSeconds = passStartSeconds - lastPassSeconds;
+        rules.advanceFrame(playing ? passSeconds : 0.0, physics->getHitCount());
     }
+    lastPassSeconds = passStartSeconds;
     timings.physics = secondsSince(stageStart);
 
     stageStart = SDL_GetPerformanceCounter();

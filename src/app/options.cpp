@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include "app/game_time.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -9,6 +11,7 @@ namespace quorvex {
 const char* usageText() {
     return "usage: quorvex [--windowed | --fullscreen] [--camera N | --video PATH | --virtual]\n"
            "               [--unpaced] [--focal PX] [--threshold N] [--light KIND] [--help]\n"
+           "               [--speed X] [--fps N]\n"
            "\n"
            "  --windowed      open a 640 x 480 window without asking\n"
            "  --fullscreen    run fullscreen without asking\n"
@@ -23,6 +26,10 @@ const char* usageText() {
            "                  of the automatic one (keys: q/w step it, a back to automatic)\n"
            "  --light KIND    with --virtual: the room's light, normal, dim, lamp, bright\n"
            "                  or shadow (key l cycles them)\n"
+           "  --speed X       game speed, 0.25 to 2 (default 1: 0.3 s of game time per\n"
+           "                  real second, whatever the frame rate)\n"
+           "  --fps N         with --video or --virtual: N frames a second, 1 to 240\n"
+           "                  (default: the video's own rate, 30 for pictures and the desk)\n"
            "  --help          show this text\n"
            "\n"
            "Run it with data/ as the working directory (scripts/play does that).\n"
@@ -64,6 +71,23 @@ bool parseFocal(const std::string& text, float& value) {
         return false;
     }
     value = static_cast<float>(parsed);
+    return true;
+}
+
+// A game speed factor from 0.25 to 2, decimals allowed.
+bool parseSpeed(const std::string& text, double& value) {
+    if (text.empty()) {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const double parsed = std::strtod(text.c_str(), &end);
+    // The negated comparisons also turn away NaN.
+    if (errno != 0 || *end != '\0' || !(parsed >= GameTime::kMinSpeed) ||
+        !(parsed <= GameTime::kMaxSpeed)) {
+        return false;
+    }
+    value = parsed;
     return true;
 }
 
@@ -130,6 +154,21 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
             ++i;
         } else if (arg == "--unpaced") {
             options.unpaced = true;
+            options.stepPerPass = true;
+        } else if (arg == "--speed") {
+            if (!hasValue || !parseSpeed(args[i + 1], options.speed)) {
+                error = "--speed needs a game speed from 0.25 to 2";
+                return false;
+            }
+            ++i;
+        } else if (arg == "--fps") {
+            constexpr int kMaxFramesPerSecond = 240;
+            if (!hasValue || !parseIndex(args[i + 1], options.framesPerSecond) ||
+                options.framesPerSecond < 1 || options.framesPerSecond > kMaxFramesPerSecond) {
+                error = "--fps needs a frame rate from 1 to 240";
+                return false;
+            }
+            ++i;
         } else if (arg == "--threshold") {
             if (!hasValue || !parseIndex(args[i + 1], options.threshold) ||
                 options.threshold > 255) {
@@ -155,6 +194,14 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
     }
     if (options.unpaced && options.source == SourceKind::Camera) {
         error = "--unpaced needs --video or --virtual";
+        return false;
+    }
+    if (options.framesPerSecond > 0 && options.source == SourceKind::Camera) {
+        error = "--fps needs --video or --virtual";
+        return false;
+    }
+    if (options.framesPerSecond > 0 && options.unpaced) {
+        error = "--fps and --unpaced do not go together";
         return false;
     }
     return true;

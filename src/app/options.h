@@ -24,6 +24,15 @@ struct Options {
     float focalPx = CameraModel::kDesignedFocalPx;
     int threshold = -1;  // --threshold N: fixed binarisation level 0..255; -1 automatic
     DeskLight light = DeskLight::Normal;  // --light KIND, with --virtual
+    // --speed X: game time scaled by X (0.25 to 2); 1 is 0.3 s of game time
+    // per real second.
+    double speed = 1.0;
+    // One physics step per pass instead of steps by the clock; --unpaced sets
+    // it, so that a run on a video or the virtual desk is repeatable.
+    bool stepPerPass = false;
+    // --fps N: pace --video and --virtual at N frames a second; 0 keeps the
+    // source's own rate (the video's, 30 for pictures and the virtual desk).
+    int framesPerSecond = 0;
     bool help = false;
 };
 

@@ -10,11 +10,14 @@ std::unique_ptr<ImageSource> openImageSource(const Options& options, VirtualDesk
     desk = nullptr;
     switch (options.source) {
         case SourceKind::Video:
-            return std::make_unique<VideoSource>(options.videoPath, !options.unpaced);
+            return std::make_unique<VideoSource>(options.videoPath, !options.unpaced,
+                                                 options.framesPerSecond);
         case SourceKind::Virtual: {
             // The desk shows the markers the game knows, from the same file.
-            auto virtualDesk =
-                std::make_unique<VirtualDesk>("marker.cfg", !options.unpaced, options.focalPx);
+            const double deskRate = options.framesPerSecond > 0 ? options.framesPerSecond
+                                                                : VirtualDesk::kFramesPerSecond;
+            auto virtualDesk = std::make_unique<VirtualDesk>("marker.cfg", !options.unpaced,
+                                                             options.focalPx, deskRate);
             desk = virtualDesk.get();
             return virtualDesk;
         }

@@ -1,41 +1,59 @@
 #include "tracking/frame_pacer.h"
 
+#include <chrono>
 #include <cmath>
 #include <thread>
+#include <utility>
 
 namespace quorvex {
 
-FramePacer::FramePacer(double framesPerSecond) {
+PacingClock PacingClock::steady() {
+    using Clock = std::chrono::steady_clock;
+    PacingClock clock;
+    clock.now = [] {
+        return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+    };
+    clock.sleepUntil = [](double seconds) {
+        const auto until = Clock::time_point(
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)));
+        std::this_thread::sleep_until(until);
+    };
+    return clock;
+}
+
+FramePacer::FramePacer(double framesPerSecond, PacingClock pacingClock)
+    : clock(std::move(pacingClock)) {
     if (std::isfinite(framesPerSecond) && framesPerSecond > 0.0) {
-        period = std::chrono::duration_cast<Clock::duration>(
-            std::chrono::duration<double>(1.0 / framesPerSecond));
+        periodSeconds = 1.0 / framesPerSecond;
     }
 }
 
 double FramePacer::framesPerSecond() const {
-    if (!enabled()) {
-        return 0.0;
-    }
-    return 1.0 / std::chrono::duration<double>(period).count();
+    return enabled() ? 1.0 / periodSeconds : 0.0;
+}
+
+void FramePacer::setClock(PacingClock newClock) {
+    clock = std::move(newClock);
+    started = false;
 }
 
 void FramePacer::wait() {
     if (!enabled()) {
         return;
     }
-    const Clock::time_point now = Clock::now();
+    const double now = clock.now();
     if (!started) {
         started = true;
-        next = now + period;
+        nextSeconds = now + periodSeconds;
         return;
     }
-    if (now < next) {
-        std::this_thread::sleep_until(next);
-        next += period;
-    } else if (now - next > period) {
-        next = now + period;  // far behind: start over rather than rush
+    if (now < nextSeconds) {
+        clock.sleepUntil(nextSeconds);
+        nextSeconds += periodSeconds;
+    } else if (now - nextSeconds > periodSeconds) {
+        nextSeconds = now + periodSeconds;  // far behind: start over rather than rush
     } else {
-        next += period;
+        nextSeconds += periodSeconds;
     }
 }
 

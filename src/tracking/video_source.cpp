@@ -38,7 +38,8 @@ std::vector<std::string> VideoSource::listImages(const std::string& folder) {
     return names;
 }
 
-VideoSource::VideoSource(const std::string& videoPath, bool paced) : path(videoPath) {
+VideoSource::VideoSource(const std::string& videoPath, bool paced, double framesPerSecond)
+    : path(videoPath) {
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     if (error || !fs::exists(status)) {
@@ -64,6 +65,9 @@ VideoSource::VideoSource(const std::string& videoPath, bool paced) : path(videoP
         if (std::isfinite(stated) && stated >= 1.0 && stated <= 240.0) {
             rate = stated;
         }
+    }
+    if (framesPerSecond > 0.0) {
+        rate = framesPerSecond;  // the player asked for another camera rate
     }
     grabFrame();
     readDimensions();

@@ -4,6 +4,7 @@
 
 #include <opencv2/videoio.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tracking/frame_pacer.h"
@@ -17,11 +18,12 @@ class VideoSource : public ImageSource {
 
     // Opens `path` and grabs its first frame, whose size and depth hold for
     // the whole run: a later picture of another size is scaled to it. Paced
-    // at the video's own frame rate (30 per second when the file does not say,
-    // and for images); `paced` false delivers frames as fast as they are
-    // asked for. Throws std::runtime_error naming the path when it is neither
-    // a readable video, image nor folder holding images.
-    explicit VideoSource(const std::string& path, bool paced = true);
+    // at framesPerSecond when it is above 0, else at the video's own frame
+    // rate (30 per second when the file does not say, and for images);
+    // `paced` false delivers frames as fast as they are asked for. Throws
+    // std::runtime_error naming the path when it is neither a readable video,
+    // image nor folder holding images.
+    explicit VideoSource(const std::string& path, bool paced = true, double framesPerSecond = 0.0);
     ~VideoSource() override;
 
     // Every frameData() call moves on to the next frame (a single image is
@@ -35,6 +37,8 @@ class VideoSource : public ImageSource {
     Kind kind() const { return sourceKind; }
     // Frames per second of the pacing; 0 when unpaced.
     double framesPerSecond() const { return pacer.framesPerSecond(); }
+    // The clock the pacing waits on (tests give one that jumps).
+    void setPacingClock(PacingClock clock) { pacer.setClock(std::move(clock)); }
     // Number of pictures in a folder (1 for an image; 0 for a video).
     size_t pictureCount() const { return files.size(); }
 

@@ -88,17 +88,23 @@ std::vector<DeskMarker> VirtualDesk::configuredMarkers(
     return markers;
 }
 
-VirtualDesk::VirtualDesk(const std::string& markerFile, bool paced, float focalPx) {
+VirtualDesk::VirtualDesk(const std::string& markerFile, bool paced, float focalPx,
+                         double framesPerSecond) {
     MarkerTracker reader;
     reader.readMarkerConfig(markerFile);
-    build(configuredMarkers(reader.getMarkerConfig()), paced, focalPx);
+    build(configuredMarkers(reader.getMarkerConfig()), paced, focalPx, framesPerSecond);
 }
 
-VirtualDesk::VirtualDesk(const std::vector<DeskMarker>& markers, bool paced, float focalPx) {
-    build(markers, paced, focalPx);
+VirtualDesk::VirtualDesk(const std::vector<DeskMarker>& markers, bool paced, float focalPx,
+                         double framesPerSecond) {
+    build(markers, paced, focalPx, framesPerSecond);
 }
 
-void VirtualDesk::build(const std::vector<DeskMarker>& markers, bool paced, float focalPx) {
+void VirtualDesk::build(const std::vector<DeskMarker>& markers, bool paced, float focalPx,
+                        double framesPerSecond) {
+    if (std::isfinite(framesPerSecond) && framesPerSecond > 0.0) {
+        deskFramesPerSecond = framesPerSecond;
+    }
     camera = CameraModel::forPicture(CameraModel::kDesignedWidthPx, CameraModel::kDesignedHeightPx,
                                      focalPx);
     background = renderBackground(camera);
@@ -140,7 +146,7 @@ void VirtualDesk::build(const std::vector<DeskMarker>& markers, bool paced, floa
     frame.create(camera.heightPx, camera.widthPx, CV_8UC3);
     grabFrame();
     readDimensions();
-    pacer = FramePacer(paced ? kFramesPerSecond : 0.0);
+    pacer = FramePacer(paced ? deskFramesPerSecond : 0.0);
 }
 
 void VirtualDesk::setButtonsHidden(bool left, bool right) {
@@ -149,11 +155,11 @@ void VirtualDesk::setButtonsHidden(bool left, bool right) {
 }
 
 void VirtualDesk::setTime(double seconds) {
-    frameIndex = std::lround(seconds * kFramesPerSecond);
+    frameIndex = std::lround(seconds * deskFramesPerSecond);
 }
 
 double VirtualDesk::nextFrameTime() const {
-    return frameIndex / kFramesPerSecond;
+    return static_cast<double>(frameIndex) / deskFramesPerSecond;
 }
 
 const cv::Mat& VirtualDesk::grabFrame() {

@@ -15,6 +15,7 @@
 #include <map>
 #include <opencv2/core.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pose/camera_model.h"
@@ -40,13 +41,17 @@ class VirtualDesk : public ImageSource {
     // Cards of the markers configured in the marker file `markerFile` (read
     // with the tracker's own reader, so its errors are thrown unchanged).
     // focalPx: the filming camera's focal length (the desk is 640 wide).
+    // framesPerSecond: the filming camera's rate; frame k shows the desk
+    // k / framesPerSecond seconds after the start, paced or not.
     explicit VirtualDesk(const std::string& markerFile, bool paced = true,
-                         float focalPx = CameraModel::kDesignedFocalPx);
+                         float focalPx = CameraModel::kDesignedFocalPx,
+                         double framesPerSecond = kFramesPerSecond);
     // Cards of the given markers. Codes that are not among the game's six
     // have no place on the desk and are left out; game codes missing from the
     // list are not drawn.
     explicit VirtualDesk(const std::vector<DeskMarker>& markers, bool paced = true,
-                         float focalPx = CameraModel::kDesignedFocalPx);
+                         float focalPx = CameraModel::kDesignedFocalPx,
+                         double framesPerSecond = kFramesPerSecond);
 
     // The configured (code, size) pairs of a tracker's marker configuration,
     // sorted by code.
@@ -54,9 +59,10 @@ class VirtualDesk : public ImageSource {
         const std::map<int, MarkerConfigEntry>& config);
 
     bool isLive() const override { return true; }
-    // Waits for the next frame time (30 per second unless unpaced), then
-    // renders the desk at the next desk time. Frame k shows the desk k / 30 s
-    // after the start, however fast frames are taken.
+    // Waits for the next frame time (30 per second unless unpaced or given
+    // another rate), then renders the desk at the next desk time. Frame k
+    // shows the desk k / rate seconds after the start, however fast frames
+    // are taken.
     const cv::Mat& grabFrame() override;
 
     // A hand covers the left / right button card while set (the game sets
@@ -71,6 +77,10 @@ class VirtualDesk : public ImageSource {
     // The desk time (seconds) of the next frame rendered.
     void setTime(double seconds);
     double nextFrameTime() const;
+    // Frames per second of the filming camera (the desk time between frames).
+    double framesPerSecond() const { return deskFramesPerSecond; }
+    // The clock the pacing waits on (tests give one that jumps).
+    void setPacingClock(PacingClock clock) { pacer.setClock(std::move(clock)); }
 
     // Truth of the frame rendered last: the pose of a card in the camera
     // frame and the stored-frame pixels of its black square's corners (model
@@ -96,7 +106,8 @@ class VirtualDesk : public ImageSource {
         bool shown = false;           // drawn in the frame rendered last
     };
 
-    void build(const std::vector<DeskMarker>& markers, bool paced, float focalPx);
+    void build(const std::vector<DeskMarker>& markers, bool paced, float focalPx,
+               double framesPerSecond);
     void renderDesk(double t);
     MarkerPose tablePose(double t) const;
     void drawCard(Card& card, const MarkerPose& table, double t);
@@ -112,6 +123,7 @@ class VirtualDesk : public ImageSource {
     bool leftHidden = false;
     bool rightHidden = false;
     DeskLight light = DeskLight::Normal;
+    double deskFramesPerSecond = kFramesPerSecond;
     FramePacer pacer{0.0};
 };
 

@@ -45,6 +45,7 @@ TEST(CameraSize, A1280By720CameraFollowsThroughToTheProjection) {
     options.source = SourceKind::Video;
     options.videoPath = picture;
     options.unpaced = true;
+    options.stepPerPass = true;
     options.focalPx = kFocalAt640Px;
     auto app = std::make_unique<Application>(options);
     std::filesystem::remove(picture);

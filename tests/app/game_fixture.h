@@ -1,6 +1,7 @@
 // A whole running program in the test process: the application on the
 // virtual desk (unpaced), its window and table, driven one pass at a time
-// with key events pushed into SDL's queue.
+// with key events pushed into SDL's queue. Its clock is the test's own
+// `clockSeconds`, which moves only when a test moves it.
 #pragma once
 
 #include <SDL.h>
@@ -29,13 +30,18 @@ class GameFixture : public ::testing::Test {
         options.fullscreen = FullscreenChoice::Windowed;
         options.source = SourceKind::Virtual;
         options.unpaced = true;
+        options.stepPerPass = true;
+        chooseOptions(options);
         app = std::make_unique<Application>(options);
+        app->setClock([this] { return clockSeconds; });
         app->configureVideo();
         app->createWindow("Quorvex", kWindowWidth, kWindowHeight);
         app->initScene();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
     void TearDown() override { app.reset(); }
+    // A test's changes to the options before the application is built.
+    virtual void chooseOptions(Options& /*options*/) {}
 
     static void push(Uint32 type, SDL_Keycode key) {
         SDL_Event event;
@@ -69,6 +75,7 @@ class GameFixture : public ::testing::Test {
     }
 
     std::unique_ptr<Application> app;
+    double clockSeconds = 1000.0;  // the application's clock, seconds
 };
 
 // SDL (video and audio) and the bitmap-text library for a whole test program.

@@ -82,6 +82,7 @@ class TwoFrameVideo : public ::testing::Test {
         options.source = SourceKind::Video;
         options.videoPath = folder;
         options.unpaced = true;
+        options.stepPerPass = true;
         app = std::make_unique<Application>(options);
         app->configureVideo();
         app->createWindow("Quorvex", kWindowWidth, kWindowHeight);

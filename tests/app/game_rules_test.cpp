@@ -2,10 +2,18 @@
 // the whole table.
 #include <SDL.h>
 
+#include <filesystem>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <optional>
+#include <string>
+
 #include "game_fixture.h"
 #include "physics/bumper.h"
 #include "render/texture.h"
 #include "sound/sound_system.h"
+#include "temp_folder.h"
+#include "tracking/virtual_desk.h"
 
 namespace quorvex {
 namespace {
@@ -18,9 +26,6 @@ int keyReleasesQueued() {
 }
 
 using GameRules = testing::GameFixture;
-
-// The game clock counts whole milliseconds of SDL_GetTicks.
-constexpr float kClockToleranceSeconds = 0.002f;
 
 TEST_F(GameRules, TheDeskShowsTheTableMarker) {
     passes(2);
@@ -113,16 +118,19 @@ TEST_F(GameRules, GameOverReturnsToTheMenuAfterThreeBlinks) {
 // After the game is over the clock stands still while the picture blinks.
 TEST_F(GameRules, TheClockStopsWhenTheGameIsOver) {
     startGame();
-    SDL_Delay(30);
+    clockSeconds += 0.03;
     passes(1);
     tap(SDLK_r);
     tap(SDLK_r);
     tap(SDLK_r);
+    clockSeconds += 0.02;
     passes(1);
     const float frozen = rules().getTimePassed();
-    EXPECT_GT(frozen, 0.0f);
-    SDL_Delay(30);
-    passes(5);
+    EXPECT_NEAR(frozen, 0.03f, 1e-5f) << "the pass in which the game ended does not count";
+    for (int pass = 0; pass < 5; ++pass) {
+        clockSeconds += 0.03;
+        passes(1);
+    }
     EXPECT_EQ(rules().getTimePassed(), frozen);
 }
 
@@ -136,22 +144,24 @@ TEST_F(GameRules, ScoreCountsAcrossGamesAndTheClockRestarts) {
     const int hits = app->getPhysics()->getHitCount();
     EXPECT_GT(hits, 0) << "the ball met a bumper";
     EXPECT_EQ(rules().getScore(), hits);
-    SDL_Delay(150);
+    clockSeconds += 0.15;
     passes(1);
     const float firstGame = rules().getTimePassed();
-    EXPECT_GE(firstGame, 0.15f);
+    EXPECT_NEAR(firstGame, 0.15f, 1e-5f);
 
     tap(SDLK_m);
     passes(1);
     ASSERT_EQ(scene()->getMode(), Mode::Menu);
     EXPECT_EQ(rules().getTimePassed(), firstGame) << "the menu keeps the last result";
-    // The clock restarts with the game: it shows no more than the time the
-    // starting pass took (measured here, since a busy machine draws slowly).
-    const Uint32 beforeStartMs = SDL_GetTicks();
+    // The clock restarts with the game: time spent in the menu is not counted.
+    clockSeconds += 2.0;
+    passes(1);
+    clockSeconds += 0.5;
     startGame();
-    const float startingPassSeconds = static_cast<float>(SDL_GetTicks() - beforeStartMs) / 1000.0f;
-    EXPECT_LT(rules().getTimePassed(), firstGame);
-    EXPECT_LE(rules().getTimePassed(), startingPassSeconds + kClockToleranceSeconds);
+    EXPECT_EQ(rules().getTimePassed(), 0.0f);
+    clockSeconds += 0.04;
+    passes(1);
+    EXPECT_NEAR(rules().getTimePassed(), 0.04f, 1e-5f);
     EXPECT_GE(rules().getScore(), hits) << "the score counts every game";
 }
 
@@ -197,6 +207,232 @@ TEST_F(GameRules, HammeringTheFlipperKeysKeepsTheBall) {
     }
     EXPECT_LT(fastest, 10.0) << "m/s";
     EXPECT_GE(rules().getBallsLeft(), 0) << "three balls lost in 600 passes";
+}
+
+// The game stepped by the clock, as the program runs it, on the test's clock.
+class ClockedGame : public testing::GameFixture {
+  protected:
+    // ODE's random numbers (the ball's placement, the solver's order) from
+    // here on, so that two programs play the same game.
+    static constexpr unsigned long kRandomSeed = 20;
+
+    void chooseOptions(Options& options) override {
+        options.stepPerPass = false;
+        options.speed = speed;
+    }
+    // A fresh program at the given game speed.
+    void restartProgram(double gameSpeed) {
+        TearDown();
+        speed = gameSpeed;
+        SetUp();
+        dRandSetSeed(kRandomSeed);
+    }
+    // One pass at `seconds` on the test's clock, the virtual desk held still.
+    void passAt(double seconds) {
+        clockSeconds = seconds;
+        app->getVirtualDesk()->setTime(0.0);
+        ASSERT_TRUE(app->runPass());
+    }
+    // Starts a game with m in a pass at the clock's current reading.
+    void startGameNow() {
+        tap(SDLK_m);
+        passAt(clockSeconds);
+        ASSERT_EQ(scene()->getMode(), Mode::Game);
+    }
+    double speed = 1.0;
+};
+
+struct PlayedGame {
+    long steps = 0;           // physics steps taken in the game
+    cv::Vec3d ballAt;         // the ball's body at kCompareSeconds
+    double firstLoss = -1.0;  // seconds of real time to the first lost ball
+    int ballsLeft = 0;
+    float timePassed = 0.0f;
+};
+
+// The same game at 15, 30 and 60 passes a second: the physics takes the same
+// steps, so after the same real time the ball is at the same place, the first
+// ball is lost at about the same time, and the clock shows the real
+// time played. The place is compared before the ball first leaves the table
+// (a lost ball is noticed once per pass and falls on until then) and within
+// a millimetre (the scene keeps the ball on the table's plane once per pass);
+// a game that stepped once per pass would be centimetres off.
+TEST_F(ClockedGame, TheSameGameAtAnyPassRate) {
+    constexpr double kPlaySeconds = 2.0;
+    constexpr double kCompareSeconds = 0.6;
+    constexpr double kSamePlaceMetres = 0.001;
+    // A loss is noticed in the pass after the step that took the ball out
+    // (up to a pass late at 15 a second), and the ball kept on the plane per
+    // pass may cross the line a step apart: two passes at 15 a second. A
+    // game that stepped once per pass would lose it 0.7 s apart.
+    constexpr double kSameLossSeconds = 2.0 / 15.0;
+    std::optional<PlayedGame> reference;
+    for (const int rate : {30, 15, 60}) {
+        SCOPED_TRACE(::testing::Message() << rate << " passes a second");
+        restartProgram(1.0);
+        const double start = clockSeconds;
+        startGameNow();
+        const long stepsBefore = app->getStepsTaken();
+        PlayedGame game;
+        const int passCount = static_cast<int>(kPlaySeconds * rate);
+        for (int pass = 1; pass <= passCount; ++pass) {
+            passAt(start + static_cast<double>(pass) / rate);
+            if (game.firstLoss < 0.0 && rules().getBallsLeft() < kBallsAtGameStart) {
+                game.firstLoss = static_cast<double>(pass) / rate;
+            }
+            if (pass == static_cast<int>(kCompareSeconds * rate)) {
+                const dReal* p = ball()->getBodyPosition();
+                game.ballAt = cv::Vec3d(p[0], p[1], p[2]);
+            }
+        }
+        game.steps = app->getStepsTaken() - stepsBefore;
+        game.ballsLeft = rules().getBallsLeft();
+        game.timePassed = rules().getTimePassed();
+
+        EXPECT_EQ(game.steps, 60) << "0.6 s of game time in 2 s";
+        EXPECT_NEAR(game.timePassed, kPlaySeconds, 1e-4);
+        ASSERT_GT(game.firstLoss, kCompareSeconds) << "the ball left the table too early";
+        if (!reference) {
+            reference = game;
+            continue;
+        }
+        EXPECT_LT(cv::norm(game.ballAt - reference->ballAt), kSamePlaceMetres)
+            << game.ballAt << " against " << reference->ballAt;
+        EXPECT_NEAR(game.firstLoss, reference->firstLoss, kSameLossSeconds);
+        EXPECT_EQ(game.ballsLeft, reference->ballsLeft);
+    }
+}
+
+// A stall of a second takes five steps, not thirty; the passes after it take
+// their usual one, and the clock counts the whole second.
+TEST_F(ClockedGame, AStallOfASecondTakesFiveSteps) {
+    const double start = clockSeconds;
+    startGameNow();
+    passAt(start + 1.0 / 30.0);
+    const struct {
+        double after;  // seconds since the last pass
+        long steps;
+    } passes[] = {{1.0 / 30.0, 1}, {1.0, 5}, {1.0 / 30.0, 1}, {1.0 / 30.0, 1}, {0.25, 5}};
+    double now = clockSeconds;
+    for (const auto& pass : passes) {
+        SCOPED_TRACE(::testing::Message() << "a pass " << pass.after << " s after the last");
+        const long before = app->getStepsTaken();
+        const float clockBefore = rules().getTimePassed();
+        now += pass.after;
+        passAt(now);
+        EXPECT_EQ(app->getStepsTaken() - before, pass.steps);
+        EXPECT_NEAR(rules().getTimePassed() - clockBefore, pass.after, 1e-4);
+    }
+}
+
+// --speed scales game time: half and double the steps in the same real time.
+TEST_F(ClockedGame, SpeedScalesTheSteps) {
+    const struct {
+        double speed;
+        long steps;  // in 2 s at 30 passes a second
+    } cases[] = {{0.5, 30}, {1.0, 60}, {2.0, 120}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "speed " << c.speed);
+        restartProgram(c.speed);
+        const double start = clockSeconds;
+        startGameNow();
+        const long before = app->getStepsTaken();
+        for (int pass = 1; pass <= 60; ++pass) {
+            passAt(start + pass / 30.0);
+        }
+        EXPECT_EQ(app->getStepsTaken() - before, c.steps);
+    }
+}
+
+// A game whose table card leaves the picture: a video of the desk, then of
+// the bare desk, then of the desk again, one picture a pass. While the table
+// is out of view the ball, the clock and the balls left stand still; they
+// all go on once it is back.
+class HiddenTable : public testing::GameFixture {
+  protected:
+    static constexpr int kShownPasses = 15;  // game passes 1..15 see the table
+    static constexpr int kHiddenPasses = 15;
+    static constexpr int kBackPasses = 40;
+    static constexpr unsigned long kRandomSeed = 20;
+
+    void chooseOptions(Options& options) override {
+        // The first picture is grabbed when the source opens, then one a
+        // game pass: picture k is the k-th game pass's.
+        VirtualDesk desk("marker.cfg", false);
+        cv::Mat desktop;
+        cv::flip(desk.currentFrame(), desktop, 0);  // files hold the top row first
+        const cv::Mat bare(desktop.size(), desktop.type(), cv::Scalar(120, 150, 170));
+        const std::string shown = folder.writeImage("shown.png", desktop);
+        const std::string hidden = folder.writeImage("hidden.png", bare);
+        std::filesystem::create_directory(folder.file("video"));
+        for (int k = 0; k <= kShownPasses + kHiddenPasses + kBackPasses; ++k) {
+            const bool inView = k <= kShownPasses || k > kShownPasses + kHiddenPasses;
+            char name[32];
+            std::snprintf(name, sizeof name, "video/%03d.png", k);
+            std::filesystem::create_symlink(inView ? shown : hidden, folder.file(name));
+        }
+        options.source = SourceKind::Video;
+        options.videoPath = folder.file("video");
+        options.stepPerPass = false;
+    }
+    void passAt(double seconds) {
+        clockSeconds = seconds;
+        ASSERT_TRUE(app->runPass());
+    }
+    testing::TempFolder folder;
+};
+
+TEST_F(HiddenTable, BallClockAndBallsStandStillWhileTheTableIsHidden) {
+    constexpr double kPassSeconds = 1.0 / 30.0;
+    const double start = clockSeconds;
+    // A ball placed where it falls between the flippers (ODE's random
+    // numbers place it).
+    dRandSetSeed(kRandomSeed);
+    tap(SDLK_m);
+    passAt(start + kPassSeconds);  // game pass 1 (pass k at start + k / 30 s)
+    ASSERT_EQ(scene()->getMode(), Mode::Game);
+    int pass = 1;
+    while (pass < kShownPasses) {
+        ++pass;
+        passAt(start + pass * kPassSeconds);
+        ASSERT_TRUE(app->getTracker()->isTracked(kTableMarkerCode)) << "pass " << pass;
+    }
+    const dReal* body = ball()->getBodyPosition();
+    const cv::Vec3d ballAt(body[0], body[1], body[2]);
+    const long steps = app->getStepsTaken();
+    const float timePassed = rules().getTimePassed();
+    ASSERT_EQ(rules().getBallsLeft(), kBallsAtGameStart);
+    EXPECT_NEAR(timePassed, (kShownPasses - 1) * kPassSeconds, 1e-4);
+    EXPECT_GE(steps, kShownPasses - 2) << "the ball was in play";
+
+    for (int hidden = 0; hidden < kHiddenPasses; ++hidden) {
+        ++pass;
+        passAt(start + pass * kPassSeconds);
+        SCOPED_TRACE(::testing::Message() << "game pass " << pass);
+        ASSERT_FALSE(app->getTracker()->isTracked(kTableMarkerCode));
+        const dReal* p = ball()->getBodyPosition();
+        EXPECT_EQ(cv::Vec3d(p[0], p[1], p[2]), ballAt);
+        EXPECT_EQ(app->getStepsTaken(), steps);
+        EXPECT_EQ(rules().getTimePassed(), timePassed);
+        EXPECT_EQ(rules().getBallsLeft(), kBallsAtGameStart);
+    }
+
+    int firstLossPass = 0;
+    for (int back = 1; back <= kBackPasses; ++back) {
+        ++pass;
+        passAt(start + pass * kPassSeconds);
+        SCOPED_TRACE(::testing::Message() << "game pass " << pass);
+        ASSERT_TRUE(app->getTracker()->isTracked(kTableMarkerCode));
+        EXPECT_NEAR(rules().getTimePassed(), timePassed + back * kPassSeconds, 1e-4)
+            << "the clock goes on from where it stood";
+        if (firstLossPass == 0 && rules().getBallsLeft() < kBallsAtGameStart) {
+            firstLossPass = back;
+        }
+    }
+    EXPECT_EQ(app->getStepsTaken(), steps + kBackPasses) << "one step a pass once back";
+    const dReal* p = ball()->getBodyPosition();
+    EXPECT_NE(cv::Vec3d(p[0], p[1], p[2]), ballAt) << "the ball moves again";
+    EXPECT_GT(firstLossPass, 0) << "the ball is lost in the end";
 }
 
 }  // namespace

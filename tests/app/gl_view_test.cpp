@@ -138,7 +138,7 @@ TEST_F(SceneView, AWideWindowGetsPillarboxBars) {
     scene->getGoodLuckOverlay()->setAlpha(0.0f);
     scene->resize(640, 360);
     GameRules rules;
-    rules.startGame(SDL_GetTicks());
+    rules.startGame();
     for (int pass = 0; pass < 11; ++pass) {
         scene->drawFrame(frame, rules);  // ten frames of fade, then the plain picture
     }
@@ -236,8 +236,8 @@ TEST_F(SceneView, TheHudBannerAndItsYellowRows) {
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     GameRules rules;
-    rules.startGame(SDL_GetTicks());
-    rules.advanceFrame(SDL_GetTicks(), 0);
+    rules.startGame();
+    rules.advanceFrame(0.0, 0);
     scene->drawHud(rules);
     const Picture shown = readWindow();
     // Blue at half opacity on the left, yellow at a fifth on the right.
@@ -264,7 +264,7 @@ TEST_F(SceneView, NegativeBallsShowAsZero) {
     scene->getGoodLuckOverlay()->setAlpha(0.0f);
     auto ballsText = [&](int balls) {
         GameRules rules;
-        rules.startGame(SDL_GetTicks());
+        rules.startGame();
         while (rules.getBallsLeft() > balls) {
             rules.loseBall();
         }
@@ -293,9 +293,8 @@ TEST_F(SceneView, TheMenuShowsTheResultAfterAGame) {
     };
     const int before = resultRows();
     scene->startGame();
-    rules.startGame(SDL_GetTicks());
-    SDL_Delay(20);
-    rules.advanceFrame(SDL_GetTicks(), 0);
+    rules.startGame();
+    rules.advanceFrame(0.02, 0);  // one pass of 20 ms played
     scene->stopGame();
     rules.stopGame();
     ASSERT_GT(rules.getTimePassed(), 0.0f);

@@ -198,5 +198,88 @@ TEST(Options, UsageListsTheExitStatuses) {
     }
 }
 
+TEST(Options, GameSpeed) {
+    const struct {
+        std::vector<std::string> args;
+        bool ok;
+        double speed;
+        const char* what;
+    } cases[] = {
+        {{}, true, 1.0, "the designed pace by default"},
+        {{"--speed", "0.5"}, true, 0.5, "slower"},
+        {{"--speed", "0.25"}, true, 0.25, "the slowest accepted"},
+        {{"--speed", "2"}, true, 2.0, "the fastest accepted"},
+        {{"--speed", "1.5", "--virtual"}, true, 1.5, "with another option"},
+        {{"--speed", "0.24"}, false, 0.0, "below the range"},
+        {{"--speed", "2.01"}, false, 0.0, "above the range"},
+        {{"--speed", "0"}, false, 0.0, "zero"},
+        {{"--speed", "-1"}, false, 0.0, "negative"},
+        {{"--speed"}, false, 0.0, "no value"},
+        {{"--speed", ""}, false, 0.0, "empty value"},
+        {{"--speed", "1x"}, false, 0.0, "trailing text"},
+        {{"--speed", "nan"}, false, 0.0, "not a number"},
+        {{"--speed", "inf"}, false, 0.0, "infinite"},
+    };
+    for (const auto& c : cases) {
+        Options options;
+        std::string error;
+        ASSERT_EQ(parseOptions(c.args, options, error), c.ok) << c.what << ": " << error;
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(options.speed, c.speed) << c.what;
+        } else {
+            EXPECT_NE(error.find("--speed needs a game speed from 0.25 to 2"), std::string::npos)
+                << c.what << ": " << error;
+        }
+    }
+}
+
+// --fps paces a video or the virtual desk; --unpaced steps the game once per
+// pass; neither goes with a camera, and they do not go together.
+TEST(Options, FrameRateAndUnpaced) {
+    const struct {
+        std::vector<std::string> args;
+        bool ok;
+        int fps;
+        bool stepPerPass;
+        const char* error;  // part of the message when not ok
+    } cases[] = {
+        {{"--virtual"}, true, 0, false, ""},
+        {{"--virtual", "--fps", "15"}, true, 15, false, ""},
+        {{"--fps", "60", "--video", "a.avi"}, true, 60, false, ""},
+        {{"--virtual", "--fps", "1"}, true, 1, false, ""},
+        {{"--virtual", "--fps", "240"}, true, 240, false, ""},
+        {{"--virtual", "--unpaced"}, true, 0, true, ""},
+        {{"--virtual", "--fps", "0"}, false, 0, false, "--fps needs a frame rate from 1 to 240"},
+        {{"--virtual", "--fps", "241"}, false, 0, false, "--fps needs a frame rate from 1 to 240"},
+        {{"--virtual", "--fps", "29.97"},
+         false,
+         0,
+         false,
+         "--fps needs a frame rate from 1 to 240"},
+        {{"--virtual", "--fps"}, false, 0, false, "--fps needs a frame rate from 1 to 240"},
+        {{"--fps", "30"}, false, 0, false, "--fps needs --video or --virtual"},
+        {{"--camera", "1", "--fps", "30"}, false, 0, false, "--fps needs --video or --virtual"},
+        {{"--virtual", "--fps", "30", "--unpaced"}, false, 0, false, "do not go together"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        Options options;
+        std::string error;
+        ASSERT_EQ(parseOptions(c.args, options, error), c.ok) << error;
+        if (c.ok) {
+            EXPECT_EQ(options.framesPerSecond, c.fps);
+            EXPECT_EQ(options.stepPerPass, c.stepPerPass);
+        } else {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        }
+    }
+}
+
+TEST(Options, UsageNamesSpeedAndFps) {
+    const std::string usage = usageText();
+    EXPECT_NE(usage.find("--speed X"), std::string::npos);
+    EXPECT_NE(usage.find("--fps N"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quorvex

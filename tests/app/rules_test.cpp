@@ -1,17 +1,21 @@
 // The game's rules on their own: balls, clock, score, the game-over blink
-// and the return to the menu, driven frame by frame with a made-up clock.
+// and the return to the menu, driven frame by frame with made-up pass times.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "app/game_rules.h"
 
 namespace quorvex {
 namespace {
 
+// Seconds of one played pass in these tests.
+constexpr double kPassSeconds = 0.01;
+
 // Drawn frames after the balls run out until the return to the menu is due.
-int framesUntilMenuReturn(GameRules& rules, std::uint32_t& nowMs) {
+int framesUntilMenuReturn(GameRules& rules) {
     for (int frame = 1; frame <= 1000; ++frame) {
-        nowMs += 10;
-        rules.advanceFrame(nowMs, 0);
+        rules.advanceFrame(kPassSeconds, 0);
         if (rules.isMenuReturnDue()) {
             return frame;
         }
@@ -26,7 +30,7 @@ TEST(GameRules, AFreshGameHasTwoBallsLeftAndNoResult) {
     EXPECT_FALSE(rules.isGameOver());
     EXPECT_FALSE(rules.hasResult());
     // Starting and stopping without a drawn frame measures nothing.
-    rules.startGame(5000);
+    rules.startGame();
     rules.stopGame();
     EXPECT_EQ(rules.getTimePassed(), 0.0f);
     EXPECT_EQ(rules.getScore(), 0);
@@ -47,7 +51,7 @@ TEST(GameRules, NegativeBallsShowAsZero) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.losses << " balls lost");
         GameRules rules;
-        rules.startGame(0);
+        rules.startGame();
         for (int i = 0; i < c.losses; ++i) {
             rules.loseBall();
         }
@@ -59,36 +63,60 @@ TEST(GameRules, NegativeBallsShowAsZero) {
 
 TEST(GameRules, TheClockRunsUntilGameOverThenStops) {
     GameRules rules;
-    rules.startGame(1000);
-    rules.advanceFrame(1250, 3);
+    rules.startGame();
+    rules.advanceFrame(0.25, 3);
     EXPECT_FLOAT_EQ(rules.getTimePassed(), 0.25f);
     EXPECT_EQ(rules.getScore(), 3);
     EXPECT_TRUE(rules.hasResult());
     for (int i = 0; i < 3; ++i) {
         rules.loseBall();
     }
-    rules.advanceFrame(1500, 4);
-    rules.advanceFrame(9000, 5);
+    rules.advanceFrame(0.25, 4);
+    rules.advanceFrame(7.5, 5);
     EXPECT_FLOAT_EQ(rules.getTimePassed(), 0.25f) << "stopped at game over";
     EXPECT_EQ(rules.getScore(), 5) << "the score follows the hit count";
+}
+
+// The clock sums the real seconds of the passes that played; a pass in which
+// the game stood still (the table out of view) brings 0 and adds nothing.
+TEST(GameRules, TheClockCountsOnlyPlayedPasses) {
+    const struct {
+        const char* what;
+        std::vector<double> passes;
+        float shown;
+    } cases[] = {
+        {"steady 30 a second", std::vector<double>(30, 1.0 / 30.0), 1.0f},
+        {"a hidden stretch between", {0.5, 0.0, 0.0, 0.0, 0.25}, 0.75f},
+        {"only hidden passes", {0.0, 0.0}, 0.0f},
+        {"a long game keeps its milliseconds", std::vector<double>(360000, 0.01), 3600.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameRules rules;
+        rules.startGame();
+        for (double seconds : c.passes) {
+            rules.advanceFrame(seconds, 0);
+        }
+        EXPECT_NEAR(rules.getTimePassed(), c.shown, 0.0005f);
+        EXPECT_EQ(rules.hasResult(), c.shown != 0.0f);
+    }
 }
 
 // The picture blinks three times: raised to 0.8, faded by 0.05 per drawn
 // frame (16 frames a blink); the return is due in the 48th frame.
 TEST(GameRules, GameOverBlinksThreeTimesThenTheMenuIsDue) {
     GameRules rules;
-    std::uint32_t now = 0;
-    rules.startGame(now);
-    rules.advanceFrame(now += 10, 0);
+    rules.startGame();
+    rules.advanceFrame(kPassSeconds, 0);
     EXPECT_EQ(rules.getGameOverAlpha(), 0.0f) << "no picture before game over";
     for (int i = 0; i < 3; ++i) {
         rules.loseBall();
     }
-    rules.advanceFrame(now += 10, 0);
+    rules.advanceFrame(kPassSeconds, 0);
     EXPECT_EQ(rules.getGameOverAlpha(), 0.8f) << "first game-over frame";
-    rules.advanceFrame(now += 10, 0);
+    rules.advanceFrame(kPassSeconds, 0);
     EXPECT_FLOAT_EQ(rules.getGameOverAlpha(), 0.75f);
-    EXPECT_EQ(framesUntilMenuReturn(rules, now), 46) << "the 48th game-over frame";
+    EXPECT_EQ(framesUntilMenuReturn(rules), 46) << "the 48th game-over frame";
     EXPECT_GT(rules.getGameOverAlpha(), 0.0f) << "the last frame still shows the picture";
     rules.stopGame();
     EXPECT_FALSE(rules.isMenuReturnDue());
@@ -98,26 +126,25 @@ TEST(GameRules, GameOverBlinksThreeTimesThenTheMenuIsDue) {
 // A new game counts its blinks from zero and its clock from its start.
 TEST(GameRules, ANewGameStartsAfresh) {
     GameRules rules;
-    std::uint32_t now = 100;
-    rules.startGame(now);
-    rules.advanceFrame(now += 2000, 7);
+    rules.startGame();
+    rules.advanceFrame(2.0, 7);
     for (int i = 0; i < 3; ++i) {
         rules.loseBall();
     }
-    ASSERT_EQ(framesUntilMenuReturn(rules, now), 48);
+    ASSERT_EQ(framesUntilMenuReturn(rules), 48);
     rules.stopGame();
 
-    rules.startGame(now);
+    rules.startGame();
     EXPECT_EQ(rules.getBallsLeft(), 2);
     EXPECT_FALSE(rules.isMenuReturnDue());
-    rules.advanceFrame(now + 30, 9);
+    rules.advanceFrame(0.03, 9);
     EXPECT_FLOAT_EQ(rules.getTimePassed(), 0.03f);
     EXPECT_EQ(rules.getScore(), 9);
     EXPECT_EQ(rules.getGameOverAlpha(), 0.0f);
     for (int i = 0; i < 3; ++i) {
         rules.loseBall();
     }
-    EXPECT_EQ(framesUntilMenuReturn(rules, now), 48) << "the second game over blinks as long";
+    EXPECT_EQ(framesUntilMenuReturn(rules), 48) << "the second game over blinks as long";
 }
 
 }  // namespace

@@ -4,13 +4,12 @@
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
+#include "jumping_clock.h"
 #include "temp_folder.h"
 #include "tracking/frame_pacer.h"
 #include "tracking/video_source.h"
@@ -18,6 +17,7 @@
 namespace quorvex {
 namespace {
 
+using testing::JumpingClock;
 using testing::TempFolder;
 
 // A BGR picture of one colour.
@@ -115,6 +115,41 @@ TEST(VideoSource, PacesFoldersAndImagesAtThirtyFrames) {
     EXPECT_NEAR(30.0, VideoSource(folder.file("only.png"), true).framesPerSecond(), 1e-6);
 }
 
+// A rate given to the source (--fps) replaces a folder's, an image's and a
+// video's own; the grabs keep it.
+TEST(VideoSource, PacedAtAGivenRate) {
+    TempFolder folder;
+    folder.writeImage("a.png", plainPicture(8, 8, cv::Scalar::all(30)));
+    folder.writeImage("b.png", plainPicture(8, 8, cv::Scalar::all(60)));
+    const std::string clip = folder.file("clip.avi");
+    {
+        cv::VideoWriter writer(clip, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 12.0,
+                               cv::Size(16, 16));
+        ASSERT_TRUE(writer.isOpened());
+        for (int i = 0; i < 3; ++i) {
+            writer.write(plainPicture(16, 16, cv::Scalar::all(40 * i)));
+        }
+    }
+    const struct {
+        std::string path;
+        double rate;
+    } cases[] = {{folder.path(), 15.0}, {folder.file("a.png"), 60.0}, {clip, 24.0}, {clip, 1.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + " at " + std::to_string(c.rate));
+        VideoSource source(c.path, true, c.rate);
+        EXPECT_DOUBLE_EQ(c.rate, source.framesPerSecond());
+        JumpingClock clock;
+        source.setPacingClock(clock.pacingClock());
+        source.frameData();
+        const double start = clock.now();
+        for (int i = 0; i < 4; ++i) {
+            source.frameData();
+        }
+        EXPECT_NEAR(clock.now() - start, 4.0 / c.rate, 1e-9);
+    }
+    EXPECT_EQ(0.0, VideoSource(clip, false, 24.0).framesPerSecond()) << "unpaced stays unpaced";
+}
+
 TEST(VideoSource, UnreadablePathsNameThePath) {
     TempFolder folder;
     const std::string emptyFolder = folder.file("empty");
@@ -160,37 +195,59 @@ TEST(VideoSource, PictureGoneWhilePlaying) {
     }
 }
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
+// Each wait returns at the next frame time: not earlier, not later, whatever
+// the work between waits took (as long as it fits in a frame).
 TEST(FramePacer, WaitsForEachFrameTime) {
-    FramePacer pacer(50.0);
-    const Clock::time_point start = Clock::now();
-    for (int i = 0; i < 6; ++i) {
-        pacer.wait();  // the first returns at once, then one every 20 ms
+    const struct {
+        double rate;
+        double workSeconds;  // between two waits
+    } cases[] = {{50.0, 0.0}, {50.0, 0.005}, {30.0, 0.03}, {240.0, 0.001}, {1.0, 0.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.rate << " fps, " << c.workSeconds << " s work");
+        JumpingClock clock;
+        FramePacer pacer(c.rate, clock.pacingClock());
+        pacer.wait();  // the first returns at once and starts the schedule
+        const double start = clock.now();
+        EXPECT_TRUE(clock.sleeps().empty());
+        for (int frame = 1; frame <= 6; ++frame) {
+            clock.advance(c.workSeconds);
+            pacer.wait();
+            EXPECT_NEAR(clock.now() - start, frame / c.rate, 1e-9) << "frame " << frame;
+        }
     }
-    EXPECT_GE(secondsSince(start), 0.095);
 }
 
+// A frame a little late keeps the schedule; one more than a frame behind
+// restarts it from now, with no burst of frames to catch up.
 TEST(FramePacer, FallingBehindDoesNotBurst) {
-    FramePacer pacer(50.0);
+    JumpingClock clock;
+    FramePacer pacer(50.0, clock.pacingClock());
     pacer.wait();
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
-    pacer.wait();  // late: returns at once and restarts the schedule
-    const Clock::time_point start = Clock::now();
+    const double start = clock.now();
+    clock.advance(0.03);  // 10 ms past the first frame time
+    pacer.wait();
+    EXPECT_TRUE(clock.sleeps().empty()) << "late: returns at once";
+    pacer.wait();
+    EXPECT_NEAR(clock.now() - start, 0.04, 1e-9) << "the second frame time, as scheduled";
+
+    clock.advance(0.12);  // several frames missed
+    const double late = clock.now();
+    pacer.wait();
+    EXPECT_EQ(clock.now(), late) << "returns at once";
     pacer.wait();
     pacer.wait();
-    EXPECT_GE(secondsSince(start), 0.035) << "the missed frames were made up in a burst";
+    EXPECT_NEAR(clock.now() - late, 0.04, 1e-9) << "two full frames after, not a burst";
 }
 
 TEST(FramePacer, OffWhenRateIsNotPositive) {
     for (double rate : {0.0, -5.0, std::nan("")}) {
-        FramePacer pacer(rate);
+        JumpingClock clock;
+        FramePacer pacer(rate, clock.pacingClock());
         EXPECT_FALSE(pacer.enabled()) << rate;
         EXPECT_EQ(0.0, pacer.framesPerSecond()) << rate;
+        pacer.wait();
+        pacer.wait();
+        EXPECT_TRUE(clock.sleeps().empty()) << rate;
     }
 }
 

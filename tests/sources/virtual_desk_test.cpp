@@ -5,12 +5,14 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "game_markers.h"
+#include "jumping_clock.h"
 #include "temp_folder.h"
 #include "tracking/desk_hand.h"
 #include "tracking/marker_tracker.h"
@@ -305,16 +307,33 @@ TEST(VirtualDesk, FramesAre640By480InOneBuffer) {
     EXPECT_EQ(packed, desk.frameData());
 }
 
-TEST(VirtualDesk, PacedAtThirtyFramesPerSecond) {
-    VirtualDesk desk(kGameMarkers, true);
-    desk.frameData();
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 6; ++i) {
-        desk.frameData();
+// Paced at 30 frames a second, or at the camera rate it is given; the desk
+// time of frame k is k / rate, so a slower camera sees the desk move at the
+// same real speed.
+TEST(VirtualDesk, PacedAtItsFrameRate) {
+    const struct {
+        std::optional<double> given;
+        double rate;
+    } cases[] = {{std::nullopt, 30.0}, {15.0, 15.0}, {60.0, 60.0}, {1.0, 1.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.rate << " frames a second");
+        auto desk = c.given ? std::make_unique<VirtualDesk>(kGameMarkers, true,
+                                                            CameraModel::kDesignedFocalPx, *c.given)
+                            : std::make_unique<VirtualDesk>(kGameMarkers, true);
+        EXPECT_DOUBLE_EQ(desk->framesPerSecond(), c.rate);
+        testing::JumpingClock clock;
+        desk->setPacingClock(clock.pacingClock());
+        desk->frameData();
+        const double start = clock.now();
+        for (int i = 0; i < 6; ++i) {
+            desk->frameData();
+        }
+        EXPECT_NEAR(clock.now() - start, 6.0 / c.rate, 1e-9);
+        EXPECT_NEAR(desk->nextFrameTime(), 8.0 / c.rate, 1e-9)
+            << "the frame grabbed on opening, then seven";
+        desk->setTime(2.0);
+        EXPECT_NEAR(desk->nextFrameTime(), 2.0, 1e-9);
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_GE(seconds, 5.5 / 30.0);
 }
 
 // The cards come from a marker file: only configured game codes are laid out.
