@@ -11,6 +11,7 @@
 
 #include "app/game_rules.h"
 #include "app/options.h"
+#include "tracking/frame_pacer.h"
 
 namespace quorvex {
 
@@ -106,6 +107,11 @@ class Application {
     bool leftArrowHeld = false;
     bool rightArrowHeld = false;
     PassTimings timings;
+    // The menu draws the same picture again and again: its passes are held
+    // to about 60 a second (a driver that waits for vertical sync already
+    // does; then the pacer has nothing left to wait). Off with --unpaced.
+    static constexpr double kMenuPassesPerSecond = 60.0;
+    FramePacer menuPacer{kMenuPassesPerSecond};
 };
 
 }  // namespace quorvex

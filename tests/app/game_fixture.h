@@ -22,14 +22,23 @@ namespace quorvex::testing {
 
 class GameFixture : public ::testing::Test {
   protected:
-    void SetUp() override {
-        // The program looks for marker.cfg here and its media in ../data/.
-        ASSERT_EQ(chdir(QUORVEX_SOURCE_DIR "/data"), 0);
+    // The options of the program under test: windowed, on the unpaced
+    // virtual desk. A test fixture may change them.
+    virtual Options startOptions() const {
         Options options;
         options.fullscreen = FullscreenChoice::Windowed;
         options.source = SourceKind::Virtual;
         options.unpaced = true;
-        app = std::make_unique<Application>(options);
+        return options;
+    }
+
+    void SetUp() override {
+        // The program looks for marker.cfg here and its media in ../data/.
+        ASSERT_EQ(chdir(QUORVEX_SOURCE_DIR "/data"), 0);
+        // The ball goes back to a random place: every test starts from the
+        // same random numbers, whichever tests ran before it in the process.
+        dRandSetSeed(kRandomSeed);
+        app = std::make_unique<Application>(startOptions());
         app->configureVideo();
         app->createWindow("Quorvex", kWindowWidth, kWindowHeight);
         app->initScene();
@@ -68,6 +77,7 @@ class GameFixture : public ::testing::Test {
         return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     }
 
+    static constexpr unsigned long kRandomSeed = 1;
     std::unique_ptr<Application> app;
 };
 
