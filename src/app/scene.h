@@ -9,6 +9,7 @@
 
 #include "app/hud_layout.h"
 #include "pose/camera_model.h"
+#include "pose/pose_types.h"
 
 struct SDL_Window;
 
@@ -148,6 +149,9 @@ class Scene {
     std::unique_ptr<Ball> ball;
     MarkerTracker* tracker = nullptr;  // not owned
     SDL_Window* window = nullptr;      // not owned
+    // Where each bumper's card was last seen (table frame, metres), once it was.
+    Vector3 bumperPlaces[3];
+    bool bumperPlaced[3] = {false, false, false};
     TimedNotice thresholdNotice;
     HudLayout hudLayout;
     HudPlace thresholdPlace{-1, -1};

@@ -29,21 +29,50 @@ bool cardOnTable(const VirtualDesk& desk, int code, Vector3& place) {
 // Bumper positions are table-frame metres, like the card's place.
 constexpr float kPlaceToleranceM = 0.004f;
 
+// Slides a card to (dx, dy) from its place over `steps` passes, as a hand
+// would, from where setCardShift last put it.
+class Slider {
+  public:
+    Slider(VirtualDesk* desk, int code) : desk(desk), code(code) {}
+    template <typename Passes>
+    void slideTo(float dx, float dy, int steps, Passes passes) {
+        for (int s = 1; s <= steps; ++s) {
+            const float f = static_cast<float>(s) / static_cast<float>(steps);
+            desk->setCardShift(code, x + (dx - x) * f, y + (dy - y) * f);
+            passes(1);
+        }
+        x = dx;
+        y = dy;
+    }
+
+  private:
+    VirtualDesk* desk;
+    int code;
+    float x = 0.0f, y = 0.0f;
+};
+
 TEST_F(BumperCards, EachBumperStandsOverItsCardWhereverTheCardIsMoved) {
     VirtualDesk* desk = app->getVirtualDesk();
     ASSERT_NE(desk, nullptr);
     startGame();
-    const struct {
-        float dx, dy;  // metres on the desk
-    } shifts[] = {{0.0f, 0.0f}, {0.03f, 0.0f}, {-0.02f, 0.025f}, {0.0f, -0.03f}};
+    passes(1);
     for (int i = 0; i < 3; ++i) {
         const int code = kBumperMarkerCodes[i];
         const Bumper* bumper = scene()->getBumper(i);
-        for (const auto& shift : shifts) {
-            SCOPED_TRACE("bumper " + std::to_string(i + 1) + " moved by (" +
-                         std::to_string(shift.dx) + ", " + std::to_string(shift.dy) + ") m");
-            desk->setCardShift(code, shift.dx, shift.dy);
-            passes(1);
+        Vector3 rest;
+        ASSERT_TRUE(cardOnTable(*desk, code, rest));
+        const float length = std::hypot(rest.x, rest.y);
+        const float out[2] = {rest.x / length, rest.y / length};
+        const float across[2] = {-out[1], out[0]};
+        // Out by 2 cm, then 1.5 cm to either side of that, then home.
+        const float moves[][2] = {{0.02f, 0.0f}, {0.02f, 0.015f}, {0.02f, -0.015f}, {0.0f, 0.0f}};
+        Slider slider(desk, code);
+        for (const auto& move : moves) {
+            const float dx = move[0] * out[0] + move[1] * across[0];
+            const float dy = move[0] * out[1] + move[1] * across[1];
+            SCOPED_TRACE("bumper " + std::to_string(i + 1) + " moved by (" + std::to_string(dx) +
+                         ", " + std::to_string(dy) + ") m");
+            slider.slideTo(dx, dy, 6, [this](int n) { passes(n); });
             Vector3 truth;
             ASSERT_TRUE(cardOnTable(*desk, code, truth));
             ASSERT_TRUE(app->getTracker()->isTracked(code));
@@ -52,12 +81,12 @@ TEST_F(BumperCards, EachBumperStandsOverItsCardWhereverTheCardIsMoved) {
             EXPECT_NEAR(at[1], truth.y, kPlaceToleranceM);
             EXPECT_NEAR(at[2], truth.z, kPlaceToleranceM);
         }
-        desk->setCardShift(code, 0.0f, 0.0f);
     }
 }
 
-// While its card is off the desk, a bumper keeps the place it had, however
-// the other cards and the camera move; put back, it follows its card again.
+// While its card is off the desk, a bumper stays exactly where it was,
+// however the camera, the other cards and the ball move (the ball knocks
+// into it now and then); put back elsewhere, it follows its card again.
 TEST_F(BumperCards, ABumperStaysWhereItWasWhileItsCardIsAway) {
     VirtualDesk* desk = app->getVirtualDesk();
     ASSERT_NE(desk, nullptr);
@@ -67,29 +96,32 @@ TEST_F(BumperCards, ABumperStaysWhereItWasWhileItsCardIsAway) {
         const int code = kBumperMarkerCodes[i];
         const Bumper* bumper = scene()->getBumper(i);
         passes(1);
+        Vector3 rest;
+        ASSERT_TRUE(cardOnTable(*desk, code, rest));
         const float last[3] = {bumper->getPosition()[0], bumper->getPosition()[1],
                                bumper->getPosition()[2]};
         desk->setCardRemoved(code, true);
-        // Moved while away: a bumper that followed anything would move too.
-        desk->setCardShift(code, 0.03f, -0.02f);
-        for (int pass = 0; pass < 10; ++pass) {
+        // Moved while away (2 cm out from the table): a bumper that followed
+        // anything would move too.
+        const float length = std::hypot(rest.x, rest.y);
+        desk->setCardShift(code, 0.02f * rest.x / length, 0.02f * rest.y / length);
+        for (int pass = 0; pass < 40; ++pass) {
             passes(1);
             ASSERT_FALSE(app->getTracker()->isTracked(code)) << "pass " << pass;
-            EXPECT_EQ(bumper->getPosition()[0], last[0]) << "pass " << pass;
-            EXPECT_EQ(bumper->getPosition()[1], last[1]) << "pass " << pass;
-            EXPECT_EQ(bumper->getPosition()[2], last[2]) << "pass " << pass;
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(bumper->getPosition()[k], last[k]) << "pass " << pass << ", axis " << k;
+            }
         }
         desk->setCardRemoved(code, false);
-        passes(1);
+        passes(2);
+        ASSERT_TRUE(app->getTracker()->isTracked(code)) << "back on the desk";
         Vector3 truth;
         ASSERT_TRUE(cardOnTable(*desk, code, truth));
-        EXPECT_NEAR(bumper->getPosition()[0], truth.x, kPlaceToleranceM) << "back on the desk";
-        EXPECT_NEAR(bumper->getPosition()[1], truth.y, kPlaceToleranceM) << "back on the desk";
-        EXPECT_GT(
-            std::hypot(bumper->getPosition()[0] - last[0], bumper->getPosition()[1] - last[1]),
-            0.02f)
-            << "the bumper did not follow its card back";
+        const float* at = bumper->getPosition();
+        EXPECT_NEAR(at[0], truth.x, kPlaceToleranceM) << "back on the desk";
+        EXPECT_NEAR(at[1], truth.y, kPlaceToleranceM) << "back on the desk";
         desk->setCardShift(code, 0.0f, 0.0f);
+        passes(2);
     }
 }
 

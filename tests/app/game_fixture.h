@@ -35,8 +35,9 @@ class GameFixture : public ::testing::Test {
     void SetUp() override {
         // The program looks for marker.cfg here and its media in ../data/.
         ASSERT_EQ(chdir(QUORVEX_SOURCE_DIR "/data"), 0);
-        // The ball goes back to a random place: every test starts from the
-        // same random numbers, whichever tests ran before it in the process.
+        // The ball goes back to a random place: every test starts from
+        // ODE's own first seed, as if it ran alone in a fresh process,
+        // whichever tests ran before it.
         dRandSetSeed(kRandomSeed);
         app = std::make_unique<Application>(startOptions());
         app->configureVideo();
@@ -77,7 +78,7 @@ class GameFixture : public ::testing::Test {
         return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     }
 
-    static constexpr unsigned long kRandomSeed = 1;
+    static constexpr unsigned long kRandomSeed = 0;  // ODE's seed at start-up
     std::unique_ptr<Application> app;
 };
 

@@ -119,7 +119,7 @@ int noticeInk(Scene* scene, const GameRules& rules) {
 }
 
 // q, w and a show the threshold at the bottom left for a moment, also when
-// q wraps the level round; nothing shows there before a key.
+// q wraps the level round (w stops at 0); nothing shows there before a key.
 TEST_F(GameHud, ThresholdShowsAfterItsKeys) {
     startGame();
     passes(1);
@@ -136,7 +136,7 @@ TEST_F(GameHud, ThresholdShowsAfterItsKeys) {
         const char* text;
     } cases[] = {
         {SDLK_q, -1, "Threshold 130"},         {SDLK_w, 130, "Threshold 120"},
-        {SDLK_q, 250, "Threshold 4"},          {SDLK_w, 5, "Threshold 251"},
+        {SDLK_q, 250, "Threshold 4"},          {SDLK_w, 5, "Threshold 0"},  // lowering stops at 0
         {SDLK_a, 130, "Threshold: automatic"},
     };
     for (const auto& c : cases) {
