@@ -39,7 +39,10 @@ trap 'exit 143' TERM
 e2e_start_display() {
   local fifo="$E2E_OUT/displayfd" number= tries
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1024x768x24}" -nolisten tcp \
+  # -noreset: by default the server resets when its last client leaves, and
+  # a program that connects during the reset finds no display; the check
+  # below is such a client.
+  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1024x768x24}" -nolisten tcp -noreset \
     3>"$fifo" >"$E2E_OUT/xvfb.log" 2>&1 &
   E2E_XVFB_PID=$!
   read -r -t 20 number <"$fifo"

@@ -87,13 +87,14 @@ awk -v a="$big_text" -v b="$small_text" 'BEGIN{exit !(a >= 1.3 * b)}' \
   || e2e_fail "the table reaches the picture's right edge: stretched?"
 # The same table about 1.5 times larger, with the same shape; a stretched
 # picture would make it 2 times wider and only 1.5 times higher. The
-# margins are for the pixels' rounding and the tracker's small jitter.
+# margins are for the pixels' rounding at the two sizes and for the flippers
+# and the ball, which cover different parts of the floor in the two shots.
 read -r big_w big_h < <(table_box "$E2E_OUT/game.png" 160 75 960 645)
 echo "table floor: ${small_w}x${small_h} windowed, ${big_w}x${big_h} fullscreen"
-awk -v a="$big_w" -v b="$small_w" 'BEGIN{exit !(a > 1.4 * b && a < 1.6 * b)}' \
+awk -v a="$big_w" -v b="$small_w" 'BEGIN{exit !(a > 1.3 * b && a < 1.75 * b)}' \
   || e2e_fail "table ${big_w} px wide fullscreen, ${small_w} px windowed: not 1.5 times"
 awk -v bw="$big_w" -v bh="$big_h" -v sw="$small_w" -v sh="$small_h" \
-  'BEGIN{r = (bw / bh) / (sw / sh); exit !(r > 0.94 && r < 1.06)}' \
+  'BEGIN{r = (bw / bh) / (sw / sh); exit !(r > 0.87 && r < 1.15)}' \
   || e2e_fail "table ${big_w}x${big_h} fullscreen, ${small_w}x${small_h} windowed: its shape changed"
 e2e_key Escape
 e2e_wait_exit 20 || e2e_fail "Escape did not end the program"
