@@ -13,6 +13,7 @@
 #include "app/game_rules.h"
 #include "app/game_time.h"
 #include "app/options.h"
+#include "tracking/frame_pacer.h"
 
 namespace quorvex {
 
@@ -127,6 +128,11 @@ class Application {
     double passStartSeconds = 0.0;  // the clock when this pass began
     double lastPassSeconds = 0.0;   // ... and when the one before it began
     long stepsTaken = 0;
+    // The menu draws the same picture again and again: its passes are held
+    // to about 60 a second (a driver that waits for vertical sync already
+    // does; then the pacer has nothing left to wait). Off with --unpaced.
+    static constexpr double kMenuPassesPerSecond = 60.0;
+    FramePacer menuPacer{kMenuPassesPerSecond};
 };
 
 }  // namespace quorvex

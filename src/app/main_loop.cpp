@@ -81,12 +81,15 @@ void Application::handleKeyUp(SDL_Keycode key) {
             break;
         case SDLK_q:
             tracker->raiseThreshold();
+            scene->showThresholdNotice(SDL_GetTicks());
             break;
         case SDLK_w:
             tracker->lowerThreshold();
+            scene->showThresholdNotice(SDL_GetTicks());
             break;
         case SDLK_a:
             tracker->setAutomaticThreshold();
+            scene->showThresholdNotice(SDL_GetTicks());
             break;
         case SDLK_l:
             if (virtualDesk != nullptr) {
@@ -243,6 +246,9 @@ bool Application::runPass() {
 
     stageStart = SDL_GetPerformanceCounter();
     scene->drawFrame(frame, rules);
+    if (scene->getMode() == Mode::Menu && !options.unpaced) {
+        menuPacer.wait();  // counted as drawing: it stands for the swap's wait
+    }
     timings.drawing = secondsSince(stageStart);
     // The traces carry no newline: show them as they happen.
     std::cout.flush();

@@ -94,6 +94,14 @@ bool parseSpeed(const std::string& text, double& value) {
 }  // namespace
 
 bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {
+    // Help anywhere on the line wins over everything else on it, also over
+    // options that would be refused: whoever asks for it is told how.
+    for (const std::string& arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+            return true;
+        }
+    }
     bool sourceGiven = false;
     bool screenGiven = false;
     bool lightGiven = false;

@@ -1,5 +1,7 @@
 #include "app/scene.h"
 
+#include <ode/ode.h>
+
 #include <GL/gl.h>
 #include <SDL.h>
 
@@ -91,6 +93,15 @@ void Scene::update() {
         if (tracker->isTracked(kBumperMarkerCodes[i]) &&
             tracker->getRelativePose(kTableMarkerCode, kBumperMarkerCodes[i], card)) {
             bumpers[i]->setPosition(card.t.x, card.t.y, card.t.z);
+            bumperPlaces[i] = card.t;
+            bumperPlaced[i] = true;
+        } else if (bumperPlaced[i]) {
+            // Its card is not seen: the bumper stays where the card was last.
+            // Its body is free, and a ball that hit it would push it across
+            // the table pass after pass; so it is held there, at rest.
+            bumpers[i]->setPosition(bumperPlaces[i].x, bumperPlaces[i].y, bumperPlaces[i].z);
+            dBodySetLinearVel(bumpers[i]->getBody(), 0.0, 0.0, 0.0);
+            dBodySetAngularVel(bumpers[i]->getBody(), 0.0, 0.0, 0.0);
         }
     }
     for (auto& bumper : bumpers) {

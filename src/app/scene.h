@@ -3,10 +3,13 @@
 // GameRules; the scene draws what they hold.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <opencv2/core/mat.hpp>
 
+#include "app/hud_layout.h"
 #include "pose/camera_model.h"
+#include "pose/pose_types.h"
 
 struct SDL_Window;
 
@@ -103,6 +106,22 @@ class Scene {
     // Current-colour bitmap text at a raster position, in the font for a
     // picture drawn pictureHeightPx high (the designed 8x13 font at 480).
     static void drawText(float x, float y, float z, const char* text, int pictureHeightPx = 480);
+    // The same in a given font; and a text's width in pixels in that font.
+    static void drawTextInFont(float x, float y, float z, const char* text, HudFont font);
+    static int textWidth(HudFont font, const char* text);
+
+    // The binarisation threshold (its level, or that it is automatic) shows
+    // on the HUD for TimedNotice::kShownMs from nowMs, an SDL_GetTicks time:
+    // the keys that change it call this.
+    void showThresholdNotice(std::uint32_t nowMs) { thresholdNotice.show(nowMs); }
+    bool isThresholdNoticeVisible(std::uint32_t nowMs) const {
+        return thresholdNotice.isVisible(nowMs);
+    }
+    // Where the last drawHud put the banner's texts, and the threshold
+    // notice's place and font (xPx < 0 when it was not drawn).
+    const HudLayout& getHudLayout() const { return hudLayout; }
+    HudPlace getThresholdPlace() const { return thresholdPlace; }
+    HudFont getThresholdFont() const { return thresholdFont; }
     // The HUD's time format: "%010.3f" of the seconds.
     static void formatTime(char (&out)[30], float seconds);
 
@@ -130,6 +149,13 @@ class Scene {
     std::unique_ptr<Ball> ball;
     MarkerTracker* tracker = nullptr;  // not owned
     SDL_Window* window = nullptr;      // not owned
+    // Where each bumper's card was last seen (table frame, metres), once it was.
+    Vector3 bumperPlaces[3];
+    bool bumperPlaced[3] = {false, false, false};
+    TimedNotice thresholdNotice;
+    HudLayout hudLayout;
+    HudPlace thresholdPlace{-1, -1};
+    HudFont thresholdFont = HudFont::Helvetica10;
 };
 
 }  // namespace quorvex

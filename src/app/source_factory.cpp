@@ -1,13 +1,35 @@
 #include "app/source_factory.h"
 
+#include <opencv2/core/utils/logger.hpp>
+
+#include <cstdlib>
+#include <stdexcept>
+
 #include "tracking/camera_source.h"
 #include "tracking/video_source.h"
 #include "tracking/virtual_desk.h"
 
 namespace quorvex {
 
+std::string cameraFailureText(int cameraIndex, const std::string& reason) {
+    const std::string tried = cameraIndex < 0
+                                  ? "camera 0, the first one (--camera N picks another)"
+                                  : "camera " + std::to_string(cameraIndex) + " (--camera " +
+                                        std::to_string(cameraIndex) + ")";
+    return reason + "\n\nTried: " + tried +
+           ".\nTo play without a camera: --virtual for the built-in desk, or --video FILE for "
+           "a recording.";
+}
+
+void quietCaptureLog() {
+    if (std::getenv(kCaptureLogVariable) == nullptr) {
+        cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
+    }
+}
+
 std::unique_ptr<ImageSource> openImageSource(const Options& options, VirtualDesk*& desk) {
     desk = nullptr;
+    quietCaptureLog();
     switch (options.source) {
         case SourceKind::Video:
             return std::make_unique<VideoSource>(options.videoPath, !options.unpaced,
@@ -23,7 +45,11 @@ std::unique_ptr<ImageSource> openImageSource(const Options& options, VirtualDesk
         }
         case SourceKind::Camera:
         default:
-            return std::make_unique<CameraSource>(options.cameraIndex);
+            try {
+                return std::make_unique<CameraSource>(options.cameraIndex);
+            } catch (const std::runtime_error& failure) {
+                throw std::runtime_error(cameraFailureText(options.cameraIndex, failure.what()));
+            }
     }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "app/options.h"
 
@@ -12,7 +13,21 @@ class VirtualDesk;
 
 // The camera (default), a video/picture folder, or the virtual desk. Sets
 // `desk` to the virtual desk when that is the source, else to null. Throws
-// std::runtime_error with the message to show when the source cannot open.
+// std::runtime_error with the message to show when the source cannot open;
+// for the camera, cameraFailureText of the camera's own message.
+// Quiets the capture library's log first (quietCaptureLog).
 std::unique_ptr<ImageSource> openImageSource(const Options& options, VirtualDesk*& desk);
+
+// The message for a camera that failed to start: `reason` (the camera's own
+// designed text) first, then which camera was tried (cameraIndex as given
+// with --camera; -1 for the first one found) and how to play without one.
+std::string cameraFailureText(int cameraIndex, const std::string& reason);
+
+// The environment variable that sets the capture library's log level; when
+// it is not set, the log is silenced: its warnings about back ends that were
+// tried and failed say nothing a player can act on, and the game names the
+// failure itself.
+constexpr const char* kCaptureLogVariable = "OPENCV_LOG_LEVEL";
+void quietCaptureLog();
 
 }  // namespace quorvex

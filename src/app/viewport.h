@@ -19,10 +19,11 @@ struct Viewport {
 // pixels and never below 1; sizes below 1 count as 1 (a minimised window).
 Viewport fitViewport(int windowWidth, int windowHeight, int pictureWidth, int pictureHeight);
 
-// The HUD's bitmap fonts, by height: the designed 8 x 13 font, and larger
-// ones for pictures drawn much larger than designed, so that the text keeps
-// about its size relative to the picture.
-enum class HudFont { Designed8x13, Helvetica18, TimesRoman24 };
+// The HUD's bitmap fonts, from small to large: Helvetica 10 for pictures
+// drawn smaller than designed, the designed 8 x 13 font, and larger ones for
+// pictures drawn much larger than designed, so that the text keeps about its
+// size relative to the picture.
+enum class HudFont { Helvetica10, Designed8x13, Helvetica18, TimesRoman24 };
 
 // The font for a picture drawn heightPx high (the designed picture is 480
 // high): the designed one below 1.5 times that, Helvetica 18 from 1.5 times,

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string_view>
 
 #include "tracking/marker_tracker.h"
 
@@ -24,6 +25,7 @@ constexpr const char* kBadCode = "readMarkerConfig: Could not read marker code!"
 constexpr const char* kBadSize = "readMarkerConfig: Could not read marker size!";
 constexpr const char* kListedTwice = "readMarkerConfig: Marker code listed twice!";
 constexpr const char* kNoMarkers = "readMarkerConfig: No markers listed!";
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 // Quoted field text is cut after this many characters.
 constexpr size_t kQuotedChars = 40;
 
@@ -178,7 +180,11 @@ std::vector<MarkerFileEntry> parseMarkerConfig(const std::string& text,
     std::vector<MarkerFileEntry> entries;
     std::map<int, size_t> seen;  // every turn of a listed code -> its entry
     int lineNumber = 0;
-    size_t start = 0;
+    // Some editors start a UTF-8 text with a byte-order mark. It is invisible
+    // in them, so it is no part of the first code; anywhere else it is text.
+    size_t start = text.compare(0, kUtf8ByteOrderMark.size(), kUtf8ByteOrderMark) == 0
+                       ? kUtf8ByteOrderMark.size()
+                       : 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) {

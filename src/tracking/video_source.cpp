@@ -3,8 +3,13 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
@@ -14,7 +19,58 @@ namespace quorvex {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Why a file that exists cannot be read: the system's reason, or "" when it
+// opens.
+std::string unreadableReason(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return std::strerror(errno);
+    }
+    ::close(fd);
+    return "";
+}
+
+// What a file of another kind than a regular file or a folder is, in words.
+const char* kindName(fs::file_type type) {
+    switch (type) {
+        case fs::file_type::fifo:
+            return "a named pipe";
+        case fs::file_type::socket:
+            return "a socket";
+        case fs::file_type::character:
+            return "a character device";
+        case fs::file_type::block:
+            return "a block device";
+        default:
+            return "not a regular file";
+    }
+}
+
+// Whether the video reader plays `path` as a stream of more than one frame
+// (a raw MJPEG stream, say, whose first bytes are those of a JPEG picture).
+// Only FFmpeg is asked: OpenCV's picture-sequence reader would take a file
+// name with digits for the first of a numbered series.
+bool playsAsVideo(const std::string& path) {
+    cv::VideoCapture probe;
+    cv::Mat picture;
+    if (!probe.open(path, cv::CAP_FFMPEG) || !probe.isOpened()) {
+        return false;
+    }
+    return probe.read(picture) && probe.read(picture) && !picture.empty();
+}
+
+}  // namespace
+
 std::vector<std::string> VideoSource::listImages(const std::string& folder) {
+    std::vector<std::string> leftOut;
+    return listImages(folder, leftOut);
+}
+
+std::vector<std::string> VideoSource::listImages(const std::string& folder,
+                                                 std::vector<std::string>& leftOut) {
+    leftOut.clear();
     std::error_code error;
     fs::directory_iterator it(folder, error);
     if (error) {
@@ -23,13 +79,28 @@ std::vector<std::string> VideoSource::listImages(const std::string& folder) {
     std::vector<fs::path> found;
     for (const fs::directory_entry& entry : it) {
         std::error_code statError;
-        if (entry.is_regular_file(statError) && cv::haveImageReader(entry.path().string())) {
+        const bool regular = entry.is_regular_file(statError);
+        if (statError) {
+            // A link in a loop, or to nothing: the user may have meant it.
+            leftOut.push_back(entry.path().string() + ": " + statError.message());
+            continue;
+        }
+        if (!regular) {
+            continue;
+        }
+        // A picture the reader may not open would fail the image check
+        // below without a word; name it instead.
+        const std::string reason = unreadableReason(entry.path());
+        if (!reason.empty()) {
+            leftOut.push_back(entry.path().string() + ": " + reason);
+        } else if (cv::haveImageReader(entry.path().string())) {
             found.push_back(entry.path());
         }
     }
     std::sort(found.begin(), found.end(), [](const fs::path& a, const fs::path& b) {
         return a.filename().string() < b.filename().string();
     });
+    std::sort(leftOut.begin(), leftOut.end());
     std::vector<std::string> names;
     names.reserve(found.size());
     for (const fs::path& p : found) {
@@ -42,17 +113,33 @@ VideoSource::VideoSource(const std::string& videoPath, bool paced, double frames
     : path(videoPath) {
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
-    if (error || !fs::exists(status)) {
-        throw std::runtime_error("Could not open " + path + ": no such file or folder.");
+    if (!fs::exists(status)) {
+        // A missing file, or the system's reason (a link in a loop, a folder
+        // on the way that may not be entered).
+        const bool missing = !error || error == std::errc::no_such_file_or_directory;
+        throw std::runtime_error(
+            "Could not open " + path + ": " +
+            (missing ? std::string("no such file or folder.") : error.message() + "."));
+    }
+    if (!fs::is_directory(status) && !fs::is_regular_file(status)) {
+        // Reading a named pipe or a device would wait for a writer for ever.
+        throw std::runtime_error("Could not open " + path + ": it is " + kindName(status.type()) +
+                                 ", not a video, image or folder of images.");
     }
     double rate = kDefaultFramesPerSecond;
     if (fs::is_directory(status)) {
         sourceKind = Kind::ImageFolder;
-        files = listImages(path);
+        std::vector<std::string> leftOut;
+        files = listImages(path, leftOut);
+        for (const std::string& why : leftOut) {
+            std::cerr << "quorvex: warning: left out of " << path << ": " << why << std::endl;
+        }
         if (files.empty()) {
             throw std::runtime_error("Could not open " + path + ": the folder holds no images.");
         }
-    } else if (cv::haveImageReader(path)) {
+    } else if (const std::string reason = unreadableReason(path); !reason.empty()) {
+        throw std::runtime_error("Could not open " + path + ": " + reason + ".");
+    } else if (cv::haveImageReader(path) && !playsAsVideo(path)) {
         sourceKind = Kind::ImageFile;
         files.push_back(path);
     } else {

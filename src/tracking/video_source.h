@@ -20,9 +20,13 @@ class VideoSource : public ImageSource {
     // the whole run: a later picture of another size is scaled to it. Paced
     // at framesPerSecond when it is above 0, else at the video's own frame
     // rate (30 per second when the file does not say, and for images);
-    // `paced` false delivers frames as fast as they are asked for. Throws
-    // std::runtime_error naming the path when it is neither a readable video,
-    // image nor folder holding images.
+    // `paced` false delivers frames as fast as they are asked for. A file the
+    // video reader plays as more than one frame is a video even when its
+    // first bytes are a picture's (a raw MJPEG stream). Pictures of a folder
+    // that cannot be looked at are named in a warning on standard error.
+    // Throws std::runtime_error naming the path and the system's reason when
+    // it is neither a readable video, image nor folder holding images; a
+    // named pipe or a device is refused unread.
     explicit VideoSource(const std::string& path, bool paced = true, double framesPerSecond = 0.0);
     ~VideoSource() override;
 
@@ -46,6 +50,11 @@ class VideoSource : public ImageSource {
     // first bytes), full paths sorted by file name. Sub-folders are not
     // searched. Throws std::runtime_error when the folder cannot be listed.
     static std::vector<std::string> listImages(const std::string& folder);
+    // The same; `leftOut` gets "PATH: reason" for each entry that could not
+    // be looked at (a file that may not be read, a link in a loop or to
+    // nothing), sorted. Files that are not pictures are not listed there.
+    static std::vector<std::string> listImages(const std::string& folder,
+                                               std::vector<std::string>& leftOut);
 
     // Frame rate used for image files and folders, and for videos that do
     // not state theirs.

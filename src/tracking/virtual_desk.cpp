@@ -154,6 +154,23 @@ void VirtualDesk::setButtonsHidden(bool left, bool right) {
     rightHidden = right;
 }
 
+void VirtualDesk::setCardShift(int code, float dx, float dy) {
+    for (Card& card : cards) {
+        if (card.code == code) {
+            card.shiftX = dx;
+            card.shiftY = dy;
+        }
+    }
+}
+
+void VirtualDesk::setCardRemoved(int code, bool removed) {
+    for (Card& card : cards) {
+        if (card.code == code) {
+            card.removed = removed;
+        }
+    }
+}
+
 void VirtualDesk::setTime(double seconds) {
     frameIndex = std::lround(seconds * deskFramesPerSecond);
 }
@@ -209,7 +226,10 @@ void VirtualDesk::renderDesk(double t) {
 
 void VirtualDesk::drawCard(Card& card, const MarkerPose& table, double t) {
     card.shown = false;
-    float x = card.x, y = card.y;
+    if (card.removed) {
+        return;
+    }
+    float x = card.x + card.shiftX, y = card.y + card.shiftY;
     if (card.slidePeriod > 0.0f) {
         const float s = static_cast<float>(wave(t, card.slidePeriod, card.slidePhase));
         x += card.slideX * s;

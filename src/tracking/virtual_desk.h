@@ -74,6 +74,11 @@ class VirtualDesk : public ImageSource {
     // The room's light from the next frame on (Normal at first).
     void setLight(DeskLight kind) { light = kind; }
     DeskLight getLight() const { return light; }
+    // For tests: a card moved by (dx, dy) metres on the desk (table frame)
+    // from where it lies, and a card taken off the desk (no longer drawn; it
+    // has no truth until it is put back). Codes not on the desk are ignored.
+    void setCardShift(int code, float dx, float dy);
+    void setCardRemoved(int code, bool removed);
     // The desk time (seconds) of the next frame rendered.
     void setTime(double seconds);
     double nextFrameTime() const;
@@ -98,7 +103,9 @@ class VirtualDesk : public ImageSource {
         float x = 0.0f, y = 0.0f;  // resting place on the desk, table frame (m)
         float turn = 0.0f;         // in-plane turn on the desk (radians)
         float slideX = 0.0f, slideY = 0.0f, slidePeriod = 0.0f, slidePhase = 0.0f;
-        int hiddenBy = 0;             // 0: never hidden, 1: left hand, 2: right hand
+        int hiddenBy = 0;                    // 0: never hidden, 1: left hand, 2: right hand
+        float shiftX = 0.0f, shiftY = 0.0f;  // setCardShift (m, table frame)
+        bool removed = false;                // setCardRemoved
         cv::Mat sheet;                // the printed card, pre-rendered, stored bottom row first
         cv::Point2f sheetCorners[4];  // black square corners in `sheet`
         MarkerPose pose;              // in the frame rendered last

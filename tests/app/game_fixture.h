@@ -23,14 +23,25 @@ namespace quorvex::testing {
 
 class GameFixture : public ::testing::Test {
   protected:
-    void SetUp() override {
-        // The program looks for marker.cfg here and its media in ../data/.
-        ASSERT_EQ(chdir(QUORVEX_SOURCE_DIR "/data"), 0);
+    // The options of the program under test: windowed, on the unpaced
+    // virtual desk. A test fixture may change them.
+    virtual Options startOptions() const {
         Options options;
         options.fullscreen = FullscreenChoice::Windowed;
         options.source = SourceKind::Virtual;
         options.unpaced = true;
         options.stepPerPass = true;
+        return options;
+    }
+
+    void SetUp() override {
+        // The program looks for marker.cfg here and its media in ../data/.
+        ASSERT_EQ(chdir(QUORVEX_SOURCE_DIR "/data"), 0);
+        // The ball goes back to a random place: every test starts from
+        // ODE's own first seed, as if it ran alone in a fresh process,
+        // whichever tests ran before it.
+        dRandSetSeed(kRandomSeed);
+        Options options = startOptions();
         chooseOptions(options);
         app = std::make_unique<Application>(options);
         app->setClock([this] { return clockSeconds; });
@@ -74,6 +85,7 @@ class GameFixture : public ::testing::Test {
         return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     }
 
+    static constexpr unsigned long kRandomSeed = 0;  // ODE's seed at start-up
     std::unique_ptr<Application> app;
     double clockSeconds = 1000.0;  // the application's clock, seconds
 };

@@ -182,6 +182,40 @@ TEST(Options, ThresholdAndLight) {
     }
 }
 
+// Help after, before or among other options, also ones that would be
+// refused on their own, is help and nothing else.
+TEST(Options, HelpAnywhereOnTheLine) {
+    const std::vector<std::vector<std::string>> lines = {
+        {"--help"},
+        {"-h"},
+        {"--light", "dim", "--help"},
+        {"--virtual", "--windowed", "-h"},
+        {"--help", "--bogus"},
+        {"--bogus", "--help"},
+        {"--camera", "front", "--help"},
+        {"--unpaced", "--help"},
+        {"--windowed", "--fullscreen", "--help"},
+        {"--threshold", "--help"},
+    };
+    for (const std::vector<std::string>& args : lines) {
+        std::string shown;
+        for (const std::string& arg : args) {
+            shown += arg + " ";
+        }
+        SCOPED_TRACE(shown);
+        Options options;
+        std::string error;
+        EXPECT_TRUE(parseOptions(args, options, error)) << error;
+        EXPECT_TRUE(options.help);
+        EXPECT_EQ(error, "");
+    }
+    // A word that only starts like help is not help.
+    Options options;
+    std::string error;
+    EXPECT_FALSE(parseOptions({"--helpme"}, options, error));
+    EXPECT_FALSE(options.help);
+}
+
 TEST(Options, UsageNamesEveryOption) {
     const std::string usage = usageText();
     for (const char* option : {"--windowed", "--fullscreen", "--camera", "--video", "--virtual",

@@ -39,17 +39,30 @@ trap 'exit 143' TERM
 e2e_start_display() {
   local fifo="$E2E_OUT/displayfd" number= tries
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1024x768x24}" -nolisten tcp \
+  # -noreset: by default the server resets when its last client leaves, and
+  # a program that connects during the reset finds no display; the check
+  # below is such a client.
+  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1024x768x24}" -nolisten tcp -noreset \
     3>"$fifo" >"$E2E_OUT/xvfb.log" 2>&1 &
   E2E_XVFB_PID=$!
   read -r -t 20 number <"$fifo"
   rm -f "$fifo"
   [ -n "$number" ] || { echo "FAIL: Xvfb did not start" >&2; cat "$E2E_OUT/xvfb.log" >&2; exit 1; }
   export DISPLAY=":$number"
-  for tries in $(seq 100); do
-    xdpyinfo >/dev/null 2>&1 && break
+  # The number comes before the server takes connections on a loaded
+  # machine; a program started then finds no display and SDL falls back to
+  # its offscreen driver. So wait until a client gets in (30 s at most).
+  local ready=
+  for tries in $(seq 600); do
+    if xdpyinfo >/dev/null 2>&1; then ready=1; break; fi
+    kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
     sleep 0.05
   done
+  if [ -z "$ready" ]; then
+    echo "FAIL: Xvfb on $DISPLAY does not accept connections" >&2
+    cat "$E2E_OUT/xvfb.log" >&2
+    exit 1
+  fi
   if [ "${E2E_WM:-}" = openbox ]; then
     openbox --sm-disable >"$E2E_OUT/openbox.log" 2>&1 &
     E2E_WM_PID=$!

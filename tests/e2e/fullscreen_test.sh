@@ -4,6 +4,8 @@
 # 960 x 720 rectangle, dark bars fill the 160 columns on either side, the HUD
 # stays inside the picture and the table stands on its card in the middle,
 # with the shape it has in the designed 640 x 480 window, 1.5 times larger.
+# Both runs film one still frame of the virtual desk, so that the table is
+# measured at the same camera place windowed and fullscreen.
 E2E_SCREEN=1280x720x24
 E2E_WM=openbox
 . "$(dirname "$0")/e2e_lib.sh"
@@ -34,8 +36,11 @@ table_box() {
 }
 
 export SDL_AUDIODRIVER=dummy
+mkdir "$E2E_OUT/desk"
+"$QUORVEX_DESK_FRAMES" "$QUORVEX_DATA_DIR/marker.cfg" "$E2E_OUT/desk" 1 || e2e_fail "no desk frame"
+still="$E2E_OUT/desk/desk-0000.png"
 # The designed window first, for the table's size and shape.
-e2e_start --windowed --virtual
+e2e_start --windowed --video "$still"
 E2E_WINDOW=$(e2e_wait_window "Quorvex") || e2e_fail "no window"
 sleep 1
 e2e_key m
@@ -48,7 +53,7 @@ small_text=$(convert "$E2E_OUT/windowed.png" -crop 200x40+0+0 +repage -fx "$yell
 e2e_key Escape
 e2e_wait_exit 20 || e2e_fail "Escape did not end the windowed program"
 
-e2e_start --fullscreen --virtual
+e2e_start --fullscreen --video "$still"
 E2E_WINDOW=$(e2e_wait_window "Quorvex") || e2e_fail "no window"
 for i in $(seq 100); do
   xdotool getwindowgeometry "$E2E_WINDOW" | grep -q "Geometry: 1280x720" && break
@@ -81,8 +86,9 @@ awk -v a="$big_text" -v b="$small_text" 'BEGIN{exit !(a >= 1.3 * b)}' \
 [ "$(count_pixels "$E2E_OUT/game.png" 960 100 160 620 "$tabletop")" -lt 200 ] \
   || e2e_fail "the table reaches the picture's right edge: stretched?"
 # The same table about 1.5 times larger, with the same shape; a stretched
-# picture would make it 2 times wider and only 1.5 times higher. The desk
-# sways a little between the two shots, hence the margins.
+# picture would make it 2 times wider and only 1.5 times higher. The
+# margins are for the pixels' rounding at the two sizes and for the flippers
+# and the ball, which cover different parts of the floor in the two shots.
 read -r big_w big_h < <(table_box "$E2E_OUT/game.png" 160 75 960 645)
 echo "table floor: ${small_w}x${small_h} windowed, ${big_w}x${big_h} fullscreen"
 awk -v a="$big_w" -v b="$small_w" 'BEGIN{exit !(a > 1.3 * b && a < 1.75 * b)}' \

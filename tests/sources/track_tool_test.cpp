@@ -118,8 +118,9 @@ TEST_F(TrackTool, CornersInThePicturesOwnPixels) {
     ASSERT_EQ(1u, run.lines.size());
     const Json line = parseJson(run.lines[0]);
     EXPECT_EQ(picturePath, line["frame"].get<std::string>());
+    // Tracking a picture takes time; a clock that was never read says 0.
     EXPECT_TRUE(line["ms"].is_number_float());
-    EXPECT_GE(line["ms"].get<double>(), 0.0);
+    EXPECT_GT(line["ms"].get<double>(), 0.0);
     expectScene(line);
     // The line's layout: ": " and ", " between items, times and corners to
     // a thousandth, poses to six significant digits.
@@ -175,11 +176,13 @@ TEST_F(TrackTool, FoldersAndVideos) {
 
 TEST_F(TrackTool, ArgumentsAndExitStatuses) {
     const std::string pic = quoted(picturePath);
+    // Saved by an editor that starts its texts with a byte-order mark.
+    folder.writeText("bom.cfg", "\xEF\xBB\xBF" + std::string(kGameMarkerConfig));
     struct Case {
         const char* what;
         std::string args;
         int status;
-        const char* errorSays;  // in standard error ("" for nothing expected)
+        const char* errorSays;  // in standard error ("": standard error stays empty)
         int lines;              // JSON lines on standard output (-1: not JSON)
         int markersPerLine;
     };
@@ -202,13 +205,18 @@ TEST_F(TrackTool, ArgumentsAndExitStatuses) {
         {"automatic threshold", config() + "--threshold auto " + pic, 0, "", 1, 3},
         {"automatic by default", config() + pic, 0, "", 1, 3},
         {"default marker file", pic, 1, "data/marker.cfg", 0, 0},
+        {"marker file with a byte-order mark", "--config bom.cfg " + pic, 0, "", 1, 3},
         {"help", "--help", 0, "", -1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.what) + ": " + c.args);
         const ToolRun run = runTrack(folder, c.args, folder.path());
         EXPECT_EQ(c.status, run.status) << run.errors;
-        EXPECT_NE(std::string::npos, run.errors.find(c.errorSays)) << run.errors;
+        if (*c.errorSays == '\0') {
+            EXPECT_EQ("", run.errors);
+        } else {
+            EXPECT_NE(std::string::npos, run.errors.find(c.errorSays)) << run.errors;
+        }
         if (c.status == 2) {
             EXPECT_NE(std::string::npos, run.errors.find("Usage:")) << run.errors;
         }

@@ -2,12 +2,19 @@
 // frames of another size, pacing and unreadable paths.
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "jumping_clock.h"
 #include "temp_folder.h"
@@ -177,6 +184,158 @@ TEST(VideoSource, UnreadablePathsNameThePath) {
             EXPECT_NE(std::string::npos, message.find(c.path)) << message;
             EXPECT_NE(std::string::npos, message.find(c.says)) << message;
         }
+    }
+}
+
+// Paths that are not what they seem: the system's reason, or what kind of
+// file it is, and never a wait on a pipe nobody writes to.
+TEST(VideoSource, OddPathsSayWhatTheyAre) {
+    TempFolder folder;
+    const std::string loop = folder.file("loop.avi");
+    ASSERT_EQ(0, symlink("loop.avi", loop.c_str()));
+    const std::string dangling = folder.file("gone.avi");
+    ASSERT_EQ(0, symlink("nowhere.avi", dangling.c_str()));
+    const std::string pipe = folder.file("frames.pipe");
+    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0644));
+    const std::string underAFile = folder.writeText("plain.txt", "text\n") + "/clip.avi";
+    struct Case {
+        std::string path;
+        const char* says;
+    };
+    const Case cases[] = {
+        {loop, ": Too many levels of symbolic links."},
+        {dangling, ": no such file or folder."},
+        {pipe, ": it is a named pipe, not a video, image or folder of images."},
+        {"/dev/null", ": it is a character device, not a video, image or folder of images."},
+        {underAFile, ": Not a directory."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        try {
+            VideoSource source(c.path, false);
+            ADD_FAILURE() << "opened";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ("Could not open " + c.path + c.says, std::string(e.what()));
+        }
+    }
+}
+
+// Runs `open` as a user the file permissions apply to (root reads anything)
+// in a child process; the child's standard error holds what it wrote.
+template <typename Open>
+void runAsUnprivileged(Open open) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+        std::fprintf(stderr, "could not drop privileges\n");
+        std::_Exit(3);
+    }
+    try {
+        open();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "thrown: %s\n", e.what());
+        std::_Exit(1);
+    }
+    std::_Exit(0);
+}
+
+// A picture that may not be read: refused with the system's reason when
+// named alone, left out of a folder with a warning that names it.
+TEST(VideoSource, PicturesThatMayNotBeRead) {
+    // The child is forked from here: it sees this test's folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    TempFolder folder;
+    ASSERT_EQ(0, chmod(folder.path().c_str(), 0755));  // the unprivileged user enters it
+    folder.writeImage("a.png", plainPicture(8, 8, cv::Scalar::all(10)));
+    const std::string locked = folder.writeImage("b.png", plainPicture(8, 8, cv::Scalar::all(99)));
+    folder.writeImage("c.png", plainPicture(8, 8, cv::Scalar::all(200)));
+    ASSERT_EQ(0, chmod(locked.c_str(), 0));
+    const std::string shut = folder.file("shut");
+    ASSERT_EQ(0, mkdir(shut.c_str(), 0));
+
+    EXPECT_EXIT(runAsUnprivileged([&] { VideoSource source(locked, false); }),
+                ::testing::ExitedWithCode(1),
+                "thrown: Could not open " + locked + ": Permission denied\\.");
+    EXPECT_EXIT(runAsUnprivileged([&] { VideoSource source(shut + "/clip.avi", false); }),
+                ::testing::ExitedWithCode(1),
+                "thrown: Could not open " + shut + "/clip.avi: Permission denied\\.");
+    EXPECT_EXIT(runAsUnprivileged([&] { VideoSource source(shut, false); }),
+                ::testing::ExitedWithCode(1),
+                "thrown: Could not list the folder " + shut + ": Permission denied");
+    // The other two still play, in order; the warning names the locked one.
+    EXPECT_EXIT(
+        runAsUnprivileged([&] {
+            VideoSource source(folder.path(), false);
+            if (source.pictureCount() != 2 || source.currentFrame().at<uchar>(0, 0) != 10 ||
+                source.grabFrame().at<uchar>(0, 0) != 200) {
+                std::fprintf(stderr, "wrong pictures\n");
+                std::_Exit(2);
+            }
+        }),
+        ::testing::ExitedWithCode(0),
+        "quorvex: warning: left out of " + folder.path() + ": " + locked + ": Permission denied");
+
+    std::vector<std::string> leftOut;
+    const std::vector<std::string> listed = VideoSource::listImages(folder.path(), leftOut);
+    if (geteuid() != 0) {
+        EXPECT_EQ(2u, listed.size());
+        EXPECT_EQ(std::vector<std::string>{locked + ": Permission denied"}, leftOut);
+    }
+}
+
+// Links a folder holds that lead nowhere are named, next to the pictures.
+TEST(VideoSource, FolderNamesLinksThatLeadNowhere) {
+    TempFolder folder;
+    folder.writeImage("a.png", plainPicture(8, 8, cv::Scalar::all(10)));
+    folder.writeText("notes.txt", "not a picture, not worth a word\n");
+    ASSERT_EQ(0, symlink("loop.png", folder.file("loop.png").c_str()));
+    ASSERT_EQ(0, symlink("nowhere.png", folder.file("gone.png").c_str()));
+    std::vector<std::string> leftOut;
+    const std::vector<std::string> listed = VideoSource::listImages(folder.path(), leftOut);
+    EXPECT_EQ(std::vector<std::string>{folder.file("a.png")}, listed);
+    EXPECT_EQ(
+        (std::vector<std::string>{folder.file("gone.png") + ": No such file or directory",
+                                  folder.file("loop.png") + ": Too many levels of symbolic links"}),
+        leftOut);
+    ::testing::internal::CaptureStderr();
+    VideoSource source(folder.path(), false);
+    const std::string warned = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(1u, source.pictureCount());
+    EXPECT_NE(std::string::npos,
+              warned.find("left out of " + folder.path() + ": " + folder.file("loop.png") +
+                          ": Too many levels of symbolic links"))
+        << warned;
+}
+
+// A raw MJPEG stream starts like a JPEG picture but plays as a video; a
+// single JPEG picture, also one whose name is numbered like a series, stays
+// one still picture.
+TEST(VideoSource, MjpegStreamPlaysAsAVideo) {
+    TempFolder folder;
+    const int levels[] = {30, 120, 210};
+    std::string stream;
+    for (int level : levels) {
+        std::vector<uchar> jpeg;
+        ASSERT_TRUE(cv::imencode(".jpg", plainPicture(32, 24, cv::Scalar::all(level)), jpeg));
+        stream.append(jpeg.begin(), jpeg.end());
+    }
+    const std::string file = folder.writeText("desk.mjpeg", stream);
+    VideoSource source(file, false);
+    EXPECT_EQ(VideoSource::Kind::VideoFile, source.kind());
+    for (int i = 0; i < 4; ++i) {  // opened on frame 1; then 2, 3, 1
+        if (i > 0) {
+            source.frameData();
+        }
+        SCOPED_TRACE("frame " + std::to_string(i));
+        EXPECT_NEAR(levels[i % 3], pixel(source, 12, 16)[1], 8);
+    }
+
+    const std::string first =
+        folder.writeImage("shot-0001.jpg", plainPicture(32, 24, cv::Scalar::all(40)));
+    folder.writeImage("shot-0002.jpg", plainPicture(32, 24, cv::Scalar::all(220)));
+    VideoSource still(first, false);
+    EXPECT_EQ(VideoSource::Kind::ImageFile, still.kind());
+    for (int i = 0; i < 3; ++i) {
+        still.frameData();
+        EXPECT_NEAR(40, pixel(still, 12, 16)[1], 8) << "call " << i;
     }
 }
 

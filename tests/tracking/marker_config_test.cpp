@@ -242,6 +242,62 @@ TEST(MarkerConfig, UnreadableFiles) {
     }
 }
 
+// A byte-order mark at the start of the file (some editors write one) is
+// skipped: the file reads as it does without it, the same errors on the same
+// lines. Anywhere else the mark is text, and wrong.
+TEST(MarkerConfig, ByteOrderMarkAtTheStartIsSkipped) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string game = gameConfigText();
+    const std::vector<MarkerFileEntry> plain = readMarkerConfig(writeTempFile("plain.cfg", game));
+    const std::vector<MarkerFileEntry> marked =
+        readMarkerConfig(writeTempFile("marked.cfg", bom + game));
+    ASSERT_EQ(marked.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i) {
+        SCOPED_TRACE("entry " + std::to_string(i));
+        EXPECT_EQ(marked[i].code, plain[i].code);
+        EXPECT_EQ(marked[i].size, plain[i].size);
+        EXPECT_EQ(marked[i].line, plain[i].line);
+    }
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string message;  // "" when the text reads
+    };
+    const std::string code = "readMarkerConfig: Could not read marker code! (bom.cfg line ";
+    const Case cases[] = {
+        {"mark then a card with blanks", bom + "  66 # 0.08 ; table\r\n", ""},
+        {"mark then a bad second line", bom + "66#0.08\nxyz#0.05\n",
+         code + "2: \"xyz\" is not a hexadecimal code)"},
+        {"mark then a blank first line", bom + "\n66#0.08\n", code + "1: the line is blank)"},
+        {"mark alone", bom, "readMarkerConfig: No markers listed! (bom.cfg lists no marker)"},
+        {"mark on the second line", "66#0.08\n" + bom + "9dd0#0.05\n",
+         code + "2: \"" + bom + "9dd0\" is not a hexadecimal code)"},
+        {"two marks", bom + bom + "66#0.08\n",
+         code + "1: \"" + bom + "66\" is not a hexadecimal code)"},
+        {"half a mark",
+         "\xEF\xBB"
+         "66#0.08\n",
+         code + "1: \"\xEF\xBB"
+                "66\" is not a hexadecimal code)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.message.empty()) {
+            const std::vector<MarkerFileEntry> entries = parseMarkerConfig(c.text, "bom.cfg");
+            ASSERT_EQ(entries.size(), 1u);
+            EXPECT_EQ(entries[0].code, 102);
+            EXPECT_FLOAT_EQ(entries[0].size, 0.08f);
+            continue;
+        }
+        try {
+            parseMarkerConfig(c.text, "bom.cfg");
+            ADD_FAILURE() << "no exception";
+        } catch (const MarkerConfigError& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
+    }
+}
+
 // The committed file reads as the six game cards, in order.
 TEST(MarkerConfig, CommittedFileReadsUnchanged) {
     const std::vector<MarkerFileEntry> entries =

@@ -173,25 +173,31 @@ void drawKeys(cairo_t* cr) {
         {"r", "ball back (costs a ball)"},
         {"q", "raise marker threshold"},
         {"w", "lower marker threshold"},
+        {"a", "automatic threshold"},
+        {"l", "room light (virtual desk)"},
         {"Esc", "quit"},
     };
+    // Nine keys between the subtitle and the last game's panel: rows of 24
+    // pixels of the 640 x 480 screen, caps 21 high.
     const double left = 338.0;
-    double y = 154.0;
-    plainText(cr, "KEYS", left, y - 14, 15, {0.55, 0.85, 1.0}, true);
+    const double rowStep = 24.0;
+    const double capHeight = 21.0;
+    double y = 150.0;
+    plainText(cr, "KEYS", left, y - 12, 15, {0.55, 0.85, 1.0}, true);
     for (const auto& entry : keys) {
-        const double capWidth = std::string(entry.key).size() > 1 ? 46.0 : 30.0;
-        roundedRect(cr, left, y, capWidth, 26, 5);
-        cairo_pattern_t* cap = cairo_pattern_create_linear(0, y, 0, y + 26);
+        const double capWidth = std::string(entry.key).size() > 1 ? 42.0 : 26.0;
+        roundedRect(cr, left, y, capWidth, capHeight, 4);
+        cairo_pattern_t* cap = cairo_pattern_create_linear(0, y, 0, y + capHeight);
         cairo_pattern_add_color_stop_rgb(cap, 0, 0.95, 0.95, 1.0);
         cairo_pattern_add_color_stop_rgb(cap, 1, 0.65, 0.68, 0.78);
         cairo_set_source(cr, cap);
         cairo_fill(cr);
         cairo_pattern_destroy(cap);
-        plainText(cr, entry.key, left + capWidth / 2, y + 19, 16, {0.08, 0.08, 0.15}, true, 0.5);
-        plainText(cr, entry.action, left + 58, y + 19, 17, {1, 1, 1}, false);
-        y += 30.0;
+        plainText(cr, entry.key, left + capWidth / 2, y + 15.5, 14, {0.08, 0.08, 0.15}, true, 0.5);
+        plainText(cr, entry.action, left + 54, y + 15.5, 15, {1, 1, 1}, false);
+        y += rowStep;
     }
-    plainText(cr, "Covering a button card also fires its flipper.", left, y + 8, 11.5,
+    plainText(cr, "Covering a button card also fires its flipper.", left, y + 6, 11.5,
               {0.7, 0.8, 0.95}, false);
 }
 

@@ -1,0 +1,189 @@
+// The HUD in the real fonts: the banner's texts fit pictures of every shape,
+// the threshold shows after its keys, and the menu does not spin.
+#include <GL/gl.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "app/hud_layout.h"
+#include "app/viewport.h"
+#include "game_fixture.h"
+#include "render/texture.h"
+
+namespace quorvex {
+namespace {
+
+using GameHud = testing::GameFixture;
+
+// The widest texts the banner shows in a game.
+const char* const kWidestTexts[kHudFieldCount] = {"Tracked Markers: 6", "Balls left: 3",
+                                                  "Time passed: 009999.999", "Score: 99999"};
+
+// Windows of many shapes, with the designed 4:3 picture and an upright 3:4
+// one (a phone filmed upright): the picture's rectangle in the window holds
+// the four texts, none over another.
+TEST_F(GameHud, BannerTextsFitEveryWindowAndPictureShape) {
+    const struct {
+        int windowW, windowH, pictureW, pictureH;
+    } cases[] = {
+        {640, 480, 640, 480},  {320, 240, 640, 480},  {400, 300, 640, 480},
+        {240, 180, 640, 480},  {1280, 720, 640, 480}, {1920, 1080, 640, 480},
+        {800, 800, 640, 480},  {300, 600, 640, 480},  {640, 480, 480, 640},
+        {480, 640, 480, 640},  {360, 480, 480, 640},  {1280, 720, 480, 640},
+        {1024, 768, 480, 640}, {320, 240, 480, 480},  {2560, 1440, 640, 480},
+    };
+    for (const auto& c : cases) {
+        const Viewport picture = fitViewport(c.windowW, c.windowH, c.pictureW, c.pictureH);
+        SCOPED_TRACE("window " + std::to_string(c.windowW) + " x " + std::to_string(c.windowH) +
+                     ", picture " + std::to_string(picture.width) + " x " +
+                     std::to_string(picture.height));
+        const HudLayout layout =
+            layoutHud(picture.width, picture.height, kWidestTexts, &Scene::textWidth);
+        for (int i = 0; i < kHudFieldCount; ++i) {
+            const int wi = Scene::textWidth(layout.font, kWidestTexts[i]);
+            EXPECT_TRUE(
+                hudTextInside(layout.font, layout.place[i], wi, picture.width, picture.height))
+                << kWidestTexts[i] << " at " << layout.place[i].xPx << ", "
+                << layout.place[i].baselinePx << ", " << wi << " px wide";
+            for (int j = i + 1; j < kHudFieldCount; ++j) {
+                EXPECT_FALSE(hudTextsOverlap(layout.font, layout.place[i], wi, layout.place[j],
+                                             Scene::textWidth(layout.font, kWidestTexts[j])))
+                    << kWidestTexts[i] << " / " << kWidestTexts[j];
+            }
+        }
+    }
+}
+
+// The ink of each font stays within the metrics the layout reckons with:
+// drawn at a known baseline, no lit pixel above its ascent or below its
+// descent.
+TEST_F(GameHud, FontInkStaysWithinItsMetrics) {
+    const char* const text = "Tracked Markers: 6 Balls left Time passed: 0123456789 Score: gjpqy";
+    scene()->setWindow(nullptr);
+    glViewport(0, 0, 640, 480);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    for (HudFont font : {HudFont::Helvetica10, HudFont::Designed8x13, HudFont::Helvetica18,
+                         HudFont::TimesRoman24}) {
+        SCOPED_TRACE(static_cast<int>(font));
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColor3f(1, 1, 0);
+        const int baselineFromBottom = 240;  // y = 0 in the window's middle
+        Scene::drawTextInFont(-0.95f, 0.0f, 0.0f, text, font);
+        glFinish();
+        std::vector<unsigned char> rgb(640 * 480 * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        int top = -1, bottom = 480;  // rows from the bottom holding ink
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                if (rgb[3 * (y * 640 + x)] > 128) {
+                    top = std::max(top, y);
+                    bottom = std::min(bottom, y);
+                }
+            }
+        }
+        ASSERT_GE(top, 0) << "nothing drawn";
+        const FontMetrics m = fontMetrics(font);
+        EXPECT_LE(top - baselineFromBottom + 1, m.ascentPx) << "ink above the ascent";
+        EXPECT_LE(baselineFromBottom - bottom, m.descentPx) << "ink below the descent";
+    }
+    scene()->setWindow(app->getWindow());
+}
+
+// Yellow pixels of the threshold notice's corner of the picture, read back
+// from a HUD drawn over black.
+int noticeInk(Scene* scene, const GameRules& rules) {
+    scene->setWindow(nullptr);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    scene->drawHud(rules);
+    glFinish();
+    std::vector<unsigned char> rgb(320 * 60 * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, 320, 60, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    int yellow = 0;
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        yellow += rgb[i] > 200 && rgb[i + 1] > 200 && rgb[i + 2] < 80;
+    }
+    return yellow;
+}
+
+// q, w and a show the threshold at the bottom left for a moment, also when
+// q wraps the level round (w stops at 0); nothing shows there before a key.
+TEST_F(GameHud, ThresholdShowsAfterItsKeys) {
+    startGame();
+    passes(1);
+    // The good-luck picture would cover the corner while it fades.
+    scene()->getGoodLuckOverlay()->setAlpha(0.0f);
+    EXPECT_FALSE(scene()->isThresholdNoticeVisible(SDL_GetTicks()));
+    EXPECT_EQ(noticeInk(scene(), rules()), 0) << "a notice before any key";
+    scene()->setWindow(app->getWindow());
+
+    MarkerTracker* tracker = app->getTracker();
+    const struct {
+        SDL_Keycode key;
+        int levelBefore;  // -1: automatic
+        const char* text;
+    } cases[] = {
+        {SDLK_q, -1, "Threshold 130"},         {SDLK_w, 130, "Threshold 120"},
+        {SDLK_q, 250, "Threshold 4"},          {SDLK_w, 5, "Threshold 0"},  // lowering stops at 0
+        {SDLK_a, 130, "Threshold: automatic"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (c.levelBefore < 0) {
+            tracker->setAutomaticThreshold();
+        } else {
+            tracker->setThreshold(c.levelBefore);
+        }
+        tap(c.key);
+        passes(1);
+        char shown[32];
+        formatThreshold(shown, tracker->getThresholdMode(), tracker->getThreshold());
+        EXPECT_STREQ(shown, c.text);
+        EXPECT_TRUE(scene()->isThresholdNoticeVisible(SDL_GetTicks()));
+        const HudPlace place = scene()->getThresholdPlace();
+        EXPECT_TRUE(hudTextInside(scene()->getThresholdFont(), place,
+                                  Scene::textWidth(scene()->getThresholdFont(), shown),
+                                  scene()->getWidth(), scene()->getHeight()));
+        EXPECT_GT(noticeInk(scene(), rules()), 40) << "no notice drawn";
+        scene()->setWindow(app->getWindow());
+    }
+}
+
+// The menu, paced as the game runs it: no more passes in a second than
+// about 60 (the count, not the time a pass takes, is what is checked).
+class PacedMenu : public testing::GameFixture {
+  protected:
+    Options startOptions() const override {
+        Options options = GameFixture::startOptions();
+        options.unpaced = false;
+        return options;
+    }
+};
+
+TEST_F(PacedMenu, RunsAboutSixtyPassesASecond) {
+    ASSERT_EQ(scene()->getMode(), Mode::Menu);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    int count = 0;
+    while (Clock::now() - start < std::chrono::seconds(1)) {
+        ASSERT_TRUE(app->runPass());
+        ++count;
+    }
+    EXPECT_LE(count, 70) << "menu passes in one second";
+    EXPECT_GE(count, 1);
+}
+
+}  // namespace
+}  // namespace quorvex
