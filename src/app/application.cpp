@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "app/game_files.h"
 #include "app/marker_buttons.h"
 #include "app/message_box.h"
 #include "app/scene.h"
@@ -23,10 +24,12 @@ constexpr int kGlDepthBits = 16;
 Application::Application(const Options& startOptions) : options(startOptions) {
     videoFlags = 0;
     window = nullptr;
-    source = openImageSource(options, virtualDesk);
+    // Where marker.cfg and the media are: the designed places first.
+    files = findGameFiles(options, SearchPlaces::ofThisProcess(), std::cout, std::cerr);
+    source = openImageSource(options, files.markerFile, virtualDesk);
     tracker = std::make_unique<MarkerTracker>();
     tracker->setFocalLength(options.focalPx);
-    tracker->readMarkerConfig("marker.cfg");
+    tracker->readMarkerConfig(files.markerFile);
     checkGameCards(*tracker, std::cerr);
     if (options.threshold >= 0) {
         tracker->setThreshold(options.threshold);
@@ -41,7 +44,8 @@ Application::Application(const Options& startOptions) : options(startOptions) {
     // The camera model follows the size the source delivers.
     scene->setCameraModel(
         CameraModel::forPicture(source->frameWidth(), source->frameHeight(), options.focalPx));
-    sound = std::make_unique<SoundSystem>();
+    scene->setMediaFolder(files.mediaFolder);
+    sound = std::make_unique<SoundSystem>(files.mediaFolder + "sound/");
     // Ball contacts ring through the sound system; the world knows no sound.
     SoundSystem* soundSystem = sound.get();
     physics->setCollisionSoundSink(

@@ -25,6 +25,10 @@ struct Options {
     int threshold = -1;  // --threshold N: fixed binarisation level 0..255; -1 automatic
     DeskLight light = DeskLight::Normal;  // --light KIND, with --virtual
     bool help = false;
+    // Where the game's files are (see game_files.h): empty means searched.
+    std::string dataDir;      // --data DIR: the folder holding images/ and sound/
+    std::string markersPath;  // --markers FILE: the marker list
+    bool version = false;     // --version
 };
 
 // Parses argv[1..]. Returns false and fills `error` on an unknown option, a

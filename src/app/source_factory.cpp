@@ -6,7 +6,8 @@
 
 namespace quorvex {
 
-std::unique_ptr<ImageSource> openImageSource(const Options& options, VirtualDesk*& desk) {
+std::unique_ptr<ImageSource> openImageSource(const Options& options, const std::string& markerFile,
+                                             VirtualDesk*& desk) {
     desk = nullptr;
     switch (options.source) {
         case SourceKind::Video:
@@ -14,7 +15,7 @@ std::unique_ptr<ImageSource> openImageSource(const Options& options, VirtualDesk
         case SourceKind::Virtual: {
             // The desk shows the markers the game knows, from the same file.
             auto virtualDesk =
-                std::make_unique<VirtualDesk>("marker.cfg", !options.unpaced, options.focalPx);
+                std::make_unique<VirtualDesk>(markerFile, !options.unpaced, options.focalPx);
             desk = virtualDesk.get();
             return virtualDesk;
         }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "app/options.h"
 
@@ -13,6 +14,8 @@ class VirtualDesk;
 // The camera (default), a video/picture folder, or the virtual desk. Sets
 // `desk` to the virtual desk when that is the source, else to null. Throws
 // std::runtime_error with the message to show when the source cannot open.
-std::unique_ptr<ImageSource> openImageSource(const Options& options, VirtualDesk*& desk);
+// The virtual desk lays out the cards of markerFile.
+std::unique_ptr<ImageSource> openImageSource(const Options& options, const std::string& markerFile,
+                                             VirtualDesk*& desk);
 
 }  // namespace quorvex
