@@ -21,8 +21,15 @@ for f in images/ball.bmp images/gui_bg2.bmp sound/bg.ogg sound/pad.wav sound/bum
   cmp -s "$QUORVEX_DATA_DIR/$f" "$top/share/quorvex/$f" || e2e_fail "share/quorvex/$f differs or is missing"
 done
 desktop="$top/share/applications/quorvex.desktop"
-[ -f "$top/share/icons/hicolor/256x256/apps/quorvex.png" ] || e2e_fail "no 256 x 256 icon"
-[ -f "$top/share/icons/hicolor/48x48/apps/quorvex.png" ] || e2e_fail "no 48 x 48 icon"
+# The icon in the hicolor theme's layout: each picture as large as its folder
+# says, transparent in the corners around its rounded tile.
+for size in 48 128 256; do
+  icon="$top/share/icons/hicolor/${size}x${size}/apps/quorvex.png"
+  [ "$(identify -format '%m %w %h' "$icon" 2>/dev/null)" = "PNG $size $size" ] ||
+    e2e_fail "no $size x $size PNG icon"
+  [ "$(convert "$icon" -format '%[fx:int(255*p{0,0}.a)]' info:)" = 0 ] ||
+    e2e_fail "the $size x $size icon is not transparent in its corner"
+done
 desktop-file-validate "$desktop" || e2e_fail "the menu entry is not valid"
 grep -qx "Exec=quorvex" "$desktop" || e2e_fail "the menu entry does not start quorvex"
 grep -qx "Icon=quorvex" "$desktop" || e2e_fail "the menu entry does not name the icon"
