@@ -28,14 +28,18 @@ std::string withSlash(std::string folder) {
     return folder;
 }
 
+std::string workingFolder() {
+    std::error_code error;
+    const fs::path here = fs::current_path(error);
+    return error ? std::string(".") : here.string();
+}
+
 // A relative place as the player would look for it: with the folder it is in.
 std::string describe(const std::string& path) {
     if (!path.empty() && path[0] == '/') {
         return path;
     }
-    std::error_code error;
-    const fs::path here = fs::current_path(error);
-    return error ? path : path + " in " + here.string();
+    return path + " in " + workingFolder();
 }
 
 // A media folder holds images/ or sound/; a damaged one still counts, and the
@@ -109,7 +113,7 @@ std::string findMarkerFile(const Options& options, const SearchPlaces& places,
     if (!exists(defaultFile)) {
         throw std::runtime_error(
             "readMarkerConfig: Could not open file! (no marker.cfg in the working folder " +
-            describe(".") + (userFile.empty() ? "" : ", nor " + userFile) + ", nor " +
+            workingFolder() + (userFile.empty() ? "" : ", nor " + userFile) + ", nor " +
             describe(defaultFile) + "; name one with --markers FILE)");
     }
     if (userFile.empty() || !copyDefault(defaultFile, userFile, warnings)) {

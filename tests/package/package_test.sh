@@ -47,10 +47,21 @@ depends=$(field Depends)
 echo "Depends: $depends"
 names=$(echo "$depends" | tr ',' '\n' | sed -E 's/^ *//; s/[ (].*//' | sort -u)
 grep -q -- '-dev$' <<<"$names" && fail "depends on a -dev package: $depends"
+# The package that holds a library file (Debian 12 lists some below /lib,
+# others below /usr/lib).
+owner_of() {
+  local path
+  for path in "$1" "$(readlink -f "$1")" "/usr$1" "${1#/usr}"; do
+    dpkg -S "$path" 2>/dev/null | head -n 1 | cut -d: -f1 | grep . && return 0
+  done
+  return 1
+}
 for program in quorvex quorvex-track quorvex-markers quorvex-calibrate; do
-  for lib in $(objdump -p "$out/root/usr/bin/$program" | awk '/NEEDED/{print $2}'); do
-    owner=$(dpkg -S "*/$lib" 2>/dev/null | head -n 1 | cut -d: -f1)
-    [ -n "$owner" ] || fail "no installed package holds $lib"
+  binary="$out/root/usr/bin/$program"
+  for lib in $(objdump -p "$binary" | awk '/NEEDED/{print $2}'); do
+    path=$(ldd "$binary" | awk -v lib="$lib" '$1 == lib {print $3}')
+    [ -n "$path" ] || fail "$program: $lib is not found"
+    owner=$(owner_of "$path") || fail "no installed package holds $path"
     grep -qx -- "$owner" <<<"$names" || fail "$program needs $lib from $owner, not in Depends"
   done
 done
