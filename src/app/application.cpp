@@ -4,6 +4,7 @@
 #include <iostream>
 #include <utility>
 
+#include "app/game_files.h"
 #include "app/marker_buttons.h"
 #include "app/message_box.h"
 #include "app/scene.h"
@@ -31,10 +32,12 @@ Application::Application(const Options& startOptions)
     : options(startOptions), clock(steadySeconds), gameTime(startOptions.speed) {
     videoFlags = 0;
     window = nullptr;
-    source = openImageSource(options, virtualDesk);
+    // Where marker.cfg and the media are: the designed places first.
+    files = findGameFiles(options, SearchPlaces::ofThisProcess(), std::cout, std::cerr);
+    source = openImageSource(options, files.markerFile, virtualDesk);
     tracker = std::make_unique<MarkerTracker>();
     tracker->setFocalLength(options.focalPx);
-    tracker->readMarkerConfig("marker.cfg");
+    tracker->readMarkerConfig(files.markerFile);
     checkGameCards(*tracker, std::cerr);
     if (options.threshold >= 0) {
         tracker->setThreshold(options.threshold);
@@ -49,7 +52,8 @@ Application::Application(const Options& startOptions)
     // The camera model follows the size the source delivers.
     scene->setCameraModel(
         CameraModel::forPicture(source->frameWidth(), source->frameHeight(), options.focalPx));
-    sound = std::make_unique<SoundSystem>();
+    scene->setMediaFolder(files.mediaFolder);
+    sound = std::make_unique<SoundSystem>(files.mediaFolder + "sound/");
     // Ball contacts ring through the sound system; the world knows no sound.
     SoundSystem* soundSystem = sound.get();
     physics->setCollisionSoundSink(

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/game_files.h"
 #include "app/game_rules.h"
 #include "app/game_time.h"
 #include "app/options.h"
@@ -38,10 +39,11 @@ constexpr int kWindowHeight = 480;
 
 class Application {
   public:
-    // Builds the image source, the tracker (reading "marker.cfg" from the
-    // working directory), the buttons, the physics world, the scene and the
-    // sound system, in that order. Throws std::runtime_error with the
-    // message to show when the camera or the marker configuration fails.
+    // Finds marker.cfg and the media (game_files.h), then builds the image
+    // source, the tracker (reading the marker list), the buttons, the physics
+    // world, the scene and the sound system, in that order. Throws
+    // std::runtime_error with the message to show when the files are not
+    // found, or the camera or the marker configuration fails.
     explicit Application(const Options& options);
     ~Application();
     Application(const Application&) = delete;
@@ -106,6 +108,7 @@ class Application {
     void setCaption(const char* caption);
 
     Options options;
+    GameFiles files;
     // Created first and destroyed last; the others keep plain pointers.
     std::unique_ptr<ImageSource> source;
     std::unique_ptr<MarkerTracker> tracker;

@@ -12,6 +12,7 @@
 #include "app/message_box.h"
 #include "app/options.h"
 #include "app/signals.h"
+#include "build_info.h"
 
 namespace {
 
@@ -52,6 +53,10 @@ int main(int argc, char* argv[]) {
     }
     if (options.help) {
         std::cout << usageText();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "quorvex " << kVersion << "\n";
         return 0;
     }
 

@@ -12,6 +12,7 @@ const char* usageText() {
     return "usage: quorvex [--windowed | --fullscreen] [--camera N | --video PATH | --virtual]\n"
            "               [--unpaced] [--focal PX] [--threshold N] [--light KIND] [--help]\n"
            "               [--speed X] [--fps N]\n"
+           "               [--data DIR] [--markers FILE] [--version]\n"
            "\n"
            "  --windowed      open a 640 x 480 window without asking\n"
            "  --fullscreen    run fullscreen without asking\n"
@@ -31,12 +32,18 @@ const char* usageText() {
            "  --fps N         with --video or --virtual: N frames a second, 1 to 240\n"
            "                  (default: the video's own rate, 30 for pictures and the desk)\n"
            "  --help          show this text\n"
+           "  --data DIR      the folder with the game's images/ and sound/\n"
+           "  --markers FILE  the marker list (marker.cfg) to read\n"
+           "  --version       print the version\n"
            "\n"
-           "Run it with data/ as the working directory (scripts/play does that).\n"
+           "marker.cfg is read from the working folder, else from\n"
+           "$XDG_CONFIG_HOME/quorvex/ (~/.config/quorvex/), where the installed default\n"
+           "is copied on the first start. Pictures and sounds come from ../data/, else\n"
+           "from the installed share/quorvex/ beside the program's bin/ folder.\n"
            "\n"
            "exit status: 0 after Escape, closing the window, SIGINT or SIGTERM in play;\n"
            "  1 a start-up or run-time failure (shown in a message box); 2 bad options;\n"
-           "  255 the camera, video or marker.cfg could not be set up (shown in a box);\n"
+           "  255 the camera, video, marker.cfg or the media could not be set up (a box);\n"
            "  128 + N signal N (SIGINT 130, SIGTERM 143) while a message box is up\n";
 }
 
@@ -129,6 +136,14 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
         const bool hasValue = i + 1 < args.size();
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
+        } else if (arg == "--data" || arg == "--markers") {
+            if (!hasValue || args[i + 1].empty()) {
+                error = arg + (arg == "--data" ? " needs a folder" : " needs a file");
+                return false;
+            }
+            (arg == "--data" ? options.dataDir : options.markersPath) = args[++i];
         } else if (arg == "--windowed") {
             if (!takeScreen(FullscreenChoice::Windowed, arg))
                 return false;

@@ -34,6 +34,10 @@ struct Options {
     // source's own rate (the video's, 30 for pictures and the virtual desk).
     int framesPerSecond = 0;
     bool help = false;
+    // Where the game's files are (see game_files.h): empty means searched.
+    std::string dataDir;      // --data DIR: the folder holding images/ and sound/
+    std::string markersPath;  // --markers FILE: the marker list
+    bool version = false;     // --version
 };
 
 // Parses argv[1..]. Returns false and fills `error` on an unknown option, a

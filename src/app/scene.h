@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <opencv2/core/mat.hpp>
+#include <string>
 
 #include "app/hud_layout.h"
 #include "pose/camera_model.h"
@@ -51,8 +52,11 @@ class Scene {
     void startGame();
     void stopGame();
 
-    // Builds every table piece and both overlay pictures; needs a GL context.
+    // Builds every table piece and both overlay pictures from images/ in the
+    // media folder; needs a GL context.
     void buildTable();
+    // The folder holding images/, ending in '/'; "../data/" unless set.
+    void setMediaFolder(const std::string& folder) { mediaFolder = folder; }
     // Per-frame placement, after the physics step, while the table is tracked.
     void update();
     // Clears, draws the picture for the current mode and swaps. In Game mode
@@ -126,6 +130,7 @@ class Scene {
     static void formatTime(char (&out)[30], float seconds);
 
   private:
+    std::string mediaFolder = "../data/";
     float projection[16] = {};
     int width = 640;  // the drawn picture (viewport), pixels
     int height = 480;

@@ -27,7 +27,8 @@ void quietCaptureLog() {
     }
 }
 
-std::unique_ptr<ImageSource> openImageSource(const Options& options, VirtualDesk*& desk) {
+std::unique_ptr<ImageSource> openImageSource(const Options& options, const std::string& markerFile,
+                                             VirtualDesk*& desk) {
     desk = nullptr;
     quietCaptureLog();
     switch (options.source) {
@@ -38,7 +39,7 @@ std::unique_ptr<ImageSource> openImageSource(const Options& options, VirtualDesk
             // The desk shows the markers the game knows, from the same file.
             const double deskRate = options.framesPerSecond > 0 ? options.framesPerSecond
                                                                 : VirtualDesk::kFramesPerSecond;
-            auto virtualDesk = std::make_unique<VirtualDesk>("marker.cfg", !options.unpaced,
+            auto virtualDesk = std::make_unique<VirtualDesk>(markerFile, !options.unpaced,
                                                              options.focalPx, deskRate);
             desk = virtualDesk.get();
             return virtualDesk;

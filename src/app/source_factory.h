@@ -15,8 +15,10 @@ class VirtualDesk;
 // `desk` to the virtual desk when that is the source, else to null. Throws
 // std::runtime_error with the message to show when the source cannot open;
 // for the camera, cameraFailureText of the camera's own message.
-// Quiets the capture library's log first (quietCaptureLog).
-std::unique_ptr<ImageSource> openImageSource(const Options& options, VirtualDesk*& desk);
+// Quiets the capture library's log first (quietCaptureLog). The virtual desk
+// lays out the cards of markerFile.
+std::unique_ptr<ImageSource> openImageSource(const Options& options, const std::string& markerFile,
+                                             VirtualDesk*& desk);
 
 // The message for a camera that failed to start: `reason` (the camera's own
 // designed text) first, then which camera was tried (cameraIndex as given

@@ -216,10 +216,57 @@ TEST(Options, HelpAnywhereOnTheLine) {
     EXPECT_FALSE(options.help);
 }
 
+// Where the files are and the version: values taken as given, later ones win
+// (scripts/play passes its own first, the player's come after). A missing
+// value is an error that names the option.
+TEST(Options, FilePlacesAndVersion) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* error;  // nullptr: parses; else a text the error holds
+        std::string dataDir;
+        std::string markersPath;
+        bool version;
+    };
+    const Case cases[] = {
+        {"none", {}, nullptr, "", "", false},
+        {"both",
+         {"--data", "/opt/q/data", "--markers", "my.cfg"},
+         nullptr,
+         "/opt/q/data",
+         "my.cfg",
+         false},
+        {"a later --data wins",
+         {"--data", "a", "--virtual", "--data", "b"},
+         nullptr,
+         "b",
+         "",
+         false},
+        {"version", {"--version"}, nullptr, "", "", true},
+        {"--data without a value", {"--data"}, "--data", "", "", false},
+        {"--markers without a value", {"--virtual", "--markers"}, "--markers", "", "", false},
+        {"--markers with an empty value", {"--markers", ""}, "--markers", "", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Options options;
+        std::string error;
+        ASSERT_EQ(parseOptions(c.args, options, error), c.error == nullptr) << error;
+        if (c.error != nullptr) {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(options.dataDir, c.dataDir);
+        EXPECT_EQ(options.markersPath, c.markersPath);
+        EXPECT_EQ(options.version, c.version);
+    }
+}
+
 TEST(Options, UsageNamesEveryOption) {
     const std::string usage = usageText();
-    for (const char* option : {"--windowed", "--fullscreen", "--camera", "--video", "--virtual",
-                               "--unpaced", "--focal", "--threshold", "--light", "--help"}) {
+    for (const char* option :
+         {"--windowed", "--fullscreen", "--camera", "--video", "--virtual", "--unpaced", "--focal",
+          "--threshold", "--light", "--help", "--data", "--markers", "--version"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

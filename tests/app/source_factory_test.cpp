@@ -43,7 +43,7 @@ TEST(CameraFailure, MissingCameraSaysWhichAndStaysQuiet) {
     ::testing::internal::CaptureStderr();
     std::string message;
     try {
-        openImageSource(options, desk);
+        openImageSource(options, "marker.cfg", desk);  // the camera reads no marker list
     } catch (const std::runtime_error& e) {
         message = e.what();
     }

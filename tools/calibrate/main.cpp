@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "build_info.h"
 #include "calibration.h"
 #include "frame_inputs.h"
 #include "tracking/image_source.h"
@@ -62,11 +63,17 @@ const char kHelp[] =
     "  --camera N      film from camera N instead of reading INPUTs\n"
     "  --seconds S     with --camera: how long to film, 1 to 600 (default 15)\n"
     "  --help          this text\n"
+    "  --version       print the version\n"
     "\n"
     "Exit status: 0 calibrated, 1 no calibration (an input could not be read, no\n"
     "card was found, too few views, views too frontal, a focal length the views\n"
     "do not pin down to 2 %, one outside the game's 100 to 5000 px, or pictures\n"
-    "that look stretched), 2 bad arguments.\n";
+    "that look stretched), 2 bad arguments.\n"
+    "\n"
+    "Installed (the quorvex package or cmake --install), the programs are in\n"
+    "PREFIX/bin/ (/usr/bin/ from the package) and the game's default marker file\n"
+    "is PREFIX/share/quorvex/marker.cfg; the game copies it to\n"
+    "~/.config/quorvex/marker.cfg on its first start: give that one with --config.\n";
 
 struct Arguments {
     std::string config = "data/marker.cfg";
@@ -102,6 +109,9 @@ int parseArguments(int argc, char** argv, Arguments& args) {
             optionsEnded = true;
         } else if (arg == "--help" || arg == "-h") {
             std::cout << kUsage << "\n" << kHelp;
+            return 0;
+        } else if (arg == "--version") {
+            std::cout << "quorvex-calibrate " << kVersion << "\n";
             return 0;
         } else if (arg == "--config" || arg == "--camera" || arg == "--seconds") {
             if (i + 1 >= argc) {

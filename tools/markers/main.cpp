@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "build_info.h"
 #include "marker_sheet.h"
 #include "tracking/marker_config.h"
 
@@ -23,8 +24,13 @@ constexpr const char* kUsage =
     "  --config FILE    marker list to print (default data/marker.cfg)\n"
     "  --paper SIZE     a4 (default) or letter\n"
     "  --output FILE    PDF to write (default markers.pdf)\n"
+    "  --version        print the version\n"
     "exit status: 0 the sheet was written, 1 the marker list could not be read or\n"
-    "printed or the PDF could not be written, 2 bad arguments\n";
+    "printed or the PDF could not be written, 2 bad arguments\n"
+    "Installed (the quorvex package or cmake --install), the game's default marker\n"
+    "list is PREFIX/share/quorvex/marker.cfg (/usr/share/... from the package) and\n"
+    "the player's copy ~/.config/quorvex/marker.cfg; the printed sheets lie beside\n"
+    "the default list.\n";
 
 int usageError(const std::string& message) {
     std::cerr << "quorvex-markers: " << message << "\n" << kUsage;
@@ -54,6 +60,10 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
+            return 0;
+        }
+        if (arg == "--version") {
+            std::cout << "quorvex-markers " << quorvex::kVersion << "\n";
             return 0;
         }
         std::string* target = nullptr;

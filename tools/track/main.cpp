@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "build_info.h"
 #include "frame_inputs.h"
 #include "pose/camera_model.h"
 #include "track_output.h"
@@ -62,9 +63,15 @@ const char kHelp[] =
     "  --each          track each picture alone, as if it were the first: for\n"
     "                  pictures that do not follow one another (nothing is followed)\n"
     "  --help          this text\n"
+    "  --version       print the version\n"
     "\n"
     "Exit status: 0 all inputs read, 1 an input or the marker file could not be\n"
-    "read (the other inputs are still processed), 2 bad arguments.\n";
+    "read (the other inputs are still processed), 2 bad arguments.\n"
+    "\n"
+    "Installed (the quorvex package or cmake --install), the programs are in\n"
+    "PREFIX/bin/ (/usr/bin/ from the package) and the game's default marker file\n"
+    "is PREFIX/share/quorvex/marker.cfg; the game copies it to\n"
+    "~/.config/quorvex/marker.cfg on its first start: give that one with --config.\n";
 
 struct Arguments {
     std::string config = "data/marker.cfg";
@@ -117,6 +124,9 @@ int parseArguments(int argc, char** argv, Arguments& args) {
             return 0;
         } else if (arg == "--each") {
             args.each = true;
+        } else if (arg == "--version") {
+            std::cout << "quorvex-track " << kVersion << "\n";
+            return 0;
         } else if (arg == "--config" || arg == "--threshold" || arg == "--focal") {
             if (i + 1 >= argc) {
                 return usageError(arg + " needs a value");

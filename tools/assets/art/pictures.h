@@ -2,6 +2,8 @@
 // uses it at; main.cpp saves them as BMP files.
 #pragma once
 
+#include <string>
+
 #include "canvas.h"
 
 namespace quorvex::assets {
@@ -13,5 +15,9 @@ void drawTableFrame(Canvas& canvas);      // windows.bmp, 256 x 256: floor and w
 void drawFlipperPaddle(Canvas& canvas);   // panel.bmp, 256 x 256
 void drawBumperTube(Canvas& canvas);      // bumper.bmp, 256 x 256
 void drawBallSurface(Canvas& canvas);     // ball.bmp, 256 x 256: marble, wraps around
+
+// The desktop icon, size x size pixels with transparency, as a PNG file.
+// Throws std::runtime_error.
+void writeIcon(int size, const std::string& path);
 
 }  // namespace quorvex::assets

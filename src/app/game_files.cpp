@@ -1,0 +1,159 @@
+#include "app/game_files.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+#include "build_info.h"
+
+namespace quorvex {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The designed places, relative to the working folder.
+constexpr const char* kDesignedMarkerFile = "marker.cfg";
+constexpr const char* kDesignedMediaFolder = "../data/";
+// The player's marker list below the config folder.
+constexpr const char* kUserMarkerFile = "quorvex/marker.cfg";
+
+std::string withSlash(std::string folder) {
+    if (folder.empty() || folder.back() != '/') {
+        folder += '/';
+    }
+    return folder;
+}
+
+std::string workingFolder() {
+    std::error_code error;
+    const fs::path here = fs::current_path(error);
+    return error ? std::string(".") : here.string();
+}
+
+// A relative place as the player would look for it: with the folder it is in.
+std::string describe(const std::string& path) {
+    if (!path.empty() && path[0] == '/') {
+        return path;
+    }
+    return path + " in " + workingFolder();
+}
+
+// A media folder holds images/ or sound/; a damaged one still counts, and the
+// files it lacks are named one by one as they fail to load.
+bool holdsMedia(const std::string& folder) {
+    std::error_code error;
+    return fs::is_directory(folder + "images", error) || fs::is_directory(folder + "sound", error);
+}
+
+bool exists(const std::string& path) {
+    std::error_code error;
+    return fs::exists(path, error);
+}
+
+std::string findMediaFolder(const Options& options, const SearchPlaces& places) {
+    if (!options.dataDir.empty()) {
+        const std::string folder = withSlash(options.dataDir);
+        if (!holdsMedia(folder)) {
+            throw std::runtime_error("Could not load the game's pictures and sounds: " +
+                                     describe(folder) + " (--data) holds no images/ or sound/.");
+        }
+        return folder;
+    }
+    std::vector<std::string> tried{kDesignedMediaFolder};
+    if (!places.programFolder.empty()) {
+        tried.push_back(installedDataFolder(places.programFolder));
+    }
+    std::string list;
+    for (const std::string& folder : tried) {
+        if (holdsMedia(folder)) {
+            return folder;
+        }
+        list += (list.empty() ? "" : ", ") + describe(folder);
+    }
+    throw std::runtime_error(
+        "Could not load the game's pictures and sounds: no images/ or sound/ in " + list +
+        ". Name their folder with --data DIR.");
+}
+
+// The default list copied to the player's config folder; false with a
+// warning when that cannot be done.
+bool copyDefault(const std::string& from, const std::string& to, std::ostream& warnings) {
+    std::error_code error;
+    fs::create_directories(fs::path(to).parent_path(), error);
+    if (!error) {
+        fs::copy_file(from, to, fs::copy_options::skip_existing, error);
+    }
+    if (error) {
+        warnings << "Warning: could not copy the default marker list " << from << " to " << to
+                 << ": " << error.message() << "; reading it from " << from << std::endl;
+        return false;
+    }
+    return true;
+}
+
+std::string findMarkerFile(const Options& options, const SearchPlaces& places,
+                           const std::string& mediaFolder, std::ostream& notes,
+                           std::ostream& warnings) {
+    if (!options.markersPath.empty()) {
+        return options.markersPath;  // its reader names it if it cannot be read
+    }
+    if (exists(kDesignedMarkerFile)) {
+        return kDesignedMarkerFile;
+    }
+    const std::string userFile =
+        places.configHome.empty() ? "" : withSlash(places.configHome) + kUserMarkerFile;
+    if (!userFile.empty() && exists(userFile)) {
+        return userFile;
+    }
+    const std::string defaultFile = mediaFolder + "marker.cfg";
+    if (!exists(defaultFile)) {
+        throw std::runtime_error(
+            "readMarkerConfig: Could not open file! (no marker.cfg in the working folder " +
+            workingFolder() + (userFile.empty() ? "" : ", nor " + userFile) + ", nor " +
+            describe(defaultFile) + "; name one with --markers FILE)");
+    }
+    if (userFile.empty() || !copyDefault(defaultFile, userFile, warnings)) {
+        return defaultFile;
+    }
+    notes << "No marker.cfg yet: copied the default card list to " << userFile
+          << " (edit the sizes there if your printed cards differ)." << std::endl;
+    return userFile;
+}
+
+}  // namespace
+
+SearchPlaces SearchPlaces::ofThisProcess() {
+    SearchPlaces places;
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        places.programFolder = program.parent_path().string();
+    }
+    // The XDG rule: a relative or empty $XDG_CONFIG_HOME is ignored.
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    if (xdg != nullptr && xdg[0] == '/') {
+        places.configHome = xdg;
+    } else if (home != nullptr && home[0] == '/') {
+        places.configHome = std::string(home) + "/.config";
+    }
+    return places;
+}
+
+std::string installedDataFolder(const std::string& programFolder) {
+    return withSlash((fs::path(programFolder) / kDataFromProgram).lexically_normal().string());
+}
+
+GameFiles findGameFiles(const Options& options, const SearchPlaces& places, std::ostream& notes,
+                        std::ostream& warnings) {
+    GameFiles files;
+    files.mediaFolder = findMediaFolder(options, places);
+    files.markerFile = findMarkerFile(options, places, files.mediaFolder, notes, warnings);
+    return files;
+}
+
+}  // namespace quorvex

@@ -1,0 +1,44 @@
+// Where the game finds its marker list and its pictures and sounds.
+//
+// The designed places come first, so the game started in data/ of a source
+// tree behaves as it always has: marker.cfg from the working folder, media
+// from ../data/. An installed game finds them elsewhere: the player's own
+// marker list in $XDG_CONFIG_HOME/quorvex/ (~/.config/quorvex/), and the media
+// in the data folder installed beside the program's bin/ folder
+// (PREFIX/share/quorvex/, found from the program's own place, so a moved
+// prefix still works). --data and --markers name them outright.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "app/options.h"
+
+namespace quorvex {
+
+// The parts of the running program's surroundings the search looks at; tests
+// give their own.
+struct SearchPlaces {
+    std::string programFolder;  // absolute folder of the running program
+    std::string configHome;     // the XDG config folder; empty when there is none
+    // From /proc/self/exe, $XDG_CONFIG_HOME (when absolute) or else $HOME/.config.
+    static SearchPlaces ofThisProcess();
+};
+
+struct GameFiles {
+    std::string markerFile;   // the marker list to read
+    std::string mediaFolder;  // holds images/ and sound/; ends in '/'
+};
+
+// The data folder an installation puts beside programFolder, ending in '/'.
+std::string installedDataFolder(const std::string& programFolder);
+
+// Finds both. When no marker list is found anywhere, the default one of the
+// media folder is copied into the player's config folder, which `notes` is
+// told once; a copy that fails is a warning and the default is read where it
+// lies. Throws std::runtime_error, naming every place tried, when no folder
+// holds the media or no marker list exists.
+GameFiles findGameFiles(const Options& options, const SearchPlaces& places, std::ostream& notes,
+                        std::ostream& warnings);
+
+}  // namespace quorvex

@@ -1,0 +1,267 @@
+// Where the game finds marker.cfg and its media: the designed places first,
+// then the player's config folder and the installed data folder, with the
+// default marker list copied once. Each case builds a small tree in a fresh
+// temporary folder and runs the search from its work/ folder:
+//   work/              the working folder (marker.cfg here when asked)
+//   data/              ../data/ seen from work/ (images/ here when asked)
+//   prefix/bin/        the program's folder
+//   prefix/share/quorvex/   the installed data folder (images/, marker.cfg)
+//   config/            the XDG config folder (quorvex/marker.cfg when asked)
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "app/game_files.h"
+
+namespace quorvex {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+    if (path.has_parent_path()) {
+        fs::create_directories(path.parent_path());
+    }
+    std::ofstream(path) << text;
+}
+
+class GameFilesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quorvex-files.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        previous = fs::current_path();
+        fs::create_directories(root / "work");
+        fs::create_directories(root / "prefix/bin");
+        fs::current_path(root / "work");
+        places.programFolder = (root / "prefix/bin").string();
+        places.configHome = (root / "config").string();
+    }
+    void TearDown() override {
+        fs::current_path(previous);
+        fs::remove_all(root);
+    }
+
+    fs::path installed() const { return root / "prefix/share/quorvex"; }
+    std::string userFile() const { return (root / "config/quorvex/marker.cfg").string(); }
+
+    fs::path root;
+    fs::path previous;
+    SearchPlaces places;
+};
+
+TEST(InstalledDataFolder, BesideTheProgramsFolder) {
+    const struct {
+        const char* program;
+        const char* data;
+    } cases[] = {
+        {"/usr/bin", "/usr/share/quorvex/"},
+        {"/opt/games/quorvex/bin/", "/opt/games/quorvex/share/quorvex/"},
+        {"/home/me/.local/bin", "/home/me/.local/share/quorvex/"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(installedDataFolder(c.program), c.data) << c.program;
+    }
+}
+
+// Which marker list is read, from which places.
+TEST_F(GameFilesTest, MarkerListSearchOrder) {
+    enum class Found { Working, Config, Option, Default };
+    const struct {
+        const char* name;
+        bool inWorking;  // work/marker.cfg
+        bool inConfig;   // config/quorvex/marker.cfg
+        bool option;     // --markers ../mine.cfg
+        bool noConfigHome;
+        Found found;
+    } cases[] = {
+        {"the working folder first", true, true, false, false, Found::Working},
+        {"then the config folder", false, true, false, false, Found::Config},
+        {"--markers before all", true, true, true, false, Found::Option},
+        {"--markers, nothing else there", false, false, true, false, Found::Option},
+        {"no config folder: the default where it lies", false, false, false, true, Found::Default},
+    };
+    fs::create_directories(installed() / "images");
+    writeFile(installed() / "marker.cfg", "66#0.08\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root / "config");
+        fs::remove("marker.cfg");
+        if (c.inWorking) {
+            writeFile("marker.cfg", "66#0.08\n");
+        }
+        if (c.inConfig) {
+            writeFile(userFile(), "66#0.09\n");
+        }
+        Options options;
+        if (c.option) {
+            options.markersPath = "../mine.cfg";
+        }
+        SearchPlaces search = places;
+        if (c.noConfigHome) {
+            search.configHome.clear();
+        }
+        std::ostringstream notes;
+        std::ostringstream warnings;
+        const GameFiles files = findGameFiles(options, search, notes, warnings);
+        const std::string expected[] = {"marker.cfg", userFile(), "../mine.cfg",
+                                        (installed() / "marker.cfg").string()};
+        EXPECT_EQ(files.markerFile, expected[static_cast<int>(c.found)]);
+        EXPECT_EQ(notes.str(), "");
+        EXPECT_EQ(warnings.str(), "");
+        EXPECT_EQ(fs::exists(userFile()), c.inConfig) << "nothing is copied when a list is found";
+    }
+}
+
+// No list anywhere: the installed default is copied to the config folder, the
+// player is told once, and the next start reads the copy without a word.
+TEST_F(GameFilesTest, DefaultMarkerListCopiedOnce) {
+    fs::create_directories(installed() / "sound");
+    writeFile(installed() / "marker.cfg", "66#0.08; table\n9dd0#0.05\n");
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        std::ostringstream notes;
+        std::ostringstream warnings;
+        const GameFiles files = findGameFiles(Options{}, places, notes, warnings);
+        EXPECT_EQ(files.markerFile, userFile());
+        EXPECT_EQ(readAll(userFile()), "66#0.08; table\n9dd0#0.05\n");
+        EXPECT_EQ(warnings.str(), "");
+        if (start == 1) {
+            EXPECT_NE(notes.str().find("copied the default card list to " + userFile()),
+                      std::string::npos)
+                << notes.str();
+        } else {
+            EXPECT_EQ(notes.str(), "");
+        }
+    }
+}
+
+// A config folder that cannot be made (a file stands in its way): a warning
+// naming both paths, and the default is read where it lies.
+TEST_F(GameFilesTest, CopyThatFailsReadsTheDefault) {
+    fs::create_directories(installed() / "images");
+    writeFile(installed() / "marker.cfg", "66#0.08\n");
+    writeFile(root / "config/quorvex", "a file, not a folder");
+    std::ostringstream notes;
+    std::ostringstream warnings;
+    const GameFiles files = findGameFiles(Options{}, places, notes, warnings);
+    EXPECT_EQ(files.markerFile, (installed() / "marker.cfg").string());
+    EXPECT_EQ(notes.str(), "");
+    EXPECT_NE(warnings.str().find("could not copy the default marker list " +
+                                  (installed() / "marker.cfg").string() + " to " + userFile()),
+              std::string::npos)
+        << warnings.str();
+}
+
+TEST_F(GameFilesTest, NoMarkerListAnywhereNamesThePlacesTried) {
+    fs::create_directories(installed() / "images");
+    std::ostringstream sink;
+    try {
+        findGameFiles(Options{}, places, sink, sink);
+        FAIL() << "no marker list, yet no failure";
+    } catch (const std::runtime_error& failure) {
+        const std::string text = failure.what();
+        EXPECT_EQ(text.rfind("readMarkerConfig: Could not open file!", 0), 0u) << text;
+        for (const std::string& place :
+             {(root / "work").string(), userFile(), (installed() / "marker.cfg").string()}) {
+            EXPECT_NE(text.find(place), std::string::npos) << place << " in: " << text;
+        }
+    }
+    EXPECT_FALSE(fs::exists(userFile()));
+}
+
+// Which media folder is used: --data, then ../data/, then the installed one.
+TEST_F(GameFilesTest, MediaFolderSearchOrder) {
+    const struct {
+        const char* name;
+        const char* designed;    // what ../data/ holds: "images", "sound" or ""
+        bool installedMedia;     // prefix/share/quorvex/images
+        const char* dataOption;  // --data, relative to work/
+        const char* expected;    // relative to root; "" for ../data/ as written
+    } cases[] = {
+        {"../data/ first", "images", true, nullptr, ""},
+        {"../data/ with sounds only", "sound", true, nullptr, ""},
+        {"the installed folder next", "", true, nullptr, "prefix/share/quorvex/"},
+        {"--data before all", "images", true, "../own", "own"},
+    };
+    writeFile(root / "own/images/ball.bmp", "");
+    writeFile("marker.cfg", "66#0.08\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root / "data");
+        fs::remove_all(installed());
+        if (c.designed[0] != '\0') {
+            fs::create_directories(root / "data" / c.designed);
+        }
+        if (c.installedMedia) {
+            fs::create_directories(installed() / "images");
+        }
+        Options options;
+        if (c.dataOption != nullptr) {
+            options.dataDir = c.dataOption;
+        }
+        std::ostringstream sink;
+        const GameFiles files = findGameFiles(options, places, sink, sink);
+        if (c.expected[0] == '\0') {
+            EXPECT_EQ(files.mediaFolder, "../data/");
+        } else if (c.dataOption != nullptr) {
+            EXPECT_EQ(files.mediaFolder, std::string(c.dataOption) + "/");
+        } else {
+            EXPECT_EQ(files.mediaFolder, (root / c.expected).string());
+        }
+        EXPECT_EQ(files.markerFile, "marker.cfg");
+    }
+}
+
+// Media nowhere: one failure that names every folder tried, with the
+// working folder for the relative one, and how to name the right one.
+TEST_F(GameFilesTest, MediaNowhereNamesTheFoldersTried) {
+    writeFile("marker.cfg", "66#0.08\n");
+    fs::create_directories(root / "data");  // there, but without images/ or sound/
+    const struct {
+        const char* name;
+        const char* dataOption;
+        std::vector<std::string> named;
+    } cases[] = {
+        {"searched",
+         nullptr,
+         {"../data/ in " + (root / "work").string(), installed().string() + "/", "--data DIR"}},
+        {"--data without media", "../data", {"../data/ in " + (root / "work").string(), "--data"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Options options;
+        if (c.dataOption != nullptr) {
+            options.dataDir = c.dataOption;
+        }
+        std::ostringstream sink;
+        try {
+            findGameFiles(options, places, sink, sink);
+            FAIL() << "no media, yet no failure";
+        } catch (const std::runtime_error& failure) {
+            const std::string text = failure.what();
+            EXPECT_EQ(text.rfind("Could not load the game's pictures and sounds", 0), 0u) << text;
+            for (const std::string& part : c.named) {
+                EXPECT_NE(text.find(part), std::string::npos) << part << " in: " << text;
+            }
+        }
+        EXPECT_EQ(sink.str(), "");
+    }
+}
+
+}  // namespace
+}  // namespace quorvex

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The game installed with cmake --install into a staging root (DESTDIR) under
+# an odd prefix, started from an unrelated folder by a player with an empty
+# home: it finds its installed media from its own place, copies the default
+# marker list to ~/.config/quorvex once and says so, reaches the menu and
+# plays. The programs print the project's version; the menu entry is valid.
+# A game without its data folder says once where it looked.
+. "$(dirname "$0")/e2e_lib.sh"
+
+export SDL_AUDIODRIVER=dummy
+prefix=/opt/quorvex-test
+stage="$E2E_OUT/stage"
+DESTDIR="$stage" cmake --install "$QUORVEX_BUILD_DIR" --prefix "$prefix" >"$E2E_OUT/install.log" 2>&1 ||
+  { cat "$E2E_OUT/install.log"; e2e_fail "cmake --install failed"; }
+top="$stage$prefix"
+for f in bin/quorvex bin/quorvex-track bin/quorvex-markers bin/quorvex-calibrate; do
+  [ -x "$top/$f" ] || e2e_fail "$f is not installed as a program"
+done
+for f in images/ball.bmp images/gui_bg2.bmp sound/bg.ogg sound/pad.wav sound/bumper.wav \
+    marker.cfg markers.pdf markers-letter.pdf; do
+  cmp -s "$QUORVEX_DATA_DIR/$f" "$top/share/quorvex/$f" || e2e_fail "share/quorvex/$f differs or is missing"
+done
+desktop="$top/share/applications/quorvex.desktop"
+# The icon in the hicolor theme's layout: each picture as large as its folder
+# says, transparent in the corners around its rounded tile.
+for size in 48 128 256; do
+  icon="$top/share/icons/hicolor/${size}x${size}/apps/quorvex.png"
+  [ "$(identify -format '%m %w %h' "$icon" 2>/dev/null)" = "PNG $size $size" ] ||
+    e2e_fail "no $size x $size PNG icon"
+  [ "$(convert "$icon" -format '%[fx:int(255*p{0,0}.a)]' info:)" = 0 ] ||
+    e2e_fail "the $size x $size icon is not transparent in its corner"
+done
+desktop-file-validate "$desktop" || e2e_fail "the menu entry is not valid"
+grep -qx "Exec=quorvex" "$desktop" || e2e_fail "the menu entry does not start quorvex"
+grep -qx "Icon=quorvex" "$desktop" || e2e_fail "the menu entry does not name the icon"
+# Nothing outside the prefix.
+extra=$(find "$stage" -mindepth 1 -maxdepth 2 ! -path "$stage/opt" ! -path "$stage/opt/quorvex-test")
+[ -z "$extra" ] || e2e_fail "installed outside the prefix: $extra"
+echo "installed files: ok"
+
+for program in quorvex quorvex-track quorvex-markers quorvex-calibrate; do
+  out=$("$top/bin/$program" --version) || e2e_fail "$program --version failed"
+  [ "$out" = "$program $QUORVEX_VERSION" ] || e2e_fail "$program --version printed '$out'"
+done
+echo "versions: ok"
+
+# A player with an empty home, in a folder that has nothing of the game.
+export HOME="$E2E_OUT/home" XDG_CONFIG_HOME=
+mkdir -p "$HOME" "$E2E_OUT/elsewhere/deeper"
+start_installed() {  # program, options...: from elsewhere/deeper
+  local program=$1; shift
+  (cd "$E2E_OUT/elsewhere/deeper" &&
+    exec "$program" "$@" >"$E2E_OUT/stdout" 2>"$E2E_OUT/stderr" </dev/null) &
+  E2E_PID=$!
+}
+user_cfg="$HOME/.config/quorvex/marker.cfg"
+for start in first second; do
+  start_installed "$top/bin/quorvex" --virtual --windowed
+  E2E_WINDOW=$(e2e_wait_window "Quorvex") || e2e_fail "$start start: no window"
+  sleep 1
+  e2e_key m
+  e2e_wait_title "Game" || e2e_fail "$start start: m did not start a game"
+  # The hand over the left button card fires the flipper: the cards of the
+  # copied list are tracked.
+  sleep 2
+  e2e_keydown Left; sleep 1; e2e_keyup Left
+  grep -q " L " "$E2E_OUT/stdout" || e2e_fail "$start start: no flipper stroke"
+  e2e_window_shot "$E2E_OUT/$start.png"
+  blue=$(convert "$E2E_OUT/$start.png" -crop 240x200+200+140 +repage -fx 'b>r+0.08' \
+    -format "%[fx:int(mean*w*h+0.5)]" info:)
+  [ "$blue" -gt 2000 ] || e2e_fail "$start start: no table on the marker ($blue blue pixels)"
+  e2e_key Escape
+  e2e_wait_exit 20 || e2e_fail "$start start: Escape did not end the game"
+  [ "$E2E_STATUS" = 0 ] || e2e_fail "$start start: status $E2E_STATUS"
+  ! grep -q "could not load" "$E2E_OUT/stderr" || e2e_fail "$start start: $(cat "$E2E_OUT/stderr")"
+  grep -qF "Loading $top/share/quorvex/images/gui_bg2.bmp" "$E2E_OUT/stdout" ||
+    e2e_fail "$start start: the menu picture was not loaded from the installed folder"
+  cmp -s "$user_cfg" "$QUORVEX_DATA_DIR/marker.cfg" || e2e_fail "$start start: no copy of marker.cfg"
+  said=$(grep -c "copied the default card list to $user_cfg" "$E2E_OUT/stdout")
+  expected=$([ $start = first ] && echo 1 || echo 0)
+  [ "$said" = "$expected" ] || e2e_fail "$start start: the copy was told $said times"
+  echo "$start start from an unrelated folder: ok"
+done
+
+# The program alone, without its data folder: one box naming where it looked.
+mkdir -p "$E2E_OUT/lonely/bin"
+cp "$top/bin/quorvex" "$E2E_OUT/lonely/bin/"
+start_installed "$E2E_OUT/lonely/bin/quorvex" --virtual --windowed
+box=$(e2e_wait_window "Quorvex") || e2e_fail "no message box without media"
+sleep 0.5
+grep -qF "Could not load the game's pictures and sounds: no images/ or sound/ in ../data/ in $E2E_OUT/elsewhere/deeper, $E2E_OUT/lonely/share/quorvex/. Name their folder with --data DIR." \
+  "$E2E_OUT/stderr" || e2e_fail "the message does not name the folders tried"
+xdotool windowfocus --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
+xdotool key Return
+e2e_wait_exit 20 || e2e_fail "OK did not end the program"
+[ "$E2E_STATUS" = 255 ] || e2e_fail "status $E2E_STATUS without media, expected 255"
+echo "no media: ok"
+echo "install: ok"
