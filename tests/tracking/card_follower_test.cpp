@@ -140,9 +140,7 @@ TEST_F(DeskSequence, AnotherCardInTheTablesPlaceIsNotTheTable) {
     // The other card's face in the same place: its code drawn cell by cell.
     for (int row = 0; row < 6; ++row) {
         for (int column = 0; column < 6; ++column) {
-            const bool ring = row == 0 || row == 5 || column == 0 || column == 5;
-            const bool dark = ring || ((kBumper >> (15 - 4 * (row - 1) - (column - 1))) & 1) != 0;
-            if (!dark) {
+            if (!faceCellDark(kBumper, column, row)) {
                 continue;
             }
             cv::Point2f cell[4];
