@@ -42,9 +42,6 @@ Application::Application(const Options& startOptions)
     if (options.threshold >= 0) {
         tracker->setThreshold(options.threshold);
     }
-    if (virtualDesk != nullptr) {
-        virtualDesk->setLight(options.light);
-    }
     buttons = std::make_unique<MarkerButtons>();
     buttons->setup(tracker.get(), kLeftButtonCode, kRightButtonCode);
     physics = std::make_unique<PhysicsWorld>();

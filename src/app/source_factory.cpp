@@ -41,6 +41,12 @@ std::unique_ptr<ImageSource> openImageSource(const Options& options, const std::
                                                                 : VirtualDesk::kFramesPerSecond;
             auto virtualDesk = std::make_unique<VirtualDesk>(markerFile, !options.unpaced,
                                                              options.focalPx, deskRate);
+            // The first frame again, in the room's light: the menu tracks
+            // it, and a table card found there in another light would be
+            // followed into the game.
+            virtualDesk->setLight(options.light);
+            virtualDesk->setTime(0.0);
+            virtualDesk->grabFrame();
             desk = virtualDesk.get();
             return virtualDesk;
         }

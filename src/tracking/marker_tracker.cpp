@@ -50,6 +50,7 @@ void MarkerTracker::processFrame(const cv::Mat& frame) {
     // between two finds of one code go by.
     if (historyForgotten) {
         previous.clear();
+        rememberedAge = -1;
         historyForgotten = false;
     } else {
         previous.assign(tracked.trackedMarkers().begin(), tracked.trackedMarkers().end());
@@ -58,6 +59,7 @@ void MarkerTracker::processFrame(const cv::Mat& frame) {
     // 1. Grey picture.
     if (!toGrey(frame, wideImage, greyImage)) {
         previous.clear();
+        rememberedAge = -1;
         return;
     }
     // 2. Binarise; 3. candidates; 4. corners; 5. code and configuration; 6. pose.
@@ -67,8 +69,10 @@ void MarkerTracker::processFrame(const cv::Mat& frame) {
     // 7. One card per code: where a code was found twice, the find that
     // agrees with the card's place in the last frame.
     recordDetections();
-    // 8. The table card under a hand: followed by its printed face.
+    // 8. The table card under a hand: followed by its printed face from where
+    // it was last placed, moved as the other cards moved since.
     followMissedCard();
+    rememberFollowedCard();
 }
 
 void MarkerTracker::detectCards() {
@@ -179,21 +183,7 @@ bool MarkerTracker::placedLastFrame(int code, cv::Point2f corners[4]) const {
 
 void MarkerTracker::followMissedCard() {
     const int code = tunables.followedCode;
-    cv::Point2f last[4];
-    if (code <= 0 || !placedLastFrame(code, last)) {
-        return;
-    }
-    // A detection whose outline may have been cut short by a hand is
-    // followed too; the following's result, when there is one, replaces it.
-    bool cutShort = false;
-    for (const Detection& d : detections) {
-        cutShort = cutShort || (d.code == code && d.cutShort);
-    }
-    if (tracked.isTracked(code) && !cutShort) {
-        return;
-    }
-    auto entry = markerConfig.find(code);
-    if (entry == markerConfig.end()) {
+    if (code <= 0 || rememberedAge < 0) {
         return;
     }
     // The cards found in both frames lie on the same desk: the table card
@@ -208,14 +198,31 @@ void MarkerTracker::followMissedCard() {
         }
     }
     cv::Point2f predicted[4];
-    predictCorners(last, lastShared, nowShared, predicted);
-    cv::Point2f corners[4];
-    if (!followCard(greyImage, code, predicted, tunables, followBuffers, corners)) {
-        return;
+    predictCorners(remembered, lastShared, nowShared, predicted);
+    std::copy(predicted, predicted + 4, remembered);
+    // A detection whose outline may have been cut short by a hand is
+    // followed too; the following's result, when there is one, replaces it.
+    bool cutShort = false;
+    for (const Detection& d : detections) {
+        cutShort = cutShort || (d.code == code && d.cutShort);
     }
+    auto entry = markerConfig.find(code);
+    cv::Point2f corners[4];
     MarkerPose pose;
-    if (poseFromCorners(corners, entry->second.size, greyImage.size(), focalAt640Px, pose)) {
+    if ((!tracked.isTracked(code) || cutShort) && entry != markerConfig.end() &&
+        followCard(greyImage, code, predicted, tunables, followBuffers, corners) &&
+        poseFromCorners(corners, entry->second.size, greyImage.size(), focalAt640Px, pose)) {
         tracked.record(code, pose, corners, true);
+    }
+}
+
+void MarkerTracker::rememberFollowedCard() {
+    cv::Point2f corners[4];
+    if (tunables.followedCode > 0 && tracked.getCorners(tunables.followedCode, corners)) {
+        std::copy(corners, corners + 4, remembered);
+        rememberedAge = 0;
+    } else if (rememberedAge >= 0 && ++rememberedAge > tunables.followMemoryFrames) {
+        rememberedAge = -1;  // gone too long: only detection finds it again
     }
 }
 

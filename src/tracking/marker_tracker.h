@@ -126,6 +126,7 @@ class MarkerTracker {
     bool identify(const Candidate& candidate, Detection& detection);
     void recordDetections();
     void followMissedCard();
+    void rememberFollowedCard();
     bool placedLastFrame(int code, cv::Point2f corners[4]) const;
 
     TrackerParams tunables;
@@ -137,6 +138,10 @@ class MarkerTracker {
     MarkerRegistry tracked;               // markers of the frame processed last
     std::vector<TrackedMarker> previous;  // markers of the frame before it
     bool historyForgotten = false;        // the next frame has no frame before it
+    // Where the followed card was last placed, moved with the other cards
+    // in every frame since, and how many frames ago (-1: not for too long).
+    cv::Point2f remembered[4];
+    int rememberedAge = -1;
     std::map<int, MarkerConfigEntry> markerConfig;
     float focalAt640Px = CameraModel::kDesignedFocalPx;
 

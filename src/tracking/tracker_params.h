@@ -59,6 +59,10 @@ struct TrackerParams {
     // --- Following (the table card under a hand) ---
     // The one code that is followed when detection misses it (0: none).
     int followedCode = 102;
+    // It is followed from where it was placed up to this many frames ago
+    // (a third of a second at 30 a second), so that one frame in which the
+    // hand hides too much of it does not lose it until the hand has gone.
+    int followMemoryFrames = 10;
     // Lucas-Kanade window (px, odd) and pyramid levels above the frame. A
     // window of about a cell of a 8 cm card at 60 cm; three levels reach
     // motions of some 30 px.

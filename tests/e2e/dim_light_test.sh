@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# A game on the virtual desk in a dim room (white paper at grey 50 to 100):
-# with the automatic threshold, the default, the table stands on its card. A
-# fixed threshold of 130 (the first q) sees the whole dim desk as dark and
-# loses the card; a brings the automatic threshold and the table back.
+# A game on the virtual desk in a dim room (white paper at grey 50 to 100).
+# Started with the fixed threshold 130 (what the first q sets), the whole dim
+# desk is dark and the table card is never found; a brings the automatic
+# threshold and the table stands on its card. (Once found, the table card is
+# followed by its printed face whatever the threshold, so the fixed level is
+# given from the start.)
 . "$(dirname "$0")/e2e_lib.sh"
 
 # Counts pixels of a region (x y w h) whose colour passes an fx test.
@@ -26,33 +28,31 @@ wait_for_table() {
 }
 
 export SDL_AUDIODRIVER=dummy
-e2e_start --virtual --windowed --light dim
+e2e_start --virtual --windowed --light dim --threshold 130
 E2E_WINDOW=$(e2e_wait_window "Quorvex") || e2e_fail "no window"
 sleep 1
 e2e_key m
 e2e_wait_title "Game" || e2e_fail "m did not start a game"
-wait_for_table "$E2E_OUT/dim.png" || e2e_fail "no table on its card in a dim room"
-# The desk picture itself is dim: its lower band (no table there) is dark.
-dark=$(count_pixels "$E2E_OUT/dim.png" 0 420 640 60 'r<0.45&&g<0.45&&b<0.45')
-[ "$dark" -gt 30000 ] || e2e_fail "the desk is not dim ($dark dark pixels of 38400)"
-
-e2e_key q
-gone=0
-for try in $(seq 20); do
+# Past the start-of-game fade, for a few seconds: no table.
+sleep 1.5
+for try in $(seq 6); do
   e2e_window_shot "$E2E_OUT/fixed.png"
-  if [ "$(table_pixels "$E2E_OUT/fixed.png")" -lt 200 ]; then gone=1; break; fi
+  [ "$(table_pixels "$E2E_OUT/fixed.png")" -lt 200 ] ||
+    e2e_fail "a table with the fixed threshold 130 in a dim room"
   sleep 0.5
 done
-[ $gone = 1 ] || e2e_fail "the table stayed with the fixed threshold 130 in a dim room"
+# The desk picture itself is dim: its lower band (no table there) is dark.
+dark=$(count_pixels "$E2E_OUT/fixed.png" 0 420 640 60 'r<0.45&&g<0.45&&b<0.45')
+[ "$dark" -gt 30000 ] || e2e_fail "the desk is not dim ($dark dark pixels of 38400)"
 
-# a, then a fresh game: a ball left alone drains every few seconds, and the
-# game-over picture would cover the table. The threshold stays automatic.
+# a, then a fresh game (the game stood still without its table, but a fresh
+# one starts with a full set of balls). The threshold stays automatic.
 e2e_key a
 e2e_key m
 e2e_wait_title "GUI" || e2e_fail "m did not stop the game"
 e2e_key m
 e2e_wait_title "Game" || e2e_fail "m did not start the second game"
-wait_for_table "$E2E_OUT/automatic.png" || e2e_fail "a did not bring the table back"
+wait_for_table "$E2E_OUT/automatic.png" || e2e_fail "a did not bring the table"
 
 e2e_key Escape
 e2e_wait_exit 20 || e2e_fail "Escape did not end the program"

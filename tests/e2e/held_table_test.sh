@@ -16,23 +16,33 @@ table_pixels() { count_pixels "$1" 200 140 240 200 "$tabletop"; }
 kShown=2000  # tabletop pixels of a table drawn on its card (about 20000 when shown)
 
 export SDL_AUDIODRIVER=dummy
-e2e_start --virtual --windowed
+# The slowest game: the balls drain four times slower, so that the game-over
+# picture does not come to cover the table while a hand is down.
+e2e_start --virtual --windowed --speed 0.25
 E2E_WINDOW=$(e2e_wait_window "Quorvex") || e2e_fail "no window"
 sleep 1
-e2e_key m
-e2e_wait_title "Game" || e2e_fail "m did not start a game"
-
-# The table on its card before any hand comes (the start-of-game fade takes a
-# second, longer on a busy machine).
-shown=0
-for try in $(seq 20); do
-  e2e_window_shot "$E2E_OUT/before.png"
-  [ "$(table_pixels "$E2E_OUT/before.png")" -gt $kShown ] && { shown=1; break; }
-  sleep 0.5
-done
-[ $shown = 1 ] || e2e_fail "no table on its card before the hand came"
+# Starts a fresh game and waits for the table on its card before any hand
+# comes (the start-of-game fade takes a second, longer on a busy machine).
+# Each hold gets a game of its own: three balls left alone drain in some
+# seconds, and the game-over picture would cover the table.
+fresh_game() {
+  e2e_key m
+  e2e_wait_title "Game" || e2e_fail "m did not start a game"
+  local shown=0 try
+  for try in $(seq 20); do
+    e2e_window_shot "$E2E_OUT/before.png"
+    [ "$(table_pixels "$E2E_OUT/before.png")" -gt $kShown ] && { shown=1; break; }
+    sleep 0.5
+  done
+  [ $shown = 1 ] || e2e_fail "no table on its card before the hand came"
+}
 
 for key in Left Right; do
+  if [ "$key" = Right ]; then
+    e2e_key m
+    e2e_wait_title "GUI" || e2e_fail "m did not end the game"
+  fi
+  fresh_game
   lines_before=$(wc -c <"$E2E_OUT/stdout")
   e2e_keydown $key
   sleep 0.5  # the hand is on the desk from the next frame on

@@ -306,7 +306,7 @@ TEST(LookAlike, FaintCodeInsideADrawnFrameIsNotTheTable) {
         for (int row = 0; row < 6; ++row) {
             for (int column = 0; column < 6; ++column) {
                 const bool ring = row == 0 || row == 5 || column == 0 || column == 5;
-                const bool dark = ((c.code >> (15 - 4 * (row - 1) - (column - 1))) & 1) != 0;
+                const bool dark = faceCellDark(c.code, column, row);
                 const int grey = ring ? 20 : dark ? 110 : 140;
                 // Stored bottom row first: the printed top row is stored last.
                 frame(cv::Rect(x0 + column * cell, y0 + (5 - row) * cell, cell, cell))
