@@ -8,6 +8,7 @@
 
 #include "pose/pose_homography.h"
 #include "tracking/card_face.h"
+#include "tracking/tracker_stages.h"
 
 namespace quorvex {
 namespace {
@@ -56,8 +57,6 @@ constexpr double kRampRiseShare = 0.2;
 // one or two of four.
 constexpr int kMinCutCells = 2;
 constexpr double kCutShare = 0.75;
-
-const cv::Point2f kGridCorners[4] = {{-0.5f, -0.5f}, {-0.5f, 5.5f}, {5.5f, 5.5f}, {5.5f, -0.5f}};
 
 cv::Point2f apply(const cv::Matx33d& h, cv::Point2f p) {
     const double w = h(2, 0) * p.x + h(2, 1) * p.y + h(2, 2);
@@ -437,6 +436,27 @@ FaceCheck alignAndCheck(const cv::Mat& grey, int code, const std::vector<FaceEdg
     return FaceCheck::Agrees;
 }
 
+// The face of `code` laid at `corners`: the homography from the grid and the
+// card's grey levels there, with the face's edge places ready in `buffers`.
+// False when the corners give no homography or no card-like contrast.
+bool placeFace(const cv::Mat& grey, int code, const cv::Point2f corners[4],
+               const TrackerParams& params, FollowBuffers& buffers, cv::Matx33d& h, double& dark,
+               double& light) {
+    if (grey.empty() || grey.type() != CV_8UC1) {
+        return false;
+    }
+    h = homographyFromFourPoints(kGridCorners, corners);
+    if (!(std::fabs(cv::determinant(h)) > 0.0) ||
+        !cardLevels(grey, h, params.minCodeContrast, dark, light)) {
+        return false;
+    }
+    if (buffers.edgesCode != code) {
+        buffers.edges = faceEdges(code, kEdgePlacesPerCell);
+        buffers.edgesCode = code;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool followCard(const cv::Mat& grey, int code, const cv::Point2f predicted[4],
@@ -449,20 +469,10 @@ bool followCard(const cv::Mat& grey, int code, const cv::Point2f predicted[4],
         }
         return found;
     };
-    if (grey.empty() || grey.type() != CV_8UC1) {
-        return done(false);
-    }
-    const cv::Matx33d h = homographyFromFourPoints(kGridCorners, predicted);
-    if (!(std::fabs(cv::determinant(h)) > 0.0)) {
-        return done(false);
-    }
+    cv::Matx33d h;
     double dark = 0.0, light = 0.0;
-    if (!cardLevels(grey, h, params.minCodeContrast, dark, light)) {
+    if (!placeFace(grey, code, predicted, params, buffers, h, dark, light)) {
         return done(false);  // nothing card-like where the card should be
-    }
-    if (buffers.edgesCode != code) {
-        buffers.edges = faceEdges(code, kEdgePlacesPerCell);
-        buffers.edgesCode = code;
     }
     // Start from the prediction; when that finds no card, from the matched
     // points' homography (the card moved farther than the prediction knew).
@@ -500,18 +510,10 @@ bool followCard(const cv::Mat& grey, int code, const cv::Point2f predicted[4],
 
 FaceCheck checkOnFace(const cv::Mat& grey, int code, cv::Point2f corners[4],
                       const TrackerParams& params, FollowBuffers& buffers) {
-    if (grey.empty() || grey.type() != CV_8UC1) {
-        return FaceCheck::Unsure;
-    }
-    const cv::Matx33d h = homographyFromFourPoints(kGridCorners, corners);
+    cv::Matx33d h;
     double dark = 0.0, light = 0.0;
-    if (!(std::fabs(cv::determinant(h)) > 0.0) ||
-        !cardLevels(grey, h, params.minCodeContrast, dark, light)) {
+    if (!placeFace(grey, code, corners, params, buffers, h, dark, light)) {
         return FaceCheck::Unsure;
-    }
-    if (buffers.edgesCode != code) {
-        buffers.edges = faceEdges(code, kEdgePlacesPerCell);
-        buffers.edgesCode = code;
     }
     cv::Point2f aligned[4];
     FollowEvidence evidence;

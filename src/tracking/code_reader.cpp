@@ -31,9 +31,6 @@ int median(int* values, int n) {
     return values[n / 2];
 }
 
-// The grid's outer corners, in the order of the refined corners.
-const cv::Point2f kGridCorners[4] = {{-0.5f, -0.5f}, {-0.5f, 5.5f}, {5.5f, 5.5f}, {5.5f, -0.5f}};
-
 // The nearest pixel of grid point (j, i) under h, rounding half up; false
 // when it falls outside the picture or the point is at infinity.
 bool gridPixel(const cv::Matx33d& h, const cv::Mat& grey, int j, int i, int& value) {

@@ -71,6 +71,45 @@ void edgeResponses(const unsigned char* rows, int n, int* responses) {
     }
 }
 
+// Edge points of one side from a to b: `count` stripes across it, each giving
+// where the grey value falls steepest (from outside to inside the quad, whose
+// inside lies to the left of a -> b in stored coordinates) and how steeply.
+// False when a and b coincide.
+struct EdgePoint {
+    cv::Point2f at;
+    int peak = 0;  // the Sobel response there (negative: light to dark)
+    bool found = false;
+};
+bool sideEdgePoints(const cv::Mat& grey, cv::Point2f a, cv::Point2f b, int n, int count,
+                    StripeBuffers& buffers, EdgePoint* points) {
+    const float dx = b.x - a.x;
+    const float dy = b.y - a.y;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (!(length > 0.0f)) {
+        return false;  // two vertices in one place: no direction
+    }
+    const int responsesPerStripe = n - 2;
+    buffers.samples.resize(static_cast<size_t>(3) * n);
+    buffers.responses.resize(static_cast<size_t>(responsesPerStripe));
+    // The side is cut into count + 1 equal parts; a stripe crosses each inner cut.
+    const float step = length * (1.0f / static_cast<float>(count + 1));
+    const cv::Point2f u(dx / length, dy / length);
+    const cv::Point2f across(-u.y, u.x);
+    for (int k = 0; k < count; ++k) {
+        const float along = (k + 1) * step;
+        const cv::Point2f centre(a.x + along * u.x, a.y + along * u.y);
+        sampleStripe(grey, centre, u, n, buffers.samples.data());
+        edgeResponses(buffers.samples.data(), n, buffers.responses.data());
+        float position = 0.0f;
+        EdgePoint& p = points[k];
+        p.found = stripePeak(buffers.responses.data(), responsesPerStripe, position, p.peak);
+        // Response m belongs to stripe column m + 1.
+        const float t = (position + 1.0f) - static_cast<float>((n - 1) / 2);
+        p.at = centre + t * across;
+    }
+    return true;
+}
+
 }  // namespace
 
 int stripeLength(double perimeter, int maxLength) {
@@ -121,36 +160,6 @@ bool intersectLines(const cv::Vec4f& first, const cv::Vec4f& second, cv::Point2f
     out.x = (a1 * t0 - a0 * t1) * inv;
     out.y = (b1 * t0 - b0 * t1) * inv;
     return std::isfinite(out.x) && std::isfinite(out.y);
-}
-
-bool sideEdgePoints(const cv::Mat& grey, cv::Point2f a, cv::Point2f b, int n, int count,
-                    StripeBuffers& buffers, EdgePoint* points) {
-    const float dx = b.x - a.x;
-    const float dy = b.y - a.y;
-    const float length = std::sqrt(dx * dx + dy * dy);
-    if (!(length > 0.0f)) {
-        return false;  // two vertices in one place: no direction
-    }
-    const int responsesPerStripe = n - 2;
-    buffers.samples.resize(static_cast<size_t>(3) * n);
-    buffers.responses.resize(static_cast<size_t>(responsesPerStripe));
-    // The side is cut into count + 1 equal parts; a stripe crosses each inner cut.
-    const float step = length * (1.0f / static_cast<float>(count + 1));
-    const cv::Point2f u(dx / length, dy / length);
-    const cv::Point2f across(-u.y, u.x);
-    for (int k = 0; k < count; ++k) {
-        const float along = (k + 1) * step;
-        const cv::Point2f centre(a.x + along * u.x, a.y + along * u.y);
-        sampleStripe(grey, centre, u, n, buffers.samples.data());
-        edgeResponses(buffers.samples.data(), n, buffers.responses.data());
-        float position = 0.0f;
-        EdgePoint& p = points[k];
-        p.found = stripePeak(buffers.responses.data(), responsesPerStripe, position, p.peak);
-        // Response m belongs to stripe column m + 1.
-        const float t = (position + 1.0f) - static_cast<float>((n - 1) / 2);
-        p.at = centre + t * across;
-    }
-    return true;
 }
 
 bool refineCorners(const cv::Mat& grey, const cv::Point2f poly[4], double perimeter,

@@ -23,6 +23,10 @@ struct CvMemStorage;
 
 namespace quorvex {
 
+// The black square's outer corners in grid coordinates, as quad corners 0..3.
+inline const cv::Point2f kGridCorners[4] = {
+    {-0.5f, -0.5f}, {-0.5f, 5.5f}, {5.5f, 5.5f}, {5.5f, -0.5f}};
+
 // --- 1. Grey ---
 // 8-bit grey of `frame` (BGR, BGRA or grey; other depths brought to 8 bits
 // through `wide`). False for an empty or unusable frame.
@@ -93,17 +97,6 @@ bool refineCorners(const cv::Mat& grey, const cv::Point2f vertices[4], double pe
 // polygon's; `corners` come in the same order.
 bool refineAgain(const cv::Mat& grey, const cv::Point2f refined[4], const TrackerParams& params,
                  StripeBuffers& buffers, cv::Point2f corners[4]);
-// Edge points of one side from a to b: `count` stripes across it, each giving
-// where the grey value falls steepest (from outside to inside the quad, whose
-// inside lies to the left of a -> b in stored coordinates) and how steeply.
-// False when a and b coincide.
-struct EdgePoint {
-    cv::Point2f at;
-    int peak = 0;  // the Sobel response there (negative: light to dark)
-    bool found = false;
-};
-bool sideEdgePoints(const cv::Mat& grey, cv::Point2f a, cv::Point2f b, int stripeLengthPx,
-                    int count, StripeBuffers& buffers, EdgePoint* points);
 
 // --- 5. Code ---
 // How the level between a marker's dark and light cells is placed.
