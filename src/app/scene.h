@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/hud_layout.h"
+#include "cards/game_cards.h"
 #include "pose/camera_model.h"
 #include "pose/pose_types.h"
 
@@ -29,12 +30,6 @@ struct MarkerPose;
 
 // Window caption "GUI" for Menu, "Game" for Game.
 enum class Mode { Menu, Game };
-
-// Codes of the game's printed cards.
-constexpr int kTableMarkerCode = 102;
-constexpr int kBumperMarkerCodes[3] = {40400, 24678, 15288};
-constexpr int kLeftButtonCode = 46030;
-constexpr int kRightButtonCode = 36351;
 
 class Scene {
   public:
