@@ -18,7 +18,7 @@
 
 #include "app/application.h"
 #include "app/scene.h"
-#include "tracking/virtual_desk.h"
+#include "sources/virtual_desk.h"
 
 namespace {
 

@@ -30,8 +30,8 @@
 #include "aruco_reader.h"
 #include "desk_views.h"
 #include "joint_fit.h"
-#include "tracking/image_source.h"
-#include "tracking/marker_renderer.h"
+#include "sources/image_source.h"
+#include "sources/marker_renderer.h"
 #include "tracking/marker_tracker.h"
 
 namespace quorvex::bench {

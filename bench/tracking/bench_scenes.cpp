@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "tracking/marker_renderer.h"
+#include "sources/marker_renderer.h"
 
 namespace quorvex {
 namespace bench {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "pose/pose_types.h"
-#include "tracking/desk_light.h"
+#include "sources/desk_light.h"
 
 namespace quorvex {
 namespace bench {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tracking/desk_hand.h"
-#include "tracking/marker_renderer.h"
+#include "sources/desk_hand.h"
+#include "sources/marker_renderer.h"
 
 namespace quorvex {
 namespace bench {

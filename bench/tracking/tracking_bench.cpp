@@ -21,8 +21,8 @@
 #include "aruco_reader.h"
 #include "bench_scenes.h"
 #include "bench_sequences.h"
-#include "tracking/desk_light.h"
-#include "tracking/marker_renderer.h"
+#include "sources/desk_light.h"
+#include "sources/marker_renderer.h"
 #include "tracking/marker_tracker.h"
 
 namespace quorvex {

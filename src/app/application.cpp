@@ -11,9 +11,9 @@
 #include "app/source_factory.h"
 #include "physics/physics_world.h"
 #include "sound/sound_system.h"
-#include "tracking/image_source.h"
+#include "sources/image_source.h"
 #include "tracking/marker_tracker.h"
-#include "tracking/virtual_desk.h"
+#include "sources/virtual_desk.h"
 
 namespace quorvex {
 

@@ -14,7 +14,7 @@
 #include "app/game_rules.h"
 #include "app/game_time.h"
 #include "app/options.h"
-#include "tracking/frame_pacer.h"
+#include "sources/frame_pacer.h"
 
 namespace quorvex {
 

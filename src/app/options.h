@@ -7,7 +7,7 @@
 #include <vector>
 #include "pose/camera_model.h"
 
-#include "tracking/desk_light.h"
+#include "sources/desk_light.h"
 
 namespace quorvex {
 

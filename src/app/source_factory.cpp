@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "tracking/camera_source.h"
-#include "tracking/video_source.h"
-#include "tracking/virtual_desk.h"
+#include "sources/camera_source.h"
+#include "sources/video_source.h"
+#include "sources/virtual_desk.h"
 
 namespace quorvex {
 

@@ -12,8 +12,8 @@
 
 #include "game_fixture.h"
 #include "render/texture.h"
-#include "tracking/image_source.h"
-#include "tracking/marker_renderer.h"
+#include "sources/image_source.h"
+#include "sources/marker_renderer.h"
 
 namespace quorvex::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include "game_fixture.h"
 #include "physics/bumper.h"
 #include "pose/pose_math.h"
-#include "tracking/virtual_desk.h"
+#include "sources/virtual_desk.h"
 
 namespace quorvex {
 namespace {

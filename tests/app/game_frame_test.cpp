@@ -17,7 +17,7 @@
 #include "app/application.h"
 #include "app/scene.h"
 #include "render/texture.h"
-#include "tracking/marker_renderer.h"
+#include "sources/marker_renderer.h"
 
 namespace quorvex {
 namespace {

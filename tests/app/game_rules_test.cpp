@@ -13,7 +13,7 @@
 #include "render/texture.h"
 #include "sound/sound_system.h"
 #include "temp_folder.h"
-#include "tracking/virtual_desk.h"
+#include "sources/virtual_desk.h"
 
 namespace quorvex {
 namespace {

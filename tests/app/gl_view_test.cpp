@@ -12,7 +12,7 @@
 #include "gl_window.h"
 #include "physics/physics_world.h"
 #include "render/texture.h"
-#include "tracking/marker_renderer.h"
+#include "sources/marker_renderer.h"
 #include "tracking/marker_tracker.h"
 
 namespace quorvex {

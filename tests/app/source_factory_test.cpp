@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/source_factory.h"
-#include "tracking/image_source.h"
+#include "sources/image_source.h"
 
 namespace quorvex {
 namespace {

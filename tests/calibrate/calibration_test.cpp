@@ -12,8 +12,8 @@
 #include "game_markers.h"
 #include "joint_fit.h"
 #include "temp_folder.h"
-#include "tracking/image_source.h"
-#include "tracking/marker_renderer.h"
+#include "sources/image_source.h"
+#include "sources/marker_renderer.h"
 #include "tracking/marker_tracker.h"
 
 namespace quorvex {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "pose/pose_math.h"
-#include "tracking/marker_renderer.h"
+#include "sources/marker_renderer.h"
 
 namespace quorvex::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
-#include "tracking/virtual_desk.h"
+#include "sources/virtual_desk.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {

@@ -9,7 +9,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "tracking/desk_hand.h"
+#include "sources/desk_hand.h"
 
 namespace quorvex {
 namespace {

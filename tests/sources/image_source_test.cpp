@@ -1,120 +1,29 @@
-// The frame contract every source shares: bottom row first, packed copies in
-// one buffer, still sources copied once, the pixel depth table.
+// The frame contract every source shares: bottom row first, the pixel depth
+// table, the set-up failures' messages.
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
-#include <cstring>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
-#include "tracking/camera_source.h"
-#include "tracking/image_source.h"
+#include "sources/camera_source.h"
+#include "sources/image_source.h"
 
 namespace quorvex {
 namespace {
 
-// Serves prepared frames (already in storage order) one per grab, cycling.
-class ScriptedSource : public ImageSource {
+// A source whose frame the test sets, to read its dimensions.
+class SetFrameSource : public ImageSource {
   public:
-    ScriptedSource(std::vector<cv::Mat> frames, bool live) : script(std::move(frames)), live(live) {
-        // Opening peeks at the first frame; the first frameData() serves it.
-        grabFrame();
+    explicit SetFrameSource(const cv::Mat& first) {
+        frame = first;
         readDimensions();
-        grabs = 0;
-        next = 0;
     }
-    bool isLive() const override { return live; }
-    const cv::Mat& grabFrame() override {
-        frame = script[next % script.size()];
-        ++next;
-        ++grabs;
-        return frame;
-    }
+    bool isLive() const override { return false; }
+    const cv::Mat& grabFrame() override { return frame; }
     using ImageSource::readDimensions;
     void setFrame(const cv::Mat& m) { frame = m; }
-
-    int grabs = 0;
-
-  private:
-    std::vector<cv::Mat> script;
-    size_t next = 0;
-    bool live;
 };
-
-// A frame of `type` whose every byte differs from its neighbours, cut out of
-// a wider picture so that its rows are padded.
-cv::Mat paddedFrame(int width, int height, int type, int seed) {
-    cv::Mat wide(height, width + 3, type);
-    unsigned char* bytes = wide.data;
-    for (size_t i = 0; i < wide.total() * wide.elemSize(); ++i) {
-        bytes[i] = static_cast<unsigned char>(i * 7 + seed);
-    }
-    return wide(cv::Rect(1, 0, width, height));
-}
-
-void expectPacked(const unsigned char* data, const cv::Mat& frame) {
-    const size_t rowBytes = frame.cols * frame.elemSize();
-    for (int r = 0; r < frame.rows; ++r) {
-        ASSERT_EQ(0, std::memcmp(data + r * rowBytes, frame.ptr(r), rowBytes)) << "row " << r;
-    }
-}
-
-TEST(ImageSource, PacksPaddedRowsOfEveryDepth) {
-    const int types[] = {CV_8UC3, CV_8SC1, CV_16UC1, CV_16SC3, CV_32SC2, CV_32FC3, CV_64FC1};
-    for (int type : types) {
-        SCOPED_TRACE(cv::typeToString(type));
-        const cv::Mat f = paddedFrame(5, 4, type, 3);
-        ASSERT_FALSE(f.isContinuous());
-        ScriptedSource source({f}, true);
-        EXPECT_EQ(5, source.frameWidth());
-        EXPECT_EQ(4, source.frameHeight());
-        EXPECT_EQ(f.channels(), source.frameChannels());
-        EXPECT_EQ(static_cast<int>(f.elemSize1()), source.frameBytesPerChannel());
-        expectPacked(source.frameData(), f);
-    }
-}
-
-TEST(ImageSource, LiveSourceGrabsEveryCallIntoOneBuffer) {
-    const cv::Mat first = paddedFrame(6, 3, CV_8UC3, 1);
-    const cv::Mat second = paddedFrame(6, 3, CV_8UC3, 100);
-    ScriptedSource source({first, second}, true);
-    const unsigned char* a = source.frameData();
-    expectPacked(a, first);
-    const unsigned char* b = source.frameData();
-    EXPECT_EQ(a, b) << "the packed buffer must be allocated once";
-    expectPacked(b, second);
-    EXPECT_EQ(2, source.grabs);
-    EXPECT_EQ(second.data, source.currentFrame().data);
-}
-
-TEST(ImageSource, StillSourceIsCopiedOnce) {
-    const cv::Mat first = paddedFrame(6, 3, CV_8UC3, 1);
-    const cv::Mat second = paddedFrame(6, 3, CV_8UC3, 100);
-    ScriptedSource source({first, second}, false);
-    const unsigned char* a = source.frameData();
-    const unsigned char* b = source.frameData();
-    EXPECT_EQ(a, b);
-    EXPECT_EQ(1, source.grabs);
-    expectPacked(b, first);
-}
-
-TEST(ImageSource, RefusesAFrameOfAnotherSizeOrType) {
-    const cv::Mat first(4, 6, CV_8UC3, cv::Scalar(1, 2, 3));
-    const cv::Mat cases[] = {
-        cv::Mat(8, 6, CV_8UC3, cv::Scalar::all(9)),   // taller: would read past the copy
-        cv::Mat(4, 9, CV_8UC3, cv::Scalar::all(9)),   // wider
-        cv::Mat(4, 6, CV_8UC1, cv::Scalar::all(9)),   // fewer channels: would read past the frame
-        cv::Mat(4, 6, CV_16UC3, cv::Scalar::all(9)),  // deeper
-    };
-    for (const cv::Mat& other : cases) {
-        SCOPED_TRACE(std::to_string(other.cols) + "x" + std::to_string(other.rows) + " " +
-                     cv::typeToString(other.type()));
-        ScriptedSource source({first, other}, true);
-        source.frameData();
-        EXPECT_THROW(source.frameData(), std::runtime_error);
-    }
-}
 
 TEST(ImageSource, DepthTable) {
     struct Case {
@@ -125,7 +34,7 @@ TEST(ImageSource, DepthTable) {
                           {CV_32S, 4}, {CV_32F, 4}, {CV_64F, 8}, {CV_16F, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(cv::depthToString(c.depth));
-        ScriptedSource source({cv::Mat(2, 3, CV_8UC1)}, true);
+        SetFrameSource source(cv::Mat(2, 3, CV_8UC1));
         source.setFrame(cv::Mat(7, 5, CV_MAKETYPE(c.depth, 2)));
         if (c.bytes > 0) {
             source.readDimensions();
@@ -170,12 +79,14 @@ TEST(StillSource, TurnsFilePicturesUpsideDownOnce) {
         SCOPED_TRACE(c.name);
         StillSource source(picture, c.order);
         EXPECT_FALSE(source.isLive());
-        const unsigned char* data = source.frameData();
-        for (int r = 0; r < 3; ++r) {
-            const unsigned char* px = data + r * 4 * 3;
-            const bool red = px[0] == 0 && px[1] == 0 && px[2] == 255;
-            EXPECT_EQ(r == c.redRow, red) << "row " << r;
-            EXPECT_EQ(r == c.redRow, source.currentFrame().at<cv::Vec3b>(r, 3)[2] == 255);
+        // Every grab serves the same picture, turned once only.
+        for (int grab = 0; grab < 2; ++grab) {
+            const cv::Mat& frame = source.grabFrame();
+            for (int r = 0; r < 3; ++r) {
+                EXPECT_EQ(r == c.redRow, frame.at<cv::Vec3b>(r, 3) == cv::Vec3b(0, 0, 255))
+                    << "grab " << grab << ", row " << r;
+            }
+            EXPECT_EQ(frame.data, source.currentFrame().data);
         }
     }
 }

@@ -12,8 +12,8 @@
 #include "game_markers.h"
 #include "temp_folder.h"
 #include "tool_run.h"
-#include "tracking/desk_hand.h"
-#include "tracking/virtual_desk.h"
+#include "sources/desk_hand.h"
+#include "sources/virtual_desk.h"
 
 namespace quorvex {
 namespace {

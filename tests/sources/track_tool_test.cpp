@@ -17,7 +17,7 @@
 #include "game_markers.h"
 #include "temp_folder.h"
 #include "tool_run.h"
-#include "tracking/marker_renderer.h"
+#include "sources/marker_renderer.h"
 
 namespace quorvex {
 namespace {

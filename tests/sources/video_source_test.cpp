@@ -18,8 +18,8 @@
 
 #include "jumping_clock.h"
 #include "temp_folder.h"
-#include "tracking/frame_pacer.h"
-#include "tracking/video_source.h"
+#include "sources/frame_pacer.h"
+#include "sources/video_source.h"
 
 namespace quorvex {
 namespace {
@@ -57,11 +57,10 @@ TEST(VideoSource, FolderInNameOrderLoopedAtTheFirstSize) {
     const cv::Vec3b expected[] = {{0, 200, 0}, {200, 0, 0}, {0, 0, 200}, {0, 200, 0}};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE("frame " + std::to_string(i + 1));
-        const unsigned char* data = source.frameData();
-        ASSERT_EQ(cv::Size(16, 12), source.currentFrame().size());
+        const cv::Mat& frame = source.grabFrame();
+        ASSERT_EQ(cv::Size(16, 12), frame.size());
         EXPECT_EQ(expected[i], pixel(source, 11, 15));
-        const size_t last = (12 * 16 - 1) * 3;
-        EXPECT_EQ(expected[i], cv::Vec3b(data[last], data[last + 1], data[last + 2]));
+        EXPECT_EQ(expected[i], frame.at<cv::Vec3b>(0, 0));
     }
 }
 
@@ -76,7 +75,7 @@ TEST(VideoSource, SingleImageStoredBottomRowFirst) {
     EXPECT_EQ(VideoSource::Kind::ImageFile, source.kind());
     for (int call = 0; call < 2; ++call) {
         SCOPED_TRACE("call " + std::to_string(call));
-        source.frameData();
+        source.grabFrame();
         EXPECT_EQ(cv::Vec3b(0, 0, 255), pixel(source, 5, 3));
         EXPECT_EQ(cv::Vec3b(255, 0, 0), pixel(source, 0, 3));
     }
@@ -106,7 +105,7 @@ TEST(VideoSource, VideoFileLoopsAtItsOwnRate) {
     EXPECT_EQ(cv::Size(64, 48), cv::Size(source.frameWidth(), source.frameHeight()));
     for (int i = 0; i < 6; ++i) {  // opened on frame 1; then 2, 3, 4, 1, 2, 3
         if (i > 0) {
-            source.frameData();
+            source.grabFrame();
         }
         SCOPED_TRACE("frame " + std::to_string(i));
         const int level = levels[i % 4];
@@ -147,10 +146,10 @@ TEST(VideoSource, PacedAtAGivenRate) {
         EXPECT_DOUBLE_EQ(c.rate, source.framesPerSecond());
         JumpingClock clock;
         source.setPacingClock(clock.pacingClock());
-        source.frameData();
+        source.grabFrame();
         const double start = clock.now();
         for (int i = 0; i < 4; ++i) {
-            source.frameData();
+            source.grabFrame();
         }
         EXPECT_NEAR(clock.now() - start, 4.0 / c.rate, 1e-9);
     }
@@ -322,7 +321,7 @@ TEST(VideoSource, MjpegStreamPlaysAsAVideo) {
     EXPECT_EQ(VideoSource::Kind::VideoFile, source.kind());
     for (int i = 0; i < 4; ++i) {  // opened on frame 1; then 2, 3, 1
         if (i > 0) {
-            source.frameData();
+            source.grabFrame();
         }
         SCOPED_TRACE("frame " + std::to_string(i));
         EXPECT_NEAR(levels[i % 3], pixel(source, 12, 16)[1], 8);
@@ -334,7 +333,7 @@ TEST(VideoSource, MjpegStreamPlaysAsAVideo) {
     VideoSource still(first, false);
     EXPECT_EQ(VideoSource::Kind::ImageFile, still.kind());
     for (int i = 0; i < 3; ++i) {
-        still.frameData();
+        still.grabFrame();
         EXPECT_NEAR(40, pixel(still, 12, 16)[1], 8) << "call " << i;
     }
 }
@@ -347,7 +346,7 @@ TEST(VideoSource, PictureGoneWhilePlaying) {
     VideoSource source(folder.path(), false);
     ASSERT_EQ(0, std::remove(second.c_str()));
     try {
-        source.frameData();
+        source.grabFrame();
         ADD_FAILURE() << "no exception";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string::npos, std::string(e.what()).find("2.png")) << e.what();

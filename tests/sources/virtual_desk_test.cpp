@@ -14,9 +14,9 @@
 #include "game_markers.h"
 #include "jumping_clock.h"
 #include "temp_folder.h"
-#include "tracking/desk_hand.h"
+#include "sources/desk_hand.h"
 #include "tracking/marker_tracker.h"
-#include "tracking/virtual_desk.h"
+#include "sources/virtual_desk.h"
 
 namespace quorvex {
 namespace {
@@ -250,11 +250,11 @@ TEST_F(DeskTracking, SlowSlideAndGentleDrift) {
     }
     cv::Point2f previous[4], now[4];
     desk.setTime(0.0);
-    desk.frameData();
+    desk.grabFrame();
     ASSERT_TRUE(desk.cardCorners(kTable, previous));
     const cv::Point2f start = previous[0];
     for (int frame = 1; frame <= 300; ++frame) {
-        desk.frameData();
+        desk.grabFrame();
         ASSERT_TRUE(desk.cardCorners(kTable, now));
         ASSERT_LT(cv::norm(now[0] - previous[0]), 2.0) << "frame " << frame;
         previous[0] = now[0];
@@ -301,10 +301,9 @@ TEST(VirtualDesk, FramesAre640By480InOneBuffer) {
     EXPECT_EQ(1, desk.frameBytesPerChannel());
     EXPECT_TRUE(desk.isLive());
     const unsigned char* frameBytes = desk.currentFrame().data;
-    const unsigned char* packed = desk.frameData();
-    desk.frameData();
+    EXPECT_EQ(frameBytes, desk.grabFrame().data) << "the frame must be rendered in place";
+    desk.grabFrame();
     EXPECT_EQ(frameBytes, desk.currentFrame().data) << "the frame must be rendered in place";
-    EXPECT_EQ(packed, desk.frameData());
 }
 
 // Paced at 30 frames a second, or at the camera rate it is given; the desk
@@ -323,10 +322,10 @@ TEST(VirtualDesk, PacedAtItsFrameRate) {
         EXPECT_DOUBLE_EQ(desk->framesPerSecond(), c.rate);
         testing::JumpingClock clock;
         desk->setPacingClock(clock.pacingClock());
-        desk->frameData();
+        desk->grabFrame();
         const double start = clock.now();
         for (int i = 0; i < 6; ++i) {
-            desk->frameData();
+            desk->grabFrame();
         }
         EXPECT_NEAR(clock.now() - start, 6.0 / c.rate, 1e-9);
         EXPECT_NEAR(desk->nextFrameTime(), 8.0 / c.rate, 1e-9)

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "tracking/frame_pacer.h"
+#include "sources/frame_pacer.h"
 
 namespace quorvex::testing {
 

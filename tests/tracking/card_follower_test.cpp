@@ -9,7 +9,7 @@
 
 #include "tracking/card_face.h"
 #include "tracking/card_follower.h"
-#include "tracking/virtual_desk.h"
+#include "sources/virtual_desk.h"
 #include "tracking_fixtures.h"
 
 namespace quorvex {

@@ -7,7 +7,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "tracking/desk_light.h"
+#include "sources/desk_light.h"
 #include "tracking_fixtures.h"
 
 namespace quorvex {

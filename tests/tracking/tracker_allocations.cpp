@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "allocation_counter.h"
-#include "tracking/desk_light.h"
+#include "sources/desk_light.h"
 #include "tracking_fixtures.h"
 
 namespace quorvex {

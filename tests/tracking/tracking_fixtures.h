@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "temp_folder.h"
-#include "tracking/marker_renderer.h"
+#include "sources/marker_renderer.h"
 #include "tracking/marker_tracker.h"
 
 namespace quorvex {

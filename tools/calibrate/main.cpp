@@ -18,7 +18,7 @@
 #include "build_info.h"
 #include "calibration.h"
 #include "frame_inputs.h"
-#include "tracking/image_source.h"
+#include "sources/image_source.h"
 #include "tracking/marker_tracker.h"
 
 namespace quorvex::calibrate {

@@ -18,7 +18,7 @@
 #include "frame_inputs.h"
 #include "pose/camera_model.h"
 #include "track_output.h"
-#include "tracking/image_source.h"
+#include "sources/image_source.h"
 #include "tracking/marker_tracker.h"
 
 namespace quorvex {

@@ -1,4 +1,4 @@
-#include "tracking/camera_source.h"
+#include "sources/camera_source.h"
 
 #include <opencv2/core.hpp>
 

@@ -1,4 +1,4 @@
-#include "tracking/frame_pacer.h"
+#include "sources/frame_pacer.h"
 
 #include <chrono>
 #include <cmath>

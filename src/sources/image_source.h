@@ -4,7 +4,6 @@
 #pragma once
 
 #include <opencv2/core/mat.hpp>
-#include <vector>
 
 namespace quorvex {
 
@@ -14,7 +13,8 @@ class ImageSource {
     ImageSource(const ImageSource&) = delete;
     ImageSource& operator=(const ImageSource&) = delete;
 
-    // True when every frameData() call must fetch a new frame.
+    // True when each grab may give a new frame; false for a source that
+    // serves one picture again and again.
     virtual bool isLive() const = 0;
     // Fetches the next frame (stored bottom row first) into `frame` and
     // returns it. Throws std::runtime_error("Could not query frame from camera.")
@@ -23,10 +23,6 @@ class ImageSource {
 
     // The frame grabbed last, without grabbing.
     const cv::Mat& currentFrame() const { return frame; }
-    // Grabs a new frame (once only for a still source) and returns its pixels
-    // as frameHeight packed rows of frameWidth * channels * bytesPerChannel
-    // bytes, in storage order. The buffer is allocated once and reused.
-    const unsigned char* frameData();
 
     int frameWidth() const { return width; }
     int frameHeight() const { return height; }
@@ -46,17 +42,14 @@ class ImageSource {
     cv::Mat frame;  // the frame grabbed last, bottom row first
 
   private:
-    std::vector<unsigned char> pixels;  // packed copy of the last frame
     int width = 0;
     int height = 0;
     int channels = 0;
     int bytesPerChannel = 0;
-    bool pixelsAllocated = false;
 };
 
-// Serves one picture held in memory, again and again: the frame never
-// changes, so frameData() copies it once. For tools and tests that feed the
-// tracker pictures from files or from a renderer.
+// Serves one picture held in memory, again and again. For tools and tests
+// that feed the tracker pictures from files or from a renderer.
 class StillSource : public ImageSource {
   public:
     // How the rows of a given picture are ordered: TopRowFirst as image files

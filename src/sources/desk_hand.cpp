@@ -1,4 +1,4 @@
-#include "tracking/desk_hand.h"
+#include "sources/desk_hand.h"
 
 #include <opencv2/imgproc.hpp>
 

@@ -1,4 +1,4 @@
-#include "tracking/desk_light.h"
+#include "sources/desk_light.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,7 @@
-#include "tracking/image_source.h"
+#include "sources/image_source.h"
 
 #include <opencv2/core.hpp>
 
-#include <cstring>
 #include <stdexcept>
 
 namespace quorvex {
@@ -40,33 +39,6 @@ void ImageSource::readDimensions() {
     bytesPerChannel = bytes;
     channels = frame.channels();
 }
-
-const unsigned char* ImageSource::frameData() {
-    if (!isLive() && pixelsAllocated) {
-        return pixels.data();
-    }
-    const size_t rowBytes = static_cast<size_t>(width) * channels * bytesPerChannel;
-    if (!pixelsAllocated) {
-        pixels.assign(rowBytes * static_cast<size_t>(height), 0);
-        pixelsAllocated = true;
-    }
-    grabFrame();
-    // The buffer was sized from the first frame. A frame of another size or
-    // type would be read past its end (or leave the buffer half stale), so it
-    // is refused instead.
-    if (frame.cols != width || frame.rows != height || frame.channels() != channels ||
-        bytesPerChannelOf(frame.depth()) != bytesPerChannel) {
-        throw std::runtime_error("Frame size or depth changed after the source was opened.");
-    }
-    for (int r = 0; r < height; ++r) {
-        std::memcpy(pixels.data() + static_cast<size_t>(r) * rowBytes, frame.ptr(r), rowBytes);
-    }
-    return pixels.data();
-}
-
-}  // namespace quorvex
-
-namespace quorvex {
 
 StillSource::StillSource(const cv::Mat& picture, RowOrder order) {
     if (order == RowOrder::TopRowFirst) {

@@ -3,7 +3,7 @@
 
 #include <opencv2/videoio.hpp>
 
-#include "tracking/image_source.h"
+#include "sources/image_source.h"
 
 namespace quorvex {
 

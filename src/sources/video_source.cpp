@@ -1,4 +1,4 @@
-#include "tracking/video_source.h"
+#include "sources/video_source.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>

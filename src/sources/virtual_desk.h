@@ -20,10 +20,10 @@
 
 #include "pose/camera_model.h"
 #include "pose/pose_types.h"
-#include "tracking/desk_hand.h"
-#include "tracking/desk_light.h"
-#include "tracking/frame_pacer.h"
-#include "tracking/image_source.h"
+#include "sources/desk_hand.h"
+#include "sources/desk_light.h"
+#include "sources/frame_pacer.h"
+#include "sources/image_source.h"
 #include "tracking/marker_tracker.h"
 
 namespace quorvex {

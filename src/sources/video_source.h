@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "tracking/frame_pacer.h"
-#include "tracking/image_source.h"
+#include "sources/frame_pacer.h"
+#include "sources/image_source.h"
 
 namespace quorvex {
 
@@ -30,8 +30,8 @@ class VideoSource : public ImageSource {
     explicit VideoSource(const std::string& path, bool paced = true, double framesPerSecond = 0.0);
     ~VideoSource() override;
 
-    // Every frameData() call moves on to the next frame (a single image is
-    // served again, unchanged, at the same pace).
+    // Every grab moves on to the next frame (a single image is served again,
+    // unchanged, at the same pace).
     bool isLive() const override { return true; }
     // Waits for the next frame time, then stores the next frame upside down
     // in `frame`. After the last frame the first one follows. Throws

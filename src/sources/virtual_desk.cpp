@@ -1,11 +1,11 @@
-#include "tracking/virtual_desk.h"
+#include "sources/virtual_desk.h"
 
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cmath>
 
-#include "tracking/marker_renderer.h"
+#include "sources/marker_renderer.h"
 
 namespace quorvex {
 

@@ -1,4 +1,4 @@
-#include "tracking/marker_renderer.h"
+#include "sources/marker_renderer.h"
 
 #include <algorithm>
 #include <cmath>
