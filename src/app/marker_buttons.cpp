@@ -12,7 +12,7 @@ namespace quorvex {
 
 namespace {
 
-std::string cardName(int code) {
+std::string cardWithCode(int code) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "%x", code);
     return markerName(code) + " (code " + hex + ")";
@@ -29,7 +29,7 @@ bool isConfiguredCard(const MarkerTracker& tracker, int code) {
 void checkGameCards(const MarkerTracker& tracker, std::ostream& warnings) {
     if (!isConfiguredCard(tracker, kTableMarkerCode)) {
         throw std::runtime_error("The marker configuration does not list the " +
-                                 cardName(kTableMarkerCode) +
+                                 cardWithCode(kTableMarkerCode) +
                                  ": the table cannot be shown. Add a line \"66#0.08\" to "
                                  "marker.cfg.");
     }
@@ -37,7 +37,7 @@ void checkGameCards(const MarkerTracker& tracker, std::ostream& warnings) {
                          kLeftButtonCode, kRightButtonCode};
     for (int code : cards) {
         if (!isConfiguredCard(tracker, code)) {
-            warnings << "Warning: marker.cfg does not list the " << cardName(code)
+            warnings << "Warning: marker.cfg does not list the " << cardWithCode(code)
                      << (code == kLeftButtonCode || code == kRightButtonCode
                              ? "; its flipper moves only by key"
                              : "; its bumper stays in its start place")
