@@ -20,7 +20,7 @@
 #include <string>
 
 #include "game_fixture.h"
-#include "tracking/virtual_desk.h"
+#include "sources/virtual_desk.h"
 
 namespace quorvex {
 namespace {

@@ -5,10 +5,15 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "tracking_fixtures.h"
+#include "sources/marker_renderer.h"
 
 namespace quorvex {
 namespace {
+
+// A white 640 x 480 BGR frame.
+cv::Mat whiteFrame() {
+    return cv::Mat(480, 640, CV_8UC3, cv::Scalar::all(255));
+}
 
 // Total darkness of a frame in square pixels: each pixel adds the fraction of
 // the way from white to black that it is.
@@ -21,7 +26,7 @@ double inkArea(const cv::Mat& frame) {
 TEST(MarkerRenderer, CornersFollowTheCameraModel) {
     // Facing the camera 0.5 m away, 0.1 m edge: 80 pixels, centred on pixel
     // (320, 240); the printed top lies at higher stored rows (bottom row first).
-    cv::Mat frame = testing::whiteFrame();
+    cv::Mat frame = whiteFrame();
     cv::Point2f corners[4];
     ASSERT_TRUE(renderMarker(frame, 102, 0.1f, viewPose(0, 0, 0.5f, 0, 0, 0), corners));
     const cv::Point2f expected[4] = {{280, 280}, {280, 200}, {360, 200}, {360, 280}};
@@ -50,7 +55,7 @@ TEST(MarkerRenderer, OtherFocalLengthsScaleAboutTheCentre) {
     for (const auto& c : cases) {
         CameraModel camera;
         camera.focalPx = c.focalPx;
-        cv::Mat frame = testing::whiteFrame();
+        cv::Mat frame = whiteFrame();
         cv::Point2f corners[4];
         const MarkerPose pose = viewPose(0, 0, 0.5f, 0, 0, 0);
         ASSERT_TRUE(renderMarker(frame, 0xFFFF, 0.1f, pose, corners, MarkerAppearance(), camera))
@@ -79,7 +84,7 @@ TEST(MarkerRenderer, PrintedCellsLandWhereTheCodeSays) {
     // (-h + (c + 0.5) s, h - (r + 0.5) s) for grid row r, column c.
     const float edge = 0.12f, h = edge / 2, s = edge / 6;
     for (int bit = 0; bit < 16; ++bit) {
-        cv::Mat frame = testing::whiteFrame();
+        cv::Mat frame = whiteFrame();
         cv::Point2f corners[4];
         const MarkerPose pose = viewPose(0.01f, -0.02f, 0.5f, 0.4f, 0.3f, 1.0f);
         ASSERT_TRUE(renderMarker(frame, 1 << bit, edge, pose, corners));
@@ -111,7 +116,7 @@ TEST(MarkerRenderer, PixelsAreExactAreaAverages) {
                           {0x0000, 16, 0.0031f, 0.0017f, 0.37f},
                           {40400, 8, -0.0052f, 0.0011f, 1.1f}};
     for (const Case& c : cases) {
-        cv::Mat frame = testing::whiteFrame();
+        cv::Mat frame = whiteFrame();
         cv::Point2f corners[4];
         ASSERT_TRUE(
             renderMarker(frame, c.code, 0.12f, viewPose(c.x, c.y, 0.5f, c.roll, 0, 0), corners));
@@ -136,7 +141,7 @@ TEST(MarkerRenderer, QuadCoverageAndClipping) {
 }
 
 TEST(MarkerRenderer, SheetBehindTheCameraIsNotDrawn) {
-    cv::Mat frame = testing::whiteFrame();
+    cv::Mat frame = whiteFrame();
     cv::Point2f corners[4];
     EXPECT_FALSE(renderMarker(frame, 102, 0.1f, viewPose(0, 0, -0.5f, 0, 0, 0), corners));
     // Standing on edge through the camera's plane: part of it is behind.
