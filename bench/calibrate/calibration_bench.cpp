@@ -23,7 +23,6 @@
 #include <functional>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -102,18 +101,7 @@ PictureCards arucoCards(ArucoReader& aruco, const DeskFrame& frame) {
 }
 
 void configure(MarkerTracker& tracker) {
-    char file[] = "/tmp/quorvex-calibration-bench-XXXXXX";
-    const int fd = mkstemp(file);
-    FILE* out = fd >= 0 ? fdopen(fd, "w") : nullptr;
-    if (out == nullptr) {
-        throw std::runtime_error("cannot write a marker file in /tmp");
-    }
-    for (int code : kGameCodes) {
-        std::fprintf(out, "%x # %.3f\n", code, gameEdge(code));
-    }
-    std::fclose(out);
-    tracker.readMarkerConfig(file);
-    std::remove(file);
+    tracker.setMarkerConfig(gameCardEntries());
 }
 
 // Mean distance of the found corners from the true ones, over the cards

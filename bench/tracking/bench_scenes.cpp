@@ -1,6 +1,7 @@
 #include "bench_scenes.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <opencv2/imgproc.hpp>
 #include <random>
 #include <string>
@@ -10,10 +11,9 @@
 namespace quorvex {
 namespace bench {
 
-const int kGameCodes[6] = {102, 40400, 24678, 15288, 46030, 36351};
-
 float gameEdge(int code) {
-    return code == 102 ? 0.08f : 0.05f;
+    const GameCard* card = findGameCard(code);
+    return card != nullptr ? card->sizeM : 0.0f;
 }
 
 namespace {
@@ -63,15 +63,12 @@ void drawClutter(cv::Mat& frame, cv::RNG& rng) {
     for (int i = 0; i < items; ++i) {
         const cv::Point2f centre(rng.uniform(0.0f, 640.0f), rng.uniform(0.0f, 480.0f));
         const float w = rng.uniform(8.0f, 120.0f), h = rng.uniform(8.0f, 120.0f);
-        const float a = rng.uniform(0.0f, 3.14f);
-        const cv::Point2f ax(std::cos(a) * w / 2, std::sin(a) * w / 2);
-        const cv::Point2f ay(-std::sin(a) * h / 2, std::cos(a) * h / 2);
-        const cv::Point2f quad[4] = {centre - ax - ay, centre + ax - ay, centre + ax + ay,
-                                     centre - ax + ay};
+        const std::array<cv::Point2f, 4> quad =
+            turnedRectangle(centre, w, h, rng.uniform(0.0f, 3.14f));
         const int dark = rng.uniform(0, 90);
         switch (rng.uniform(0, 4)) {
             case 0:  // dark rectangle: a candidate without a code
-                fillConvexQuad(frame, quad, cv::Vec3b::all(dark));
+                fillConvexQuad(frame, quad.data(), cv::Vec3b::all(dark));
                 break;
             case 1: {  // outline
                 std::vector<cv::Point> pts;
@@ -83,7 +80,10 @@ void drawClutter(cv::Mat& frame, cv::RNG& rng) {
                 break;
             }
             case 2: {  // printed text
-                const std::string words[] = {"Quorvex", "TODO 42", "desk", "#9dd0", "Monday"};
+                // A card's code as marker.cfg writes it, among other words.
+                char code[8];
+                std::snprintf(code, sizeof code, "#%x", gameCard(CardRole::Bumper1).code);
+                const std::string words[] = {"Quorvex", "TODO 42", "desk", code, "Monday"};
                 cv::putText(frame, words[rng.uniform(0, 5)], cv::Point(centre),
                             cv::FONT_HERSHEY_SIMPLEX, rng.uniform(0.5, 2.0), cv::Scalar::all(dark),
                             rng.uniform(1, 4), cv::LINE_AA);
@@ -102,28 +102,14 @@ void drawClutter(cv::Mat& frame, cv::RNG& rng) {
     }
 }
 
-// Light, then the camera's blur and sensor noise.
 }  // namespace
 
+// Light, then the camera's blur and sensor noise.
 void finishFrame(cv::Mat& frame, DeskLight light, double seconds, cv::RNG& rng) {
     applyDeskLight(frame, light, seconds);
     blurFrame(frame, rng.uniform(0.5, 0.8));
     addNoise(frame, rng.uniform(2.0, 4.0), rng);
 }
-
-namespace {
-
-// Where a player lays the cards, in the table card's frame (m, degrees).
-struct Place {
-    int code;
-    float x, y, turnDeg;
-};
-const Place kLayout[] = {
-    {102, 0.0f, 0.0f, 0.0f},       {40400, -0.09f, 0.035f, 6.0f},  {24678, 0.0f, 0.085f, -5.0f},
-    {15288, 0.09f, 0.035f, -8.0f}, {46030, -0.12f, -0.15f, 10.0f}, {36351, 0.12f, -0.15f, -7.0f},
-};
-
-}  // namespace
 
 MarkerPose deskTablePose(const DeskView& view) {
     const Quaternion q =
@@ -141,15 +127,17 @@ void drawClutteredDesk(cv::Mat& frame, cv::RNG& rng) {
 MarkerPose drawLayout(BenchFrame& f, const DeskView& view, bool withTable) {
     const MarkerPose table = deskTablePose(view);
     const Quaternion q = table.q;
-    for (const Place& place : kLayout) {
-        if (place.code == 102 && !withTable) {
+    // Each card where a player lays it (the cards' table gives its place on
+    // the desk, in the table card's frame).
+    for (const GameCard& place : kGameCards) {
+        if (place.role == CardRole::Table && !withTable) {
             continue;
         }
-        const Vector3 at = markerPointToCamera(table, place.x, place.y);
-        const Quaternion turned =
-            multiplyQuaternions(q, axisAngleQuaternion({0.0f, 0.0f, 1.0f}, place.turnDeg * kDeg));
+        const Vector3 at = markerPointToCamera(table, place.deskX, place.deskY);
+        const Quaternion turned = multiplyQuaternions(
+            q, axisAngleQuaternion({0.0f, 0.0f, 1.0f}, place.deskTurnDeg * kDeg));
         const MarkerPose pose = MarkerPose{at, turned};
-        const float edge = gameEdge(place.code);
+        const float edge = place.sizeM;
         cv::Point2f sheet[4];
         if (!markerCorners(pose, edge * 8.0f / 6.0f, f.stored.size(), sheet)) {
             continue;

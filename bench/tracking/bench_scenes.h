@@ -5,9 +5,11 @@
 // made here.
 #pragma once
 
+#include <array>
 #include <opencv2/core.hpp>
 #include <vector>
 
+#include "cards/game_cards.h"
 #include "pose/pose_types.h"
 #include "sources/desk_light.h"
 
@@ -24,8 +26,16 @@ struct BenchFrame {
     std::vector<MarkerTruth> markers;
 };
 
-// The six game codes and their edge lengths (metres).
-extern const int kGameCodes[6];
+// The six game codes in the order of the cards' table, and a game card's
+// edge length (metres).
+constexpr std::array<int, kGameCardCount> gameCodes() {
+    std::array<int, kGameCardCount> codes{};
+    for (int i = 0; i < kGameCardCount; ++i) {
+        codes[i] = kGameCards[i].code;
+    }
+    return codes;
+}
+inline constexpr std::array<int, kGameCardCount> kGameCodes = gameCodes();
 float gameEdge(int code);
 
 // `count` frames; frame i holds 1 + i mod 6 markers (fewer only when they

@@ -15,10 +15,12 @@ namespace {
 
 constexpr float kDeg = static_cast<float>(CV_PI / 180.0);
 constexpr double kFps = 30.0;
-constexpr float kTableEdge = 0.08f;   // black square (m)
+constexpr float kTableEdge = gameCard(CardRole::Table).sizeM;  // black square (m)
 constexpr float kPalmWidth = 0.088f;  // an adult's palm across the knuckles (m)
 // The buttons' places on the desk (table frame, m), as in the layout.
-const cv::Point2f kButtonAt[2] = {{-0.12f, -0.15f}, {0.12f, -0.15f}};
+const cv::Point2f kButtonAt[2] = {
+    {gameCard(CardRole::LeftButton).deskX, gameCard(CardRole::LeftButton).deskY},
+    {gameCard(CardRole::RightButton).deskX, gameCard(CardRole::RightButton).deskY}};
 constexpr int kShakeFrames = 6;        // a short shake of the camera
 constexpr float kShakeShift = 0.012f;  // m at the aim point
 constexpr float kShakeYaw = 2.0f * kDeg;
@@ -235,7 +237,7 @@ Sequence makeSequence(SequenceKind kind, int length, cv::RNG& rng, int index) {
             const HandPlacement h = handOnDesk(table, tip, hand.arm, hand.side == 0, seed);
             drawHand(f.frame.stored, h);
             const cv::Mat mask = handMask(f.frame.stored.size(), h);
-            if (const MarkerTruth* t = truthOf(f.frame, kTableCode)) {
+            if (const MarkerTruth* t = truthOf(f.frame, kTableMarkerCode)) {
                 f.tableCovered = shareUnder(mask, t->corners);
             }
             const int buttons[2] = {kLeftButtonCode, kRightButtonCode};

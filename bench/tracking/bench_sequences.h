@@ -23,8 +23,6 @@ enum class SequenceKind { HandQuarter, HandHalf, MotionBlur, TableAway };
 // "hand <25%", "hand 25-50%", "blur", "away".
 const char* sequenceKindName(SequenceKind kind);
 
-constexpr int kLeftButtonCode = 46030, kRightButtonCode = 36351, kTableCode = 102;
-
 struct SequenceFrame {
     // The picture; `markers` holds the cards on the desk whose whole sheet is
     // in the picture, covered or not.

@@ -3,15 +3,12 @@
 // truth (printed as a table first), then the time per frame of each detector
 // (Google Benchmark; the median_ms counter is the median frame time).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -45,22 +42,6 @@ const std::vector<BenchFrame>& benchFrames() {
 }
 
 }  // namespace
-
-// The game's marker file, written once to the temporary folder (removed at
-// exit). The name carries the process id: two bench runs at once must not
-// remove each other's file.
-std::string configPath() {
-    static const std::string path = [] {
-        std::string p =
-            (std::filesystem::temp_directory_path() /
-             ("quorvex-bench-marker-" + std::to_string(static_cast<long>(getpid())) + ".cfg"))
-                .string();
-        std::ofstream out(p);
-        out << "66#0.08\n9dd0#0.05\n6066#0.05\n3bb8#0.05\nb3ce#0.05\n8dff#0.05\n";
-        return p;
-    }();
-    return path;
-}
 
 namespace {
 
@@ -161,14 +142,14 @@ struct Detectors {
     MarkerTracker tracker;
     ArucoReader plain{false}, subPixel{true};
     cv::Mat upright;
-    Detectors() { tracker.readMarkerConfig(configPath()); }
+    Detectors() { tracker.setMarkerConfig(gameCardEntries()); }
 };
 
 // One row per detector for the frames of one scene kind.
 void scoreKind(const char* kind, const std::vector<BenchFrame>& frames) {
     Detectors d;
     auto tracker = std::make_unique<MarkerTracker>();
-    tracker->readMarkerConfig(configPath());
+    tracker->setMarkerConfig(gameCardEntries());
     Score ours, arucoPlain, arucoSub;
     for (const BenchFrame& f : frames) {
         // Each picture on its own, as if nothing had been seen before.
@@ -224,7 +205,7 @@ void videoTable(const std::vector<BenchFrame>& frames) {
                                             [&](const Found& a) { return a.code == t.code; });
             oursFound[k] += ours;
             arucoFound[k] += theirs;
-            const bool button = t.code == 46030 || t.code == 36351;
+            const bool button = t.code == kLeftButtonCode || t.code == kRightButtonCode;
             oursLost = oursLost || (button && !ours);
             arucoLost = arucoLost || (button && !theirs);
         }
@@ -278,7 +259,7 @@ struct SequenceScore {
         for (const Found& r : results) {
             auto truth = std::find_if(f.markers.begin(), f.markers.end(),
                                       [&](const MarkerTruth& t) { return t.code == r.code; });
-            if (r.code == kTableCode) {
+            if (r.code == kTableMarkerCode) {
                 table = &r;
             }
             // A card cut by the picture's edge has no truth to judge by; a
@@ -287,8 +268,9 @@ struct SequenceScore {
                 ++wrong;
             }
         }
-        auto tableTruth = std::find_if(f.markers.begin(), f.markers.end(),
-                                       [](const MarkerTruth& t) { return t.code == kTableCode; });
+        auto tableTruth =
+            std::find_if(f.markers.begin(), f.markers.end(),
+                         [](const MarkerTruth& t) { return t.code == kTableMarkerCode; });
         if (tableTruth != f.markers.end()) {
             const bool within =
                 table != nullptr && worstCorner(tableTruth->corners, table->corners) <= 3.0;
@@ -384,13 +366,13 @@ void sequenceTable(uint64_t offset) {
         cv::Mat upright;
         for (const Sequence& seq : sequences) {
             MarkerTracker tracker;  // a new video: nothing seen before
-            tracker.readMarkerConfig(configPath());
+            tracker.setMarkerConfig(gameCardEntries());
             for (const SequenceFrame& s : seq) {
                 auto start = std::chrono::steady_clock::now();
                 tracker.processFrame(s.frame.stored);
                 ours.add(s, trackerResults(tracker), msSince(start));
                 for (const TrackedMarker& m : tracker.trackedMarkers()) {
-                    ours.followed += m.code == kTableCode && m.followed;
+                    ours.followed += m.code == kTableMarkerCode && m.followed;
                 }
                 cv::flip(s.frame.stored, upright, 0);
                 start = std::chrono::steady_clock::now();
@@ -442,7 +424,7 @@ std::vector<const BenchFrame*> select(int markers) {
 void BM_MarkerTracker(benchmark::State& state) {
     const std::vector<const BenchFrame*> frames = select(static_cast<int>(state.range(0)));
     MarkerTracker tracker;
-    tracker.readMarkerConfig(configPath());
+    tracker.setMarkerConfig(gameCardEntries());
     std::vector<double> times;
     size_t i = 0;
     for (auto _ : state) {
@@ -501,6 +483,5 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::remove(quorvex::bench::configPath().c_str());
     return 0;
 }

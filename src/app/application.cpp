@@ -12,8 +12,8 @@
 #include "physics/physics_world.h"
 #include "sound/sound_system.h"
 #include "sources/image_source.h"
-#include "tracking/marker_tracker.h"
 #include "sources/virtual_desk.h"
+#include "tracking/marker_tracker.h"
 
 namespace quorvex {
 

@@ -16,8 +16,8 @@
 #include "physics/table_layout.h"
 #include "sound/sound_system.h"
 #include "sources/image_source.h"
-#include "tracking/marker_tracker.h"
 #include "sources/virtual_desk.h"
+#include "tracking/marker_tracker.h"
 
 namespace quorvex {
 

@@ -4,8 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/scene.h"
-#include "tracking/marker_config.h"
+#include "cards/game_cards.h"
 #include "tracking/marker_tracker.h"
 
 namespace quorvex {
@@ -15,7 +14,7 @@ namespace {
 std::string cardWithCode(int code) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "%x", code);
-    return markerName(code) + " (code " + hex + ")";
+    return cardName(code) + " (code " + hex + ")";
 }
 
 }  // namespace
@@ -33,14 +32,13 @@ void checkGameCards(const MarkerTracker& tracker, std::ostream& warnings) {
                                  ": the table cannot be shown. Add a line \"66#0.08\" to "
                                  "marker.cfg.");
     }
-    const int cards[] = {kBumperMarkerCodes[0], kBumperMarkerCodes[1], kBumperMarkerCodes[2],
-                         kLeftButtonCode, kRightButtonCode};
-    for (int code : cards) {
-        if (!isConfiguredCard(tracker, code)) {
-            warnings << "Warning: marker.cfg does not list the " << cardWithCode(code)
-                     << (code == kLeftButtonCode || code == kRightButtonCode
-                             ? "; its flipper moves only by key"
-                             : "; its bumper stays in its start place")
+    for (const GameCard& card : kGameCards) {
+        if (card.role != CardRole::Table && !isConfiguredCard(tracker, card.code)) {
+            const bool button =
+                card.role == CardRole::LeftButton || card.role == CardRole::RightButton;
+            warnings << "Warning: marker.cfg does not list the " << cardWithCode(card.code)
+                     << (button ? "; its flipper moves only by key"
+                                : "; its bumper stays in its start place")
                      << std::endl;
         }
     }

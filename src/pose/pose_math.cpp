@@ -31,6 +31,20 @@ void poseToMatrix(MarkerPose pose, float matrix[16]) {
     matrix[15] = 1.0f;
 }
 
+cv::Matx33d rotationMatrix(const Quaternion& q) {
+    double x = q.x, y = q.y, z = q.z, w = q.w;
+    const double n = std::sqrt(x * x + y * y + z * z + w * w);
+    if (n > 0) {
+        x /= n;
+        y /= n;
+        z /= n;
+        w /= n;
+    }
+    return cv::Matx33d(1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w),
+                       2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w),
+                       2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y));
+}
+
 void rotateVector(const Quaternion& q, const Vector3& v, Vector3& out) {
     const float x = q.x;
     const float y = q.y;

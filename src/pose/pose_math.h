@@ -11,6 +11,11 @@ namespace quorvex {
 // Column-major OpenGL matrix: upper-left 3x3 is R(q), last column the translation.
 void poseToMatrix(MarkerPose pose, float matrix[16]);
 
+// R(q) of the quaternion scaled to unit length first (a zero quaternion gives
+// the identity), element (row, column), in double precision: for synthetic
+// views that need exact projections of poses that may not be normalised.
+cv::Matx33d rotationMatrix(const Quaternion& q);
+
 // The vector rotated by the quaternion (by value, and by reference for the
 // reprojection loop; same arithmetic).
 Vector3 rotateVector(Quaternion q, Vector3 v);

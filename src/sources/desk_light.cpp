@@ -48,19 +48,11 @@ float shadowGain(float x, float y, float w, float h, double t) {
 }  // namespace
 
 const char* deskLightName(DeskLight light) {
-    switch (light) {
-        case DeskLight::Normal:
-            return "normal";
-        case DeskLight::Dim:
-            return "dim";
-        case DeskLight::Lamp:
-            return "lamp";
-        case DeskLight::Bright:
-            return "bright";
-        case DeskLight::Shadow:
-            return "shadow";
-    }
-    return "normal";
+    // In the order of DeskLight.
+    static const char* const kNames[kDeskLightCount] = {"normal", "dim", "lamp", "bright",
+                                                        "shadow"};
+    const int index = static_cast<int>(light);
+    return index >= 0 && index < kDeskLightCount ? kNames[index] : kNames[0];
 }
 
 bool parseDeskLight(const std::string& name, DeskLight& light) {

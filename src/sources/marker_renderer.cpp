@@ -148,22 +148,12 @@ MarkerPose viewPose(float x, float y, float distance, float rollRadians, float t
 }
 
 Vector3 markerPointToCamera(const MarkerPose& pose, float x, float y) {
-    // Rotation matrix of the (normalised) quaternion applied to (x, y, 0).
-    double qx = pose.q.x, qy = pose.q.y, qz = pose.q.z, qw = pose.q.w;
-    double n = std::sqrt(qx * qx + qy * qy + qz * qz + qw * qw);
-    if (n > 0) {
-        qx /= n;
-        qy /= n;
-        qz /= n;
-        qw /= n;
-    }
-    double r00 = 1 - 2 * (qy * qy + qz * qz), r01 = 2 * (qx * qy - qz * qw);
-    double r10 = 2 * (qx * qy + qz * qw), r11 = 1 - 2 * (qx * qx + qz * qz);
-    double r20 = 2 * (qx * qz - qy * qw), r21 = 2 * (qy * qz + qx * qw);
+    // The rotation applied to (x, y, 0), in double, then the translation.
+    const cv::Matx33d r = rotationMatrix(pose.q);
     Vector3 p;
-    p.x = static_cast<float>(r00 * x + r01 * y + pose.t.x);
-    p.y = static_cast<float>(r10 * x + r11 * y + pose.t.y);
-    p.z = static_cast<float>(r20 * x + r21 * y + pose.t.z);
+    p.x = static_cast<float>(r(0, 0) * x + r(0, 1) * y + pose.t.x);
+    p.y = static_cast<float>(r(1, 0) * x + r(1, 1) * y + pose.t.y);
+    p.z = static_cast<float>(r(2, 0) * x + r(2, 1) * y + pose.t.z);
     return p;
 }
 
@@ -183,17 +173,10 @@ namespace {
 // corner truths are not limited by float rounding of the intermediate steps.
 bool projectMarkerPoint(const MarkerPose& pose, double x, double y, cv::Size frameSize,
                         double focal, cv::Point2f& pixel) {
-    double qx = pose.q.x, qy = pose.q.y, qz = pose.q.z, qw = pose.q.w;
-    double n = std::sqrt(qx * qx + qy * qy + qz * qz + qw * qw);
-    if (n > 0) {
-        qx /= n;
-        qy /= n;
-        qz /= n;
-        qw /= n;
-    }
-    double X = (1 - 2 * (qy * qy + qz * qz)) * x + 2 * (qx * qy - qz * qw) * y + pose.t.x;
-    double Y = 2 * (qx * qy + qz * qw) * x + (1 - 2 * (qx * qx + qz * qz)) * y + pose.t.y;
-    double Z = 2 * (qx * qz - qy * qw) * x + 2 * (qy * qz + qx * qw) * y + pose.t.z;
+    const cv::Matx33d r = rotationMatrix(pose.q);
+    const double X = r(0, 0) * x + r(0, 1) * y + pose.t.x;
+    const double Y = r(1, 0) * x + r(1, 1) * y + pose.t.y;
+    const double Z = r(2, 0) * x + r(2, 1) * y + pose.t.z;
     if (!(Z < -1e-6)) {
         return false;
     }
@@ -275,6 +258,14 @@ bool renderMarker(cv::Mat& frame, int code, float edgeLength, const MarkerPose& 
         }
     }
     return true;
+}
+
+std::array<cv::Point2f, 4> turnedRectangle(cv::Point2f centre, float width, float height,
+                                           float angleRadians) {
+    const float a = angleRadians;
+    const cv::Point2f ax(std::cos(a) * width / 2, std::sin(a) * width / 2);
+    const cv::Point2f ay(-std::sin(a) * height / 2, std::cos(a) * height / 2);
+    return {centre - ax - ay, centre + ax - ay, centre + ax + ay, centre - ax + ay};
 }
 
 void fillConvexQuad(cv::Mat& frame, const cv::Point2f quad[4], const cv::Vec3b& colour) {

@@ -13,6 +13,7 @@
 // The virtual desk, the tracking tests and the tracking benchmark draw with it.
 #pragma once
 
+#include <array>
 #include <opencv2/core.hpp>
 
 #include "pose/camera_model.h"
@@ -56,6 +57,11 @@ bool markerCorners(const MarkerPose& pose, float edgeLength, cv::Size frameSize,
 bool renderMarker(cv::Mat& frame, int code, float edgeLength, const MarkerPose& pose,
                   cv::Point2f corners[4], const MarkerAppearance& look = MarkerAppearance(),
                   const CameraModel& camera = CameraModel());
+
+// Corners of a width x height rectangle (pixels) centred at `centre` and
+// turned by angleRadians, going round it. For clutter in test scenes.
+std::array<cv::Point2f, 4> turnedRectangle(cv::Point2f centre, float width, float height,
+                                           float angleRadians);
 
 // Fills the convex quadrilateral `quad` (stored-frame pixel coordinates, either
 // orientation) with `colour`, weighting each pixel by the exact fraction of its

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cards/game_cards.h"
 #include "sources/marker_renderer.h"
 
 namespace quorvex {
 
 namespace {
 
-constexpr int kTableCode = 102;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr float kDegree = 0.017453292f;
 
@@ -29,22 +29,23 @@ constexpr float kShadowRight = 0.008f, kShadowNear = 0.010f;
 constexpr float kShadowStrength = 0.4f;
 constexpr float kTableSizeIfAbsent = 0.08f;  // where the fingers reach if no table card is laid
 
-// Where a player puts the game's cards, in the table marker's frame (metres).
-struct Place {
-    int code;
-    float x, y;                                     // resting place
-    float turnDeg;                                  // in-plane turn of the card on the desk
-    float slideX, slideY, slidePeriod, slidePhase;  // slow sliding (m, s, rad)
-    int hiddenBy;                                   // 1: left hand, 2: right hand
+// The bumper cards slide slowly to and fro about their resting places, as if
+// nudged now and then (amplitude in metres on the desk, period in seconds,
+// phase in radians); the other cards lie still.
+struct Slide {
+    CardRole role;
+    float x, y, period, phase;
 };
-const Place kPlaces[] = {
-    {102, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0},          // table
-    {40400, -0.09f, 0.035f, 6.0f, 0.0f, 0.004f, 9.0f, 0.0f, 0},  // bumper, left
-    {24678, 0.0f, 0.085f, -5.0f, 0.004f, 0.0f, 8.0f, 1.0f, 0},   // bumper, far
-    {15288, 0.09f, 0.035f, -8.0f, 0.0f, 0.004f, 7.0f, 2.0f, 0},  // bumper, right
-    {46030, -0.12f, -0.15f, 10.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1},   // left button
-    {36351, 0.12f, -0.15f, -7.0f, 0.0f, 0.0f, 0.0f, 0.0f, 2},    // right button
+const Slide kSlides[] = {
+    {CardRole::Bumper1, 0.0f, 0.004f, 9.0f, 0.0f},  // left, across the table
+    {CardRole::Bumper2, 0.004f, 0.0f, 8.0f, 1.0f},  // far, along it
+    {CardRole::Bumper3, 0.0f, 0.004f, 7.0f, 2.0f},  // right
 };
+
+// Which hand covers a card: 0 none, 1 the left hand, 2 the right hand.
+int handOf(CardRole role) {
+    return role == CardRole::LeftButton ? 1 : role == CardRole::RightButton ? 2 : 0;
+}
 
 double wave(double t, double period, double phase) {
     return std::sin(kTwoPi * t / period + phase);
@@ -75,32 +76,17 @@ cv::Mat renderBackground(const CameraModel& camera) {
 
 }  // namespace
 
-std::vector<DeskMarker> VirtualDesk::configuredMarkers(
-    const std::map<int, MarkerConfigEntry>& config) {
-    std::map<int, float> sizes;
-    for (const auto& key : config) {
-        sizes[key.second.code] = key.second.size;
-    }
-    std::vector<DeskMarker> markers;
-    for (const auto& s : sizes) {
-        markers.push_back(DeskMarker{s.first, s.second});
-    }
-    return markers;
-}
-
 VirtualDesk::VirtualDesk(const std::string& markerFile, bool paced, float focalPx,
                          double framesPerSecond) {
-    MarkerTracker reader;
-    reader.readMarkerConfig(markerFile);
-    build(configuredMarkers(reader.getMarkerConfig()), paced, focalPx, framesPerSecond);
+    build(readMarkerConfig(markerFile), paced, focalPx, framesPerSecond);
 }
 
-VirtualDesk::VirtualDesk(const std::vector<DeskMarker>& markers, bool paced, float focalPx,
+VirtualDesk::VirtualDesk(const std::vector<MarkerFileEntry>& markers, bool paced, float focalPx,
                          double framesPerSecond) {
     build(markers, paced, focalPx, framesPerSecond);
 }
 
-void VirtualDesk::build(const std::vector<DeskMarker>& markers, bool paced, float focalPx,
+void VirtualDesk::build(const std::vector<MarkerFileEntry>& markers, bool paced, float focalPx,
                         double framesPerSecond) {
     if (std::isfinite(framesPerSecond) && framesPerSecond > 0.0) {
         deskFramesPerSecond = framesPerSecond;
@@ -108,24 +94,28 @@ void VirtualDesk::build(const std::vector<DeskMarker>& markers, bool paced, floa
     camera = CameraModel::forPicture(CameraModel::kDesignedWidthPx, CameraModel::kDesignedHeightPx,
                                      focalPx);
     background = renderBackground(camera);
-    for (const Place& place : kPlaces) {
+    for (const GameCard& place : kGameCards) {
         auto it = std::find_if(markers.begin(), markers.end(),
-                               [&](const DeskMarker& m) { return m.code == place.code; });
+                               [&](const MarkerFileEntry& m) { return m.code == place.code; });
         if (it == markers.end() || !(it->size > 0.0f)) {
             continue;
         }
         Card card;
         card.code = place.code;
         card.size = it->size;
-        card.x = place.x;
-        card.y = place.y;
-        card.turn = place.turnDeg * kDegree;
-        card.slideX = place.slideX;
-        card.slideY = place.slideY;
-        card.slidePeriod = place.slidePeriod;
-        card.slidePhase = place.slidePhase;
-        card.hiddenBy = place.hiddenBy;
-        if (card.code == kTableCode) {
+        card.x = place.deskX;
+        card.y = place.deskY;
+        card.turn = place.deskTurnDeg * kDegree;
+        for (const Slide& slide : kSlides) {
+            if (slide.role == place.role) {
+                card.slideX = slide.x;
+                card.slideY = slide.y;
+                card.slidePeriod = slide.period;
+                card.slidePhase = slide.phase;
+            }
+        }
+        card.hiddenBy = handOf(place.role);
+        if (place.role == CardRole::Table) {
             tableSize = card.size;
         }
         // The card printed flat, facing the camera, with about as many pixels
@@ -211,8 +201,11 @@ MarkerPose VirtualDesk::tablePose(double t) const {
 void VirtualDesk::renderDesk(double t) {
     background.copyTo(frame);
     const MarkerPose table = tablePose(t);
+    truth.clear();
     for (Card& card : cards) {
-        drawCard(card, table, t);
+        if (drawCard(card, table, t)) {
+            truth.record(card.code, card.pose, card.corners);
+        }
     }
     hands.clear();
     for (const Card& card : cards) {
@@ -224,10 +217,9 @@ void VirtualDesk::renderDesk(double t) {
     applyDeskLight(frame, light, t);
 }
 
-void VirtualDesk::drawCard(Card& card, const MarkerPose& table, double t) {
-    card.shown = false;
+bool VirtualDesk::drawCard(Card& card, const MarkerPose& table, double t) {
     if (card.removed) {
-        return;
+        return false;
     }
     float x = card.x + card.shiftX, y = card.y + card.shiftY;
     if (card.slidePeriod > 0.0f) {
@@ -240,7 +232,7 @@ void VirtualDesk::drawCard(Card& card, const MarkerPose& table, double t) {
         multiplyQuaternions(table.q, axisAngleQuaternion({0.0f, 0.0f, 1.0f}, card.turn));
     card.pose = MarkerPose{at, q};
     if (!markerCorners(card.pose, card.size, frame.size(), card.corners, camera)) {
-        return;
+        return false;
     }
     const cv::Matx33d toFrame(cv::getPerspectiveTransform(card.sheetCorners, card.corners));
     // Bounding box of the whole sheet in the frame.
@@ -250,7 +242,7 @@ void VirtualDesk::drawCard(Card& card, const MarkerPose& table, double t) {
     for (const cv::Point2f& e : sheetEdges) {
         const cv::Vec3d p = toFrame * cv::Vec3d(e.x, e.y, 1.0);
         if (!(p[2] > 0.0)) {
-            return;
+            return false;
         }
         x0 = std::min(x0, static_cast<float>(p[0] / p[2]));
         x1 = std::max(x1, static_cast<float>(p[0] / p[2]));
@@ -262,7 +254,7 @@ void VirtualDesk::drawCard(Card& card, const MarkerPose& table, double t) {
         cv::Point(static_cast<int>(std::ceil(x1)) + 1, static_cast<int>(std::ceil(y1)) + 1));
     const cv::Rect roi = box & cv::Rect(0, 0, frame.cols, frame.rows);
     if (roi.empty()) {
-        return;
+        return false;
     }
     const cv::Matx33d shift(1, 0, -roi.x, 0, 1, -roi.y, 0, 0, 1);
     cv::Mat target = frame(roi);
@@ -270,7 +262,7 @@ void VirtualDesk::drawCard(Card& card, const MarkerPose& table, double t) {
                         cv::BORDER_TRANSPARENT);
     // A card under a hand lies on the desk but is not seen: the hand drawn
     // over it covers its black square.
-    card.shown = !((card.hiddenBy == 1 && leftHidden) || (card.hiddenBy == 2 && rightHidden));
+    return !((card.hiddenBy == 1 && leftHidden) || (card.hiddenBy == 2 && rightHidden));
 }
 
 // The hand pressing `button`: the fingertips over the table card's near
@@ -304,33 +296,6 @@ HandPlacement VirtualDesk::handOver(const Card& button, const MarkerPose& table)
     hand.shadowStrength = kShadowStrength;
     hand.textureSeed = hand.leftHand ? 1u : 2u;
     return hand;
-}
-
-const VirtualDesk::Card* VirtualDesk::findShown(int code) const {
-    for (const Card& card : cards) {
-        if (card.code == code && card.shown) {
-            return &card;
-        }
-    }
-    return nullptr;
-}
-
-bool VirtualDesk::cardPose(int code, MarkerPose& pose) const {
-    const Card* card = findShown(code);
-    if (card == nullptr) {
-        return false;
-    }
-    pose = card->pose;
-    return true;
-}
-
-bool VirtualDesk::cardCorners(int code, cv::Point2f corners[4]) const {
-    const Card* card = findShown(code);
-    if (card == nullptr) {
-        return false;
-    }
-    std::copy(card->corners, card->corners + 4, corners);
-    return true;
 }
 
 }  // namespace quorvex

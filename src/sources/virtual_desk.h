@@ -4,15 +4,15 @@
 // the picture centre), at 640 x 480. Selected with --virtual; lets anyone play without a webcam or
 // a printer, and is what the end-to-end tests run on.
 //
-// Layout, in the table marker's frame (metres; x to the player's right, y away
-// from the player, z up from the desk): the table marker (102) at the origin,
-// the three bumper cards (40400, 24678, 15288) beside and above it on the
-// table area, the two button cards (46030 left, 36351 right) in front of the
-// table at the player's left and right. The player sits at the table's -y
-// edge, which faces the camera and is at the bottom of the picture.
+// Layout: each card lies where the game's cards table (cards/game_cards.h)
+// puts it, in the table marker's frame (metres; x to the player's right, y
+// away from the player, z up from the desk): the table card at the origin,
+// the three bumper cards beside and above it on the table area, the two
+// button cards in front of the table at the player's left and right. The
+// player sits at the table's -y edge, which faces the camera and is at the
+// bottom of the picture.
 #pragma once
 
-#include <map>
 #include <opencv2/core.hpp>
 #include <string>
 #include <utility>
@@ -24,39 +24,31 @@
 #include "sources/desk_light.h"
 #include "sources/frame_pacer.h"
 #include "sources/image_source.h"
-#include "tracking/marker_tracker.h"
+#include "tracking/marker_config.h"
+#include "tracking/marker_registry.h"
 
 namespace quorvex {
-
-// A configured marker: its code and the edge length of its black square (m).
-struct DeskMarker {
-    int code = 0;
-    float size = 0.0f;
-};
 
 class VirtualDesk : public ImageSource {
   public:
     static constexpr double kFramesPerSecond = 30.0;
 
     // Cards of the markers configured in the marker file `markerFile` (read
-    // with the tracker's own reader, so its errors are thrown unchanged).
+    // with the tracker's own reader, so its errors are thrown unchanged:
+    // MarkerConfigError).
     // focalPx: the filming camera's focal length (the desk is 640 wide).
     // framesPerSecond: the filming camera's rate; frame k shows the desk
     // k / framesPerSecond seconds after the start, paced or not.
     explicit VirtualDesk(const std::string& markerFile, bool paced = true,
                          float focalPx = CameraModel::kDesignedFocalPx,
                          double framesPerSecond = kFramesPerSecond);
-    // Cards of the given markers. Codes that are not among the game's six
-    // have no place on the desk and are left out; game codes missing from the
-    // list are not drawn.
-    explicit VirtualDesk(const std::vector<DeskMarker>& markers, bool paced = true,
+    // Cards of the given markers (code and size; gameCardEntries() for the
+    // game's six at their printed sizes). Codes that are not among the
+    // game's six have no place on the desk and are left out; game codes
+    // missing from the list are not drawn.
+    explicit VirtualDesk(const std::vector<MarkerFileEntry>& markers, bool paced = true,
                          float focalPx = CameraModel::kDesignedFocalPx,
                          double framesPerSecond = kFramesPerSecond);
-
-    // The configured (code, size) pairs of a tracker's marker configuration,
-    // sorted by code.
-    static std::vector<DeskMarker> configuredMarkers(
-        const std::map<int, MarkerConfigEntry>& config);
 
     bool isLive() const override { return true; }
     // Waits for the next frame time (30 per second unless unpaced or given
@@ -90,8 +82,10 @@ class VirtualDesk : public ImageSource {
     // Truth of the frame rendered last: the pose of a card in the camera
     // frame and the stored-frame pixels of its black square's corners (model
     // corners 0..3). False for codes not on the desk or hidden by a hand.
-    bool cardPose(int code, MarkerPose& pose) const;
-    bool cardCorners(int code, cv::Point2f corners[4]) const;
+    bool cardPose(int code, MarkerPose& pose) const { return truth.getPose(code, pose); }
+    bool cardCorners(int code, cv::Point2f corners[4]) const {
+        return truth.getCorners(code, corners);
+    }
     // The hands drawn in the frame rendered last (none, one or two), in
     // stored-frame pixels; handMask() of one gives the pixels it covers.
     const std::vector<HandPlacement>& handsShown() const { return hands; }
@@ -110,22 +104,23 @@ class VirtualDesk : public ImageSource {
         cv::Point2f sheetCorners[4];  // black square corners in `sheet`
         MarkerPose pose;              // in the frame rendered last
         cv::Point2f corners[4];       // in the frame rendered last
-        bool shown = false;           // drawn in the frame rendered last
     };
 
-    void build(const std::vector<DeskMarker>& markers, bool paced, float focalPx,
+    void build(const std::vector<MarkerFileEntry>& markers, bool paced, float focalPx,
                double framesPerSecond);
     void renderDesk(double t);
     MarkerPose tablePose(double t) const;
-    void drawCard(Card& card, const MarkerPose& table, double t);
+    // Draws the card and returns true when it is seen (on the desk, in front
+    // of the camera, not under a hand).
+    bool drawCard(Card& card, const MarkerPose& table, double t);
     HandPlacement handOver(const Card& button, const MarkerPose& table) const;
-    const Card* findShown(int code) const;
 
     std::vector<Card> cards;
     CameraModel camera;                // filming the desk
     cv::Mat background;                // the empty desk, rendered once
     float tableSize = 0.0f;            // the table card's black square (m), 0 if not on the desk
     std::vector<HandPlacement> hands;  // in the frame rendered last
+    MarkerRegistry truth;              // the cards seen in the frame rendered last
     long frameIndex = 0;
     bool leftHidden = false;
     bool rightHidden = false;

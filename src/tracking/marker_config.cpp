@@ -13,6 +13,7 @@
 #include <memory>
 #include <string_view>
 
+#include "cards/game_cards.h"
 #include "tracking/marker_tracker.h"
 
 namespace quorvex {
@@ -221,6 +222,15 @@ std::vector<MarkerFileEntry> parseMarkerConfig(const std::string& text,
     return entries;
 }
 
+std::vector<MarkerFileEntry> gameCardEntries() {
+    std::vector<MarkerFileEntry> entries;
+    for (const GameCard& card : kGameCards) {
+        entries.push_back(
+            MarkerFileEntry{card.code, card.sizeM, static_cast<int>(entries.size()) + 1});
+    }
+    return entries;
+}
+
 std::vector<MarkerFileEntry> readMarkerConfig(const std::string& fileName) {
     struct Closer {
         void operator()(std::FILE* file) const { std::fclose(file); }
@@ -243,25 +253,6 @@ std::vector<MarkerFileEntry> readMarkerConfig(const std::string& fileName) {
         fail(kReadFailed, describePath(fileName) + ": " + std::strerror(errno));
     }
     return parseMarkerConfig(text, fileName);
-}
-
-std::string markerName(int code) {
-    switch (code) {
-        case 0x0066:
-            return "table";
-        case 0x9dd0:
-            return "bumper 1";
-        case 0x6066:
-            return "bumper 2";
-        case 0x3bb8:
-            return "bumper 3";
-        case 0xb3ce:
-            return "left button";
-        case 0x8dff:
-            return "right button";
-        default:
-            return "marker " + std::to_string(code);
-    }
 }
 
 int MarkerTracker::rotateCode(int code, int n) {

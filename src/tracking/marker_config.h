@@ -45,8 +45,8 @@ std::vector<MarkerFileEntry> readMarkerConfig(const std::string& fileName);
 std::vector<MarkerFileEntry> parseMarkerConfig(const std::string& text,
                                                const std::string& fileName);
 
-// The game's name of a card ("table", "bumper 1", ..., "right button"), or
-// "marker <decimal code>" for any other code.
-std::string markerName(int code);
+// The game's six cards (cards/game_cards.h) as the game's marker file lists
+// them, one line each in the cards' order.
+std::vector<MarkerFileEntry> gameCardEntries();
 
 }  // namespace quorvex

@@ -6,6 +6,8 @@
 
 #include <array>
 
+#include "cards/game_cards.h"
+
 namespace quorvex {
 
 struct TrackerParams {
@@ -58,7 +60,7 @@ struct TrackerParams {
 
     // --- Following (the table card under a hand) ---
     // The one code that is followed when detection misses it (0: none).
-    int followedCode = 102;
+    int followedCode = kTableMarkerCode;
     // It is followed from where it was placed up to this many frames ago
     // (a third of a second at 30 a second), so that one frame in which the
     // hand hides too much of it does not lose it until the hand has gone.

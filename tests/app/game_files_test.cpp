@@ -18,6 +18,7 @@
 #include <string>
 
 #include "app/game_files.h"
+#include "game_markers.h"
 
 namespace quorvex {
 namespace {
@@ -131,14 +132,14 @@ TEST_F(GameFilesTest, MarkerListSearchOrder) {
 // player is told once, and the next start reads the copy without a word.
 TEST_F(GameFilesTest, DefaultMarkerListCopiedOnce) {
     fs::create_directories(installed() / "sound");
-    writeFile(installed() / "marker.cfg", "66#0.08; table\n9dd0#0.05\n");
+    writeFile(installed() / "marker.cfg", testing::gameMarkerConfig());
     for (int start = 1; start <= 2; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
         std::ostringstream notes;
         std::ostringstream warnings;
         const GameFiles files = findGameFiles(Options{}, places, notes, warnings);
         EXPECT_EQ(files.markerFile, userFile());
-        EXPECT_EQ(readAll(userFile()), "66#0.08; table\n9dd0#0.05\n");
+        EXPECT_EQ(readAll(userFile()), testing::gameMarkerConfig());
         EXPECT_EQ(warnings.str(), "");
         if (start == 1) {
             EXPECT_NE(notes.str().find("copied the default card list to " + userFile()),

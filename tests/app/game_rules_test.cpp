@@ -12,8 +12,8 @@
 #include "physics/bumper.h"
 #include "render/texture.h"
 #include "sound/sound_system.h"
-#include "temp_folder.h"
 #include "sources/virtual_desk.h"
+#include "temp_folder.h"
 
 namespace quorvex {
 namespace {

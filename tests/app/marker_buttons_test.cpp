@@ -6,29 +6,36 @@
 #include <string>
 
 #include "app/marker_buttons.h"
-#include "app/scene.h"
+#include "cards/game_cards.h"
+#include "game_markers.h"
 #include "tracking/marker_config.h"
 #include "tracking/marker_tracker.h"
 
 namespace quorvex {
 namespace {
 
+using testing::gameMarkerConfig;
+using Role = CardRole;
+
 // No frame has been processed, so no card is seen: every configured button
 // counts as covered, and a button the configuration does not list must not.
 TEST(MarkerButtons, OnlyConfiguredButtonsCanBePressed) {
     struct Case {
         const char* what;
-        const char* config;
+        std::string config;
         bool left, right;
     };
     const Case cases[] = {
-        {"both buttons listed", "66#0.08\nb3ce#0.05\n8dff#0.05\n", true, true},
-        {"no button listed", "66#0.08\n9dd0#0.05\n", false, false},
-        {"only the left button", "66#0.08\nb3ce#0.05\n", true, false},
-        {"only the right button", "66#0.08\n8dff#0.05\n", false, true},
-        // A quarter turn of a button's code is another card: the button's own
-        // code is never tracked.
-        {"a turned left button", "66#0.08\ndcb3#0.05\n8dff#0.05\n", false, true},
+        {"both buttons listed",
+         gameMarkerConfig({Role::Table, Role::LeftButton, Role::RightButton}), true, true},
+        {"no button listed", gameMarkerConfig({Role::Table, Role::Bumper1}), false, false},
+        {"only the left button", gameMarkerConfig({Role::Table, Role::LeftButton}), true, false},
+        {"only the right button", gameMarkerConfig({Role::Table, Role::RightButton}), false, true},
+        // A quarter turn of the left button's code (b3ce) is another card: the
+        // button's own code is never tracked.
+        {"a turned left button",
+         gameMarkerConfig({Role::Table}) + "dcb3#0.05\n" + gameMarkerConfig({Role::RightButton}),
+         false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -47,17 +54,19 @@ TEST(MarkerButtons, OnlyConfiguredButtonsCanBePressed) {
 TEST(GameCards, OneWarningPerMissingCard) {
     struct Case {
         const char* what;
-        const char* config;
+        std::string config;
         const char* warnings;
     };
     const Case cases[] = {
-        {"all six cards", "66#0.08\n9dd0#0.05\n6066#0.05\n3bb8#0.05\nb3ce#0.05\n8dff#0.05\n", ""},
-        {"no buttons", "66#0.08\n9dd0#0.05\n6066#0.05\n3bb8#0.05\n",
+        {"all six cards", gameMarkerConfig(), ""},
+        {"no buttons", gameMarkerConfig({Role::Table, Role::Bumper1, Role::Bumper2, Role::Bumper3}),
          "Warning: marker.cfg does not list the left button (code b3ce); its flipper moves only "
          "by key\n"
          "Warning: marker.cfg does not list the right button (code 8dff); its flipper moves "
          "only by key\n"},
-        {"one bumper missing", "66#0.08\n9dd0#0.05\n3bb8#0.05\nb3ce#0.05\n8dff#0.05\n",
+        {"one bumper missing",
+         gameMarkerConfig(
+             {Role::Table, Role::Bumper1, Role::Bumper3, Role::LeftButton, Role::RightButton}),
          "Warning: marker.cfg does not list the bumper 2 (code 6066); its bumper stays in its "
          "start place\n"},
     };
@@ -72,11 +81,11 @@ TEST(GameCards, OneWarningPerMissingCard) {
 }
 
 TEST(GameCards, MissingTableCardIsAStartUpError) {
-    const char* configs[] = {
-        "9dd0#0.05\nb3ce#0.05\n8dff#0.05\n",  // no table line
-        "0cc0#0.08\n",                        // a turned table code is another card
+    const std::string configs[] = {
+        gameMarkerConfig({Role::Bumper1, Role::LeftButton, Role::RightButton}),  // no table line
+        "0cc0#0.08\n",  // a turned table code (66) is another card
     };
-    for (const char* config : configs) {
+    for (const std::string& config : configs) {
         MarkerTracker tracker;
         tracker.setMarkerConfig(parseMarkerConfig(config, "marker.cfg"));
         std::ostringstream warnings;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "cards/game_cards.h"
 #include "media_files.h"
 
 namespace quorvex::testing {
@@ -27,10 +28,14 @@ struct ExpectedMarker {
     std::string name;
 };
 
-const std::vector<ExpectedMarker> kGameMarkers = {
-    {0x0066, 80.0, "table"},    {0x9dd0, 50.0, "bumper 1"},    {0x6066, 50.0, "bumper 2"},
-    {0x3bb8, 50.0, "bumper 3"}, {0xb3ce, 50.0, "left button"}, {0x8dff, 50.0, "right button"},
-};
+// The game's cards as data/marker.cfg lists them.
+std::vector<ExpectedMarker> gameMarkers() {
+    std::vector<ExpectedMarker> markers;
+    for (const GameCard& card : kGameCards) {
+        markers.push_back({card.code, std::round(card.sizeM * 1000.0), card.name});
+    }
+    return markers;
+}
 
 struct FoundMarker {
     int page = 0;
@@ -304,7 +309,7 @@ std::vector<FoundMarker> checkSheet(const std::string& pdf,
         const std::string label = labelUnder(*match, words);
         EXPECT_EQ(label.rfind(want.name + " ", 0), 0u) << "label: " << label;
         EXPECT_NE(label.find(hexCode(want.code)), std::string::npos) << "label: " << label;
-        EXPECT_EQ(label.find("player side") != std::string::npos, want.code == 0x0066)
+        EXPECT_EQ(label.find("player side") != std::string::npos, want.code == kTableMarkerCode)
             << "label: " << label;
         inOrder.push_back(*match);
     }
@@ -331,7 +336,7 @@ class MarkerSheetPaper : public ::testing::TestWithParam<PaperCase> {};
 
 TEST_P(MarkerSheetPaper, CommittedSheetHoldsTheGameMarkersAtSize) {
     const PaperCase& paper = GetParam();
-    checkSheet(sourcePath(paper.committed), kGameMarkers, paper.widthPx, paper.heightPx, 1);
+    checkSheet(sourcePath(paper.committed), gameMarkers(), paper.widthPx, paper.heightPx, 1);
 }
 
 TEST_P(MarkerSheetPaper, ToolPrintsTheDefaultMarkerFile) {
@@ -342,7 +347,7 @@ TEST_P(MarkerSheetPaper, ToolPrintsTheDefaultMarkerFile) {
         runCommand("cd " + shellQuote(QUORVEX_SOURCE_DIR) + " && " + QUORVEX_MARKERS_TOOL +
                    " --paper " + paper.paper + " --output " + shellQuote(pdf) + " 2>&1");
     ASSERT_EQ(run.status, 0) << run.output;
-    checkSheet(pdf, kGameMarkers, paper.widthPx, paper.heightPx, 1);
+    checkSheet(pdf, gameMarkers(), paper.widthPx, paper.heightPx, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Papers, MarkerSheetPaper, ::testing::ValuesIn(kPapers),

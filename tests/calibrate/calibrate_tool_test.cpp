@@ -47,7 +47,7 @@ std::vector<cv::Mat> deskPictures(float focalPx,
 
 class CalibrateTool : public ::testing::Test {
   protected:
-    void SetUp() override { folder.writeText("marker.cfg", testing::kGameMarkerConfig); }
+    void SetUp() override { folder.writeText("marker.cfg", testing::gameMarkerConfig()); }
 
     void writeFolder(const std::string& name, const std::vector<cv::Mat>& pictures) {
         for (size_t i = 0; i < pictures.size(); ++i) {

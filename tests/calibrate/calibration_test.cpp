@@ -11,9 +11,9 @@
 #include "desk_views.h"
 #include "game_markers.h"
 #include "joint_fit.h"
-#include "temp_folder.h"
 #include "sources/image_source.h"
 #include "sources/marker_renderer.h"
+#include "temp_folder.h"
 #include "tracking/marker_tracker.h"
 
 namespace quorvex {
@@ -83,7 +83,7 @@ PictureCards trackCards(MarkerTracker& tracker, const cv::Mat& stored) {
 
 void configureGameCards(MarkerTracker& tracker) {
     testing::TempFolder folder;
-    tracker.readMarkerConfig(folder.writeText("marker.cfg", testing::kGameMarkerConfig));
+    tracker.readMarkerConfig(folder.writeText("marker.cfg", testing::gameMarkerConfig()));
 }
 
 TEST(Calibration, ClosedFormAndTiltOnExactCorners) {

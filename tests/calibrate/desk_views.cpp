@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "cards/game_cards.h"
 #include "pose/pose_math.h"
 #include "sources/marker_renderer.h"
 
@@ -30,16 +31,23 @@ CameraAxes axesOf(const CameraPlacement& p) {
     return a;
 }
 
+// The card of `role` at its printed size, laid at (x, y) turned by
+// turnDegrees: more askew than the virtual desk lays them, as a hand does.
+DeskCard laid(CardRole role, float x, float y, float turnDegrees) {
+    const GameCard& card = gameCard(role);
+    return DeskCard{card.code, card.sizeM, x, y, turnDegrees};
+}
+
 }  // namespace
 
 const std::vector<DeskCard>& handLaidCards() {
     static const std::vector<DeskCard> cards = {
-        {102, 0.08f, 0.0f, 0.0f, 3.0f},          // table card, nearly square to the player
-        {40400, 0.05f, -0.09f, 0.07f, 17.0f},    // bumper 1, far left
-        {24678, 0.05f, 0.01f, 0.10f, -8.0f},     // bumper 2, far middle
-        {15288, 0.05f, 0.10f, 0.06f, 31.0f},     // bumper 3, far right
-        {46030, 0.05f, -0.11f, -0.09f, -12.0f},  // left button, in front
-        {36351, 0.05f, 0.12f, -0.085f, 6.0f},    // right button, in front
+        laid(CardRole::Table, 0.0f, 0.0f, 3.0f),             // nearly square to the player
+        laid(CardRole::Bumper1, -0.09f, 0.07f, 17.0f),       // far left
+        laid(CardRole::Bumper2, 0.01f, 0.10f, -8.0f),        // far middle
+        laid(CardRole::Bumper3, 0.10f, 0.06f, 31.0f),        // far right
+        laid(CardRole::LeftButton, -0.11f, -0.09f, -12.0f),  // in front
+        laid(CardRole::RightButton, 0.12f, -0.085f, 6.0f),   // in front
     };
     return cards;
 }

@@ -2,12 +2,8 @@
 // the frame's width, height, channel count and threshold (automatic or a
 // fixed level); the rest are its
 // pixels (repeated to fill the frame). The registry must stay consistent.
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <string>
 
 #include "tracking/marker_tracker.h"
 
@@ -15,15 +11,8 @@ namespace {
 
 quorvex::MarkerTracker& tracker() {
     static quorvex::MarkerTracker* t = [] {
-        const std::string path =
-            "/tmp/quorvex-fuzz-frame-" + std::to_string(static_cast<long>(getpid())) + ".cfg";
-        {
-            std::ofstream out(path);
-            out << "66#0.08\n9dd0#0.05\n6066#0.05\n3bb8#0.05\nb3ce#0.05\n8dff#0.05\n";
-        }
         auto* created = new quorvex::MarkerTracker;
-        created->readMarkerConfig(path);
-        std::remove(path.c_str());
+        created->setMarkerConfig(quorvex::gameCardEntries());
         return created;
     }();
     return *t;

@@ -96,6 +96,52 @@ TEST(PoseToMatrix, AgreesWithRotateVectorForRandomPoses) {
     }
 }
 
+// The double-precision matrix of a quaternion of any length: a worked quarter
+// turn, the zero quaternion, and random ones at several scales, which must
+// give one rotation (orthonormal, the turn rotateVector makes).
+TEST(RotationMatrix, OfTheQuaternionScaledToUnitLength) {
+    const cv::Matx33d quarterTurnAboutZ(0, -1, 0, 1, 0, 0, 0, 0, 1);
+    const struct {
+        const char* name;
+        Quaternion q;
+        cv::Matx33d expected;
+        double tolerance;
+    } cases[] = {
+        {"identity", {0, 0, 0, 1}, cv::Matx33d::eye(), 0.0},
+        {"zero quaternion", {0, 0, 0, 0}, cv::Matx33d::eye(), 0.0},
+        {"quarter turn about z", {0, 0, kHalfRoot2, kHalfRoot2}, quarterTurnAboutZ, 1e-7},
+        {"the same, three times as long",
+         {0, 0, 3 * kHalfRoot2, 3 * kHalfRoot2},
+         quarterTurnAboutZ,
+         1e-7},
+        {"half turn about x, twice as long",
+         {-2, 0, 0, 0},
+         cv::Matx33d(1, 0, 0, 0, -1, 0, 0, 0, -1),
+         0.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_LE(cv::norm(rotationMatrix(c.q) - c.expected, cv::NORM_INF), c.tolerance) << c.name;
+    }
+
+    std::mt19937 rng(11);
+    for (int k = 0; k < 100; ++k) {
+        const Quaternion unit = randomUnitPose(rng).q;
+        const cv::Matx33d r = rotationMatrix(unit);
+        EXPECT_LT(cv::norm(r * r.t() - cv::Matx33d::eye(), cv::NORM_INF), 1e-12) << "pose " << k;
+        const Vector3 v{0.3f, -0.2f, 0.7f};
+        const Vector3 turned = rotateVector(unit, v);
+        const cv::Vec3d byMatrix = r * cv::Vec3d(v.x, v.y, v.z);
+        EXPECT_NEAR(byMatrix[0], turned.x, 1e-6) << "pose " << k;
+        EXPECT_NEAR(byMatrix[1], turned.y, 1e-6) << "pose " << k;
+        EXPECT_NEAR(byMatrix[2], turned.z, 1e-6) << "pose " << k;
+        for (float scale : {1e-3f, 0.5f, 7.0f}) {
+            const Quaternion scaled{unit.x * scale, unit.y * scale, unit.z * scale, unit.w * scale};
+            EXPECT_LT(cv::norm(rotationMatrix(scaled) - r, cv::NORM_INF), 1e-6)
+                << "pose " << k << " scaled by " << scale;
+        }
+    }
+}
+
 TEST(RotateVector, BothFormsAgreeAndAllowAliasing) {
     const Quaternion q{0.2f, -0.4f, 0.5f, 0.7416198f};
     const Vector3 v{1.0f, 2.0f, -3.0f};

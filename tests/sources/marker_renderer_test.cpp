@@ -110,11 +110,11 @@ TEST(MarkerRenderer, PixelsAreExactAreaAverages) {
         int code, lightCells;
         float x, y, roll;
     };
-    // 40400 = 0x9dd0 has 8 bits set.
+    // 0x5a5a has 8 bits set.
     const Case cases[] = {{0xFFFF, 0, 0.0f, 0.0f, 0.0f},
                           {0x0066, 12, 0.00123f, -0.00071f, 0.0f},
                           {0x0000, 16, 0.0031f, 0.0017f, 0.37f},
-                          {40400, 8, -0.0052f, 0.0011f, 1.1f}};
+                          {0x5a5a, 8, -0.0052f, 0.0011f, 1.1f}};
     for (const Case& c : cases) {
         cv::Mat frame = whiteFrame();
         cv::Point2f corners[4];

@@ -9,24 +9,25 @@
 #include <opencv2/core.hpp>
 #include <string>
 
+#include "cards/game_cards.h"
 #include "game_markers.h"
-#include "temp_folder.h"
-#include "tool_run.h"
 #include "sources/desk_hand.h"
 #include "sources/virtual_desk.h"
+#include "temp_folder.h"
+#include "tool_run.h"
 
 namespace quorvex {
 namespace {
 
 using Json = nlohmann::json;
-constexpr int kTable = 102;
+constexpr int kTable = kTableMarkerCode;
 
 // The desk at five moments a frame apart: the first picture clear, the
 // others with a hand over the near half of the table card.
 class TrackSequence : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder.writeText("marker.cfg", testing::kGameMarkerConfig);
+        folder.writeText("marker.cfg", testing::gameMarkerConfig());
         std::filesystem::create_directories(folder.file("frames"));
         VirtualDesk desk(folder.file("marker.cfg"), false);
         for (int k = 0; k < kFrames; ++k) {

@@ -14,15 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "cards/game_cards.h"
 #include "game_markers.h"
+#include "sources/marker_renderer.h"
 #include "temp_folder.h"
 #include "tool_run.h"
-#include "sources/marker_renderer.h"
 
 namespace quorvex {
 namespace {
 
-using testing::kGameMarkerConfig;
+using testing::gameMarkerConfig;
 using testing::TempFolder;
 using testing::ToolRun;
 using Json = nlohmann::json;
@@ -50,14 +51,18 @@ struct Truth {
 class TrackTool : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder.writeText("marker.cfg", kGameMarkerConfig);
+        folder.writeText("marker.cfg", gameMarkerConfig());
         cv::Mat stored(480, 640, CV_8UC3, cv::Scalar(150, 160, 170));
         MarkerAppearance look;
         look.ink = cv::Vec3b(30, 30, 30);
         look.paper = cv::Vec3b(225, 225, 225);
-        truths = {{102, 0.08f, viewPose(-0.09f, 0.04f, 0.45f, 0.3f, 0.5f, 0.4f), {}},
-                  {40400, 0.05f, viewPose(0.1f, 0.05f, 0.5f, 1.7f, 0.35f, 2.0f), {}},
-                  {36351, 0.05f, viewPose(0.0f, -0.1f, 0.42f, -2.6f, 0.6f, -1.0f), {}}};
+        const GameCard& table = gameCard(CardRole::Table);
+        const GameCard& bumper = gameCard(CardRole::Bumper1);
+        const GameCard& button = gameCard(CardRole::RightButton);
+        truths = {
+            {table.code, table.sizeM, viewPose(-0.09f, 0.04f, 0.45f, 0.3f, 0.5f, 0.4f), {}},
+            {bumper.code, bumper.sizeM, viewPose(0.1f, 0.05f, 0.5f, 1.7f, 0.35f, 2.0f), {}},
+            {button.code, button.sizeM, viewPose(0.0f, -0.1f, 0.42f, -2.6f, 0.6f, -1.0f), {}}};
         for (Truth& t : truths) {
             ASSERT_TRUE(renderMarker(stored, t.code, t.size, t.pose, t.corners, look));
         }
@@ -177,7 +182,7 @@ TEST_F(TrackTool, FoldersAndVideos) {
 TEST_F(TrackTool, ArgumentsAndExitStatuses) {
     const std::string pic = quoted(picturePath);
     // Saved by an editor that starts its texts with a byte-order mark.
-    folder.writeText("bom.cfg", "\xEF\xBB\xBF" + std::string(kGameMarkerConfig));
+    folder.writeText("bom.cfg", "\xEF\xBB\xBF" + gameMarkerConfig());
     struct Case {
         const char* what;
         std::string args;
@@ -243,7 +248,7 @@ TEST_F(TrackTool, HelpAndDefaultMarkerFile) {
     EXPECT_NE(std::string::npos, text.find("not recognised")) << text;
 
     ASSERT_EQ(0, std::system(("mkdir '" + folder.file("data") + "'").c_str()));
-    folder.writeText("data/marker.cfg", kGameMarkerConfig);
+    folder.writeText("data/marker.cfg", gameMarkerConfig());
     const ToolRun run = runTrack(folder, "scene.png", folder.path());
     ASSERT_EQ(0, run.status) << run.errors;
     ASSERT_EQ(1u, run.lines.size());
@@ -302,13 +307,15 @@ TEST_F(TrackTool, MarkerFileErrorsNameTheLine) {
 // the designed 400 px does not; a focal length out of range is a usage error.
 TEST(TrackToolFocal, TheFocalLengthReachesThePose) {
     TempFolder folder;
-    folder.writeText("marker.cfg", kGameMarkerConfig);
+    folder.writeText("marker.cfg", gameMarkerConfig());
     CameraModel camera;
     camera.focalPx = 520.0f;
     cv::Mat stored(480, 640, CV_8UC3, cv::Scalar(150, 160, 170));
     cv::Point2f corners[4];
     const MarkerPose truth = viewPose(-0.02f, 0.03f, 0.55f, 0.2f, 0.45f, 0.8f);
-    ASSERT_TRUE(renderMarker(stored, 102, 0.08f, truth, corners, MarkerAppearance(), camera));
+    const GameCard& table = gameCard(CardRole::Table);
+    ASSERT_TRUE(
+        renderMarker(stored, table.code, table.sizeM, truth, corners, MarkerAppearance(), camera));
     cv::Mat picture;
     cv::flip(stored, picture, 0);
     folder.writeImage("card.png", picture);

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "jumping_clock.h"
-#include "temp_folder.h"
 #include "sources/frame_pacer.h"
 #include "sources/video_source.h"
+#include "temp_folder.h"
 
 namespace quorvex {
 namespace {

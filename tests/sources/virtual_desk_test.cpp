@@ -11,26 +11,25 @@
 #include <stdexcept>
 #include <string>
 
+#include "cards/game_cards.h"
 #include "game_markers.h"
 #include "jumping_clock.h"
-#include "temp_folder.h"
 #include "sources/desk_hand.h"
-#include "tracking/marker_tracker.h"
 #include "sources/virtual_desk.h"
+#include "temp_folder.h"
+#include "tracking/marker_tracker.h"
 
 namespace quorvex {
 namespace {
 
-using testing::kGameMarkerConfig;
+using testing::gameMarkerConfig;
 using testing::TempFolder;
 
-constexpr int kTable = 102;
-constexpr int kLeftButton = 46030;
-constexpr int kRightButton = 36351;
-const int kGameCodes[] = {102, 40400, 24678, 15288, 46030, 36351};
+constexpr int kTable = kTableMarkerCode;
+constexpr int kLeftButton = kLeftButtonCode;
+constexpr int kRightButton = kRightButtonCode;
 
-const std::vector<DeskMarker> kGameMarkers = {{102, 0.08f},   {40400, 0.05f}, {24678, 0.05f},
-                                              {15288, 0.05f}, {46030, 0.05f}, {36351, 0.05f}};
+const std::vector<MarkerFileEntry> kGameMarkers = gameCardEntries();
 
 // Angle (degrees) between two unit quaternions.
 double angleBetween(const MarkerPose& a, const MarkerPose& b) {
@@ -47,7 +46,7 @@ cv::Vec3d markerUp(const MarkerPose& p) {
 class DeskTracking : public ::testing::Test {
   protected:
     void SetUp() override {
-        const std::string cfg = folder.writeText("marker.cfg", kGameMarkerConfig);
+        const std::string cfg = folder.writeText("marker.cfg", gameMarkerConfig());
         tracker.readMarkerConfig(cfg);
     }
     void show(double seconds) {
@@ -67,8 +66,9 @@ TEST_F(DeskTracking, AllSixCardsFoundWhereTheDeskPutThem) {
         SCOPED_TRACE("desk time " + std::to_string(t) + " s");
         show(t);
         EXPECT_EQ(6, tracker.trackedCount());
-        for (int code : kGameCodes) {
-            SCOPED_TRACE("code " + std::to_string(code));
+        for (const GameCard& card : kGameCards) {
+            const int code = card.code;
+            SCOPED_TRACE(card.name);
             MarkerPose truth, found;
             cv::Point2f trueCorners[4], foundCorners[4];
             ASSERT_TRUE(desk.cardPose(code, truth));
@@ -130,8 +130,8 @@ TEST_F(DeskTracking, HandsHideTheButtons) {
         show(4.0);
         EXPECT_EQ(!c.left, tracker.isTracked(kLeftButton));
         EXPECT_EQ(!c.right, tracker.isTracked(kRightButton));
-        for (int bumper : {40400, 24678, 15288}) {
-            EXPECT_TRUE(tracker.isTracked(bumper)) << "bumper " << bumper;
+        for (int bumper : kBumperMarkerCodes) {
+            EXPECT_TRUE(tracker.isTracked(bumper)) << cardName(bumper);
         }
         if (!c.left && !c.right) {
             EXPECT_EQ(6, tracker.trackedCount());
@@ -225,7 +225,7 @@ TEST(VirtualDesk, HandPressesTheButtonAndReachesOverTheTableCorner) {
 // view drifts by at most a few pixels from one frame to the next.
 TEST_F(DeskTracking, SlowSlideAndGentleDrift) {
     // Bumper positions on the table, sampled once a second for 12 s.
-    const int bumpers[] = {40400, 24678, 15288};
+    const int* bumpers = kBumperMarkerCodes;
     std::vector<MarkerPose> track[3];
     for (int second = 0; second <= 12; ++second) {
         show(second);
@@ -236,7 +236,7 @@ TEST_F(DeskTracking, SlowSlideAndGentleDrift) {
         }
     }
     for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE("bumper " + std::to_string(bumpers[i]));
+        SCOPED_TRACE(cardName(bumpers[i]));
         double farthest = 0.0;
         for (size_t k = 1; k < track[i].size(); ++k) {
             const MarkerPose& a = track[i][k - 1];
@@ -267,7 +267,7 @@ TEST_F(DeskTracking, SlowSlideAndGentleDrift) {
 // desk's true poses.
 TEST(VirtualDesk, FilmsThroughTheGivenFocalLength) {
     TempFolder folder;
-    const std::string cfg = folder.writeText("marker.cfg", kGameMarkerConfig);
+    const std::string cfg = folder.writeText("marker.cfg", gameMarkerConfig());
     for (float focal : {450.0f, 520.0f, 600.0f}) {
         SCOPED_TRACE(::testing::Message() << focal << " px");
         VirtualDesk desk(kGameMarkers, false, focal);
@@ -277,11 +277,11 @@ TEST(VirtualDesk, FilmsThroughTheGivenFocalLength) {
         desk.setTime(4.0);
         tracker.processFrame(desk.grabFrame());
         MarkerPose truth, found;
-        ASSERT_TRUE(desk.cardPose(102, truth));
-        ASSERT_TRUE(tracker.getPose(102, found));
+        ASSERT_TRUE(desk.cardPose(kTable, truth));
+        ASSERT_TRUE(tracker.getPose(kTable, found));
         // The table card's centre is seen at u = -f X / Z from the picture's centre.
         cv::Point2f corners[4];
-        ASSERT_TRUE(desk.cardCorners(102, corners));
+        ASSERT_TRUE(desk.cardCorners(kTable, corners));
         const cv::Point2f centre = 0.25f * (corners[0] + corners[1] + corners[2] + corners[3]);
         EXPECT_NEAR(centre.x - 320.0f, -focal * truth.t.x / truth.t.z, 1.0f);
         const double distance =
@@ -338,15 +338,17 @@ TEST(VirtualDesk, PacedAtItsFrameRate) {
 // The cards come from a marker file: only configured game codes are laid out.
 TEST(VirtualDesk, CardsFromTheMarkerFile) {
     TempFolder folder;
-    // 0x66 = 102 (table), 0x9dd0 = 40400 (a bumper), 0x1234: not a game card.
-    const std::string cfg = folder.writeText("marker.cfg", "66#0.08\n9dd0#0.05\n1234#0.05\n");
+    // The table card, the first bumper card, and a code that is no game card.
+    const std::string cfg = folder.writeText(
+        "marker.cfg",
+        testing::gameMarkerConfig({CardRole::Table, CardRole::Bumper1}) + "1234#0.05\n");
     VirtualDesk desk(cfg, false);
     MarkerTracker tracker;
-    tracker.readMarkerConfig(folder.writeText("all.cfg", kGameMarkerConfig));
+    tracker.readMarkerConfig(folder.writeText("all.cfg", gameMarkerConfig()));
     tracker.processFrame(desk.currentFrame());
     EXPECT_EQ(2, tracker.trackedCount());
-    EXPECT_TRUE(tracker.isTracked(102));
-    EXPECT_TRUE(tracker.isTracked(40400));
+    EXPECT_TRUE(tracker.isTracked(kTable));
+    EXPECT_TRUE(tracker.isTracked(gameCard(CardRole::Bumper1).code));
 
     try {
         VirtualDesk missing(folder.file("missing.cfg"), false);
@@ -358,18 +360,24 @@ TEST(VirtualDesk, CardsFromTheMarkerFile) {
     }
 }
 
-// Every configured code is registered under four turned keys; the desk wants
-// each code once with its size.
-TEST(VirtualDesk, ConfiguredMarkersOncePerCode) {
+// The sizes of the marker file reach the cards: the desk of a file is the
+// desk of its (code, size) pairs, and another size draws another card.
+TEST(VirtualDesk, CardSizesFromTheMarkerFile) {
     TempFolder folder;
-    MarkerTracker tracker;
-    tracker.readMarkerConfig(folder.writeText("marker.cfg", kGameMarkerConfig));
-    const std::vector<DeskMarker> markers =
-        VirtualDesk::configuredMarkers(tracker.getMarkerConfig());
-    ASSERT_EQ(6u, markers.size());
-    for (const DeskMarker& m : markers) {
-        SCOPED_TRACE(m.code);
-        EXPECT_FLOAT_EQ(m.code == 102 ? 0.08f : 0.05f, m.size);
+    const std::string cfg = folder.writeText("marker.cfg", "66#0.06\nb3ce#0.07\n");
+    const struct {
+        std::vector<MarkerFileEntry> markers;
+        bool same;
+    } cases[] = {{{{kTable, 0.06f}, {kLeftButton, 0.07f}}, true},
+                 {{{kLeftButton, 0.07f}, {kTable, 0.06f}}, true},
+                 {{{kTable, 0.08f}, {kLeftButton, 0.07f}}, false},
+                 {{{kTable, 0.06f}, {kLeftButton, 0.05f}}, false}};
+    VirtualDesk fromFile(cfg, false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.markers[0].size << " and " << c.markers[1].size);
+        VirtualDesk given(c.markers, false);
+        EXPECT_EQ(cv::norm(fromFile.currentFrame(), given.currentFrame(), cv::NORM_INF) == 0.0,
+                  c.same);
     }
 }
 

@@ -1,13 +1,37 @@
 #include "game_markers.h"
 
+#include <charconv>
+#include <cstdio>
+
 namespace quorvex::testing {
 
-const char kGameMarkerConfig[] =
-    "66#0.08; table\n"
-    "9dd0#0.05; bumper 1\n"
-    "6066#0.05; bumper 2\n"
-    "3bb8#0.05; bumper 3\n"
-    "b3ce#0.05; left button\n"
-    "8dff#0.05; right button\n";
+namespace {
+
+std::string markerLine(const GameCard& card) {
+    char code[8];
+    std::snprintf(code, sizeof code, "%x", card.code);
+    // The shortest text that reads back as the same float: "0.08".
+    char size[32];
+    const std::to_chars_result written = std::to_chars(size, size + sizeof size, card.sizeM);
+    return std::string(code) + "#" + std::string(size, written.ptr) + "; " + card.name + "\n";
+}
+
+}  // namespace
+
+std::string gameMarkerConfig() {
+    std::string text;
+    for (const GameCard& card : kGameCards) {
+        text += markerLine(card);
+    }
+    return text;
+}
+
+std::string gameMarkerConfig(std::initializer_list<CardRole> roles) {
+    std::string text;
+    for (CardRole role : roles) {
+        text += markerLine(gameCard(role));
+    }
+    return text;
+}
 
 }  // namespace quorvex::testing

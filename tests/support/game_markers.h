@@ -1,9 +1,18 @@
-// The six game markers in the marker file format: the table marker (102,
-// 0.08 m) and five cards of 0.05 m, each with its name.
+// The game's cards (cards/game_cards.h) in the marker file format, one line
+// each: hexadecimal code, '#', size in metres, and the card's name after ';',
+// as data/marker.cfg lists them.
 #pragma once
+
+#include <initializer_list>
+#include <string>
+
+#include "cards/game_cards.h"
 
 namespace quorvex::testing {
 
-extern const char kGameMarkerConfig[];
+// All six cards, in the cards' order.
+std::string gameMarkerConfig();
+// The cards of the given roles, in the order given.
+std::string gameMarkerConfig(std::initializer_list<CardRole> roles);
 
 }  // namespace quorvex::testing

@@ -7,17 +7,17 @@
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 
+#include "sources/virtual_desk.h"
 #include "tracking/card_face.h"
 #include "tracking/card_follower.h"
-#include "sources/virtual_desk.h"
 #include "tracking_fixtures.h"
 
 namespace quorvex {
 namespace {
 
-constexpr int kTable = 102;
-constexpr int kBumper = 40400;
-constexpr int kLeftButton = 46030;
+constexpr int kTable = kTableMarkerCode;
+constexpr int kBumper = gameCard(CardRole::Bumper1).code;
+constexpr int kLeftButton = kLeftButtonCode;
 // A followed card's corners against the truth: the table is drawn from
 // them, and a table more than about 3 px off its card shows.
 constexpr double kFollowTolerancePx = 3.0;
@@ -26,21 +26,7 @@ constexpr double kFollowTolerancePx = 3.0;
 // thirtieth of a second apart, with the true corners of every card.
 class DeskSequence : public ::testing::Test {
   protected:
-    DeskSequence()
-        : desk(std::vector<DeskMarker>{{102, 0.08f},
-                                       {40400, 0.05f},
-                                       {24678, 0.05f},
-                                       {15288, 0.05f},
-                                       {46030, 0.05f},
-                                       {36351, 0.05f}},
-               false) {
-        tracker.setMarkerConfig({{0x66, 0.08f, 1},
-                                 {0x9dd0, 0.05f, 2},
-                                 {0x6066, 0.05f, 3},
-                                 {0x3bb8, 0.05f, 4},
-                                 {0xb3ce, 0.05f, 5},
-                                 {0x8dff, 0.05f, 6}});
-    }
+    DeskSequence() : desk(gameCardEntries(), false) { tracker.setMarkerConfig(gameCardEntries()); }
 
     // The desk at frame k; the table card's true corners in `table`.
     cv::Mat frameAt(int k, cv::Point2f table[4]) {
@@ -113,8 +99,8 @@ TEST_F(DeskSequence, CardTakenAwayIsNotShown) {
     tracker.processFrame(frameAt(0, truth));
     ASSERT_TRUE(tracker.isTracked(kTable));
     // The table card lifted off the desk: the desk is drawn without it.
-    std::vector<DeskMarker> withoutTable = {
-        {40400, 0.05f}, {24678, 0.05f}, {15288, 0.05f}, {46030, 0.05f}, {36351, 0.05f}};
+    std::vector<MarkerFileEntry> withoutTable = gameCardEntries();
+    withoutTable.erase(withoutTable.begin() + static_cast<int>(CardRole::Table));
     VirtualDesk bare(withoutTable, false);
     for (int k = 1; k <= 10; ++k) {
         bare.setTime(k / VirtualDesk::kFramesPerSecond);
@@ -242,7 +228,7 @@ TEST(FaceFeatures, CornersOfTheFaceOnly) {
         {0x0000, 8, "empty code"},
         // The table: outer and inner ring corners, and the four corners of
         // its dark 2 x 2 block that stand free of the ring.
-        {0x0066, 12, "table"},
+        {kTable, 12, "table"},
         // All dark inside: a plain black square, its four outer corners.
         {0xFFFF, 4, "full code"},
         // A chequer of inner cells: the nine crossings between them, three
@@ -297,8 +283,8 @@ TEST(LookAlike, FaintCodeInsideADrawnFrameIsNotTheTable) {
         const char* what;
     };
     const Case cases[] = {
-        {0x66, false, "the table's code, read faintly"},
-        {0x9dd0, true, "a bumper's code, read faintly"},
+        {kTable, false, "the table's code, read faintly"},
+        {kBumper, true, "a bumper's code, read faintly"},
     };
     for (const Case& c : cases) {
         cv::Mat frame(480, 640, CV_8UC3, cv::Scalar(230, 230, 230));
@@ -314,7 +300,8 @@ TEST(LookAlike, FaintCodeInsideADrawnFrameIsNotTheTable) {
             }
         }
         MarkerTracker tracker;
-        tracker.setMarkerConfig({{0x66, 0.08f, 1}, {0x9dd0, 0.05f, 2}});
+        tracker.setMarkerConfig(parseMarkerConfig(
+            testing::gameMarkerConfig({CardRole::Table, CardRole::Bumper1}), "marker.cfg"));
         tracker.processFrame(frame);
         EXPECT_EQ(tracker.isTracked(c.code), c.found) << c.what;
     }

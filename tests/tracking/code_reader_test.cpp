@@ -49,7 +49,7 @@ class CodeReaderFixture : public ::testing::Test {
 };
 
 TEST_F(CodeReaderFixture, InnerCellsGiveTheCode) {
-    const int codes[] = {0x0000, 0xFFFF, 0x0066, 0x8001, 40400, 36351};
+    const int codes[] = {0x0000, 0xFFFF, 0x0066, 0x8001, kBumperMarkerCodes[0], kRightButtonCode};
     for (int code : codes) {
         paintMarker(code);
         EXPECT_EQ(readCode(grey, upright, params), code) << "code " << code;
@@ -186,7 +186,8 @@ TEST_F(CodeReaderFixture, CornerOrderPlacesTheCells) {
 }
 
 TEST_F(CodeReaderFixture, ShiftedCornerOrderReadsTheTurnedCode) {
-    for (int code : testing::kGameCodes) {
+    for (const GameCard& card : kGameCards) {
+        const int code = card.code;
         paintMarker(code);
         for (int shift = 0; shift < 4; ++shift) {
             cv::Point2f corners[4];

@@ -138,7 +138,7 @@ TEST_F(RefineFixture, RenderedSharpMarkerCornersWithinATenthOfAPixel) {
         cv::Mat frame = testing::whiteFrame();
         cv::Point2f truth[4];
         MarkerPose pose = viewPose(c.x, c.y, c.distance, c.roll, c.tilt, c.tiltAxis);
-        ASSERT_TRUE(renderMarker(frame, 102, 0.08f, pose, truth));
+        ASSERT_TRUE(testing::renderCard(frame, CardRole::Table, pose, truth));
         setGrey(frame);
         cv::Point2f corners[4];
         ASSERT_TRUE(refineQuad(holePolygon(truth), corners));
@@ -159,8 +159,8 @@ TEST_F(RefineFixture, RefiningAgainFromCoarseVerticesFindsTheCorners) {
     const float cuts[] = {2.0f, 3.0f};
     cv::Mat frame = testing::whiteFrame();
     cv::Point2f truth[4];
-    ASSERT_TRUE(
-        renderMarker(frame, 40400, 0.05f, viewPose(0.01f, 0.0f, 0.5f, 0.5f, 0.9f, 0.3f), truth));
+    ASSERT_TRUE(testing::renderCard(frame, CardRole::Bumper1,
+                                    viewPose(0.01f, 0.0f, 0.5f, 0.5f, 0.9f, 0.3f), truth));
     setGrey(frame);
     const cv::Point2f centre = (truth[0] + truth[1] + truth[2] + truth[3]) * 0.25f;
     for (float cut : cuts) {

@@ -29,14 +29,15 @@ TEST(TrackerFocalLength, TheTrueDistanceWithTheCamerasFocalLength) {
         cv::Mat frame(c.heightPx, c.widthPx, CV_8UC3, cv::Scalar(150, 160, 170));
         cv::Point2f corners[4];
         const MarkerPose truth = viewPose(0.03f, -0.02f, c.distance, 0.4f, 0.5f, 1.1f);
-        ASSERT_TRUE(renderMarker(frame, 0x66, 0.08f, truth, corners, MarkerAppearance(), camera))
+        ASSERT_TRUE(
+            testing::renderCard(frame, CardRole::Table, truth, corners, MarkerAppearance(), camera))
             << c.what;
         MarkerTracker tracker;
-        tracker.readMarkerConfig(testing::writeTempFile("focal.cfg", testing::gameConfigText()));
+        tracker.readMarkerConfig(testing::writeTempFile("focal.cfg", testing::gameMarkerConfig()));
         tracker.setFocalLength(c.focalAt640Px);
         tracker.processFrame(frame);
         MarkerPose pose;
-        ASSERT_TRUE(tracker.getPose(102, pose)) << c.what;
+        ASSERT_TRUE(tracker.getPose(kTableMarkerCode, pose)) << c.what;
         const float trueDistance =
             std::sqrt(truth.t.x * truth.t.x + truth.t.y * truth.t.y + truth.t.z * truth.t.z);
         const float found =
@@ -49,7 +50,7 @@ TEST(TrackerFocalLength, TheTrueDistanceWithTheCamerasFocalLength) {
         if (c.focalAt640Px != CameraModel::kDesignedFocalPx) {
             tracker.setFocalLength(CameraModel::kDesignedFocalPx);
             tracker.processFrame(frame);
-            ASSERT_TRUE(tracker.getPose(102, pose)) << c.what;
+            ASSERT_TRUE(tracker.getPose(kTableMarkerCode, pose)) << c.what;
             EXPECT_NEAR(-pose.t.z, -truth.t.z * 400.0f / c.focalAt640Px, 0.01f * trueDistance)
                 << c.what;
         }

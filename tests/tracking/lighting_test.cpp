@@ -38,15 +38,12 @@ void addClutter(cv::Mat& frame, cv::RNG& rng) {
     for (int i = 0; i < 14; ++i) {
         const cv::Point2f centre(rng.uniform(20.0f, 620.0f), rng.uniform(20.0f, 460.0f));
         const float w = rng.uniform(10.0f, 110.0f), h = rng.uniform(10.0f, 110.0f);
-        const float a = rng.uniform(0.0f, 3.14f);
-        const cv::Point2f ax(std::cos(a) * w / 2, std::sin(a) * w / 2);
-        const cv::Point2f ay(-std::sin(a) * h / 2, std::cos(a) * h / 2);
-        const cv::Point2f quad[4] = {centre - ax - ay, centre + ax - ay, centre + ax + ay,
-                                     centre - ax + ay};
+        const std::array<cv::Point2f, 4> quad =
+            turnedRectangle(centre, w, h, rng.uniform(0.0f, 3.14f));
         const int dark = rng.uniform(0, 80);
         switch (i % 3) {
             case 0:  // a dark square or rectangle: a candidate without a code
-                fillConvexQuad(frame, quad, cv::Vec3b::all(dark));
+                fillConvexQuad(frame, quad.data(), cv::Vec3b::all(dark));
                 break;
             case 1: {  // a drawn frame, like a card's ring without its code
                 std::vector<cv::Point> pts;
@@ -67,29 +64,27 @@ void addClutter(cv::Mat& frame, cv::RNG& rng) {
 }
 
 TEST(TrackingInAnyLight, SixCardsFoundWithTheirCodesAndCorners) {
-    struct Card {
-        int code;
-        float edge, x, y, distance, rollDeg, tiltDeg;
+    struct Place {
+        float x, y, distance, rollDeg, tiltDeg;
     };
-    // Near the table, far bumpers (about 40 px across), the buttons in front.
-    const Card cards[] = {
-        {102, 0.08f, 0.0f, 0.0f, 0.5f, 5.0f, 30.0f},
-        {40400, 0.05f, -0.17f, 0.12f, 0.62f, 10.0f, 35.0f},
-        {24678, 0.05f, 0.0f, 0.15f, 0.65f, 80.0f, 30.0f},
-        {15288, 0.05f, 0.17f, 0.11f, 0.6f, 170.0f, 35.0f},
-        {46030, 0.05f, -0.14f, -0.1f, 0.42f, 200.0f, 25.0f},
-        {36351, 0.05f, 0.14f, -0.1f, 0.42f, 290.0f, 25.0f},
+    // The game's cards in their table's order: near the table, far bumpers
+    // (about 40 px across), the buttons in front.
+    const Place places[kGameCardCount] = {
+        {0.0f, 0.0f, 0.5f, 5.0f, 30.0f},       {-0.17f, 0.12f, 0.62f, 10.0f, 35.0f},
+        {0.0f, 0.15f, 0.65f, 80.0f, 30.0f},    {0.17f, 0.11f, 0.6f, 170.0f, 35.0f},
+        {-0.14f, -0.1f, 0.42f, 200.0f, 25.0f}, {0.14f, -0.1f, 0.42f, 290.0f, 25.0f},
     };
+    const GameCard* cards = kGameCards;
     for (DeskLight light : kLights) {
         SCOPED_TRACE(deskLightName(light));
         cv::RNG rng(2026);
         cv::Mat frame = texturedDesk(rng);
         cv::Point2f truth[6][4];
         for (int k = 0; k < 6; ++k) {
-            const Card& c = cards[k];
+            const Place& p = places[k];
             ASSERT_TRUE(renderMarker(
-                frame, c.code, c.edge,
-                viewPose(c.x, c.y, c.distance, c.rollDeg * kDeg, c.tiltDeg * kDeg, 0.0f),
+                frame, cards[k].code, cards[k].sizeM,
+                viewPose(p.x, p.y, p.distance, p.rollDeg * kDeg, p.tiltDeg * kDeg, 0.0f),
                 truth[k]));
         }
         applyDeskLight(frame, light, 4.0);
@@ -97,7 +92,7 @@ TEST(TrackingInAnyLight, SixCardsFoundWithTheirCodesAndCorners) {
         addNoise(frame, 2.0, rng);
 
         MarkerTracker tracker;
-        tracker.readMarkerConfig(testing::writeTempFile("light.cfg", testing::gameConfigText()));
+        tracker.readMarkerConfig(testing::writeTempFile("light.cfg", testing::gameMarkerConfig()));
         tracker.processFrame(frame);
         EXPECT_EQ(tracker.trackedCount(), 6);
         for (int k = 0; k < 6; ++k) {
@@ -137,7 +132,8 @@ TEST(TrackingInAnyLight, CardUnderASoftShadowEdgeIsFound) {
         cv::RNG rng(77);
         cv::Mat frame = texturedDesk(rng);
         cv::Point2f truth[4];
-        ASSERT_TRUE(renderMarker(frame, 102, 0.08f,
+        const GameCard& table = gameCard(CardRole::Table);
+        ASSERT_TRUE(renderMarker(frame, table.code, table.sizeM,
                                  viewPose(0.0f, 0.0f, 0.45f, 20.0f * kDeg, 20.0f * kDeg, 0.0f),
                                  truth));
         const cv::Rect box = cv::boundingRect(std::vector<cv::Point2f>(truth, truth + 4));
@@ -154,10 +150,10 @@ TEST(TrackingInAnyLight, CardUnderASoftShadowEdgeIsFound) {
         addNoise(frame, 2.0, rng);
 
         MarkerTracker tracker;
-        tracker.readMarkerConfig(testing::writeTempFile("shadow.cfg", testing::gameConfigText()));
+        tracker.readMarkerConfig(testing::writeTempFile("shadow.cfg", testing::gameMarkerConfig()));
         tracker.processFrame(frame);
         cv::Point2f found[4];
-        if (!tracker.getCorners(102, found)) {
+        if (!tracker.getCorners(table.code, found)) {
             ADD_FAILURE() << "the card is not found";
             continue;
         }
@@ -170,7 +166,7 @@ TEST(TrackingInAnyLight, CardUnderASoftShadowEdgeIsFound) {
 
 TEST(TrackingInAnyLight, ClutteredDeskWithoutCardsGivesNothing) {
     MarkerTracker tracker;
-    tracker.readMarkerConfig(testing::writeTempFile("empty.cfg", testing::gameConfigText()));
+    tracker.readMarkerConfig(testing::writeTempFile("empty.cfg", testing::gameMarkerConfig()));
     for (DeskLight light : kLights) {
         for (int seed = 0; seed < 8; ++seed) {
             cv::RNG rng(100 + seed);

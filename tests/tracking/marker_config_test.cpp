@@ -13,8 +13,7 @@
 namespace quorvex {
 namespace {
 
-using testing::gameConfigText;
-using testing::kGameCodes;
+using testing::gameMarkerConfig;
 using testing::writeTempFile;
 
 // Where one quarter turn sends each single bit (inner cell (r, c) -> (c, 3 - r)).
@@ -49,7 +48,8 @@ TEST(RotateCode, TurnCounts) {
 }
 
 TEST(RotateCode, FourSingleTurnsOfEveryGameCodeReturnIt) {
-    for (int code : kGameCodes) {
+    for (const GameCard& card : kGameCards) {
+        const int code = card.code;
         int turned = code;
         for (int i = 0; i < 4; ++i) {
             turned = MarkerTracker::rotateCode(turned, 1);
@@ -62,7 +62,7 @@ TEST(RotateCode, FourSingleTurnsOfEveryGameCodeReturnIt) {
 
 TEST(MarkerConfig, GameCodesGiveTwentyFourKeysThatTurnBack) {
     MarkerTracker tracker;
-    tracker.readMarkerConfig(writeTempFile("game.cfg", gameConfigText()));
+    tracker.readMarkerConfig(writeTempFile("game.cfg", gameMarkerConfig()));
     const auto& config = tracker.getMarkerConfig();
     EXPECT_EQ(config.size(), 24u);
     std::set<int> configured;
@@ -71,9 +71,10 @@ TEST(MarkerConfig, GameCodesGiveTwentyFourKeysThatTurnBack) {
         // The key is the configured code seen shifted by s = (4 - rotation) places.
         EXPECT_EQ(MarkerTracker::rotateCode(entry.code, (4 - entry.rotation) % 4), key)
             << "key " << key;
-        EXPECT_FLOAT_EQ(entry.size, entry.code == 102 ? 0.08f : 0.05f) << "key " << key;
+        ASSERT_NE(findGameCard(entry.code), nullptr) << "key " << key;
+        EXPECT_FLOAT_EQ(entry.size, findGameCard(entry.code)->sizeM) << "key " << key;
     }
-    EXPECT_EQ(configured, std::set<int>(std::begin(kGameCodes), std::end(kGameCodes)));
+    EXPECT_EQ(configured.size(), std::size(kGameCards));
     EXPECT_EQ(config.at(102).rotation, 0);
     EXPECT_EQ(config.at(0x0CC0).rotation, 3);
 }
@@ -247,7 +248,7 @@ TEST(MarkerConfig, UnreadableFiles) {
 // lines. Anywhere else the mark is text, and wrong.
 TEST(MarkerConfig, ByteOrderMarkAtTheStartIsSkipped) {
     const std::string bom = "\xEF\xBB\xBF";
-    const std::string game = gameConfigText();
+    const std::string game = gameMarkerConfig();
     const std::vector<MarkerFileEntry> plain = readMarkerConfig(writeTempFile("plain.cfg", game));
     const std::vector<MarkerFileEntry> marked =
         readMarkerConfig(writeTempFile("marked.cfg", bom + game));
@@ -298,25 +299,26 @@ TEST(MarkerConfig, ByteOrderMarkAtTheStartIsSkipped) {
     }
 }
 
-// The committed file reads as the six game cards, in order.
-TEST(MarkerConfig, CommittedFileReadsUnchanged) {
-    const std::vector<MarkerFileEntry> entries =
-        readMarkerConfig(std::string(QUORVEX_SOURCE_DIR) + "/data/marker.cfg");
-    const int codes[] = {102, 40400, 24678, 15288, 46030, 36351};
-    const float sizes[] = {0.08f, 0.05f, 0.05f, 0.05f, 0.05f, 0.05f};
-    ASSERT_EQ(entries.size(), std::size(codes));
-    for (size_t i = 0; i < entries.size(); ++i) {
-        EXPECT_EQ(entries[i].code, codes[i]) << "line " << i + 1;
-        EXPECT_EQ(entries[i].size, sizes[i]) << "line " << i + 1;
-        EXPECT_EQ(entries[i].line, static_cast<int>(i) + 1);
+// The committed file and the tests' copy of it read as the six game cards,
+// in order, one a line.
+TEST(MarkerConfig, GameFilesReadAsTheGameCards) {
+    const struct {
+        const char* what;
+        std::vector<MarkerFileEntry> entries;
+    } cases[] = {
+        {"data/marker.cfg", readMarkerConfig(std::string(QUORVEX_SOURCE_DIR) + "/data/marker.cfg")},
+        {"the tests' list", parseMarkerConfig(gameMarkerConfig(), "game.cfg")},
+        {"the game's entries", gameCardEntries()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.entries.size(), std::size(kGameCards));
+        for (size_t i = 0; i < c.entries.size(); ++i) {
+            EXPECT_EQ(c.entries[i].code, kGameCards[i].code) << "line " << i + 1;
+            EXPECT_EQ(c.entries[i].size, kGameCards[i].sizeM) << "line " << i + 1;
+            EXPECT_EQ(c.entries[i].line, static_cast<int>(i) + 1);
+        }
     }
-}
-
-TEST(MarkerConfig, CardNames) {
-    EXPECT_EQ(markerName(102), "table");
-    EXPECT_EQ(markerName(40400), "bumper 1");
-    EXPECT_EQ(markerName(36351), "right button");
-    EXPECT_EQ(markerName(258), "marker 258");
 }
 
 }  // namespace

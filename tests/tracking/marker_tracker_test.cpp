@@ -2,6 +2,7 @@
 // registry's rules, and the threshold keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <opencv2/imgproc.hpp>
 #include <vector>
@@ -17,7 +18,8 @@ constexpr float kDeg = static_cast<float>(CV_PI / 180.0);
 class TrackerFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        tracker.readMarkerConfig(testing::writeTempFile("tracker.cfg", testing::gameConfigText()));
+        tracker.readMarkerConfig(
+            testing::writeTempFile("tracker.cfg", testing::gameMarkerConfig()));
     }
     void track(const cv::Mat& frame) {
         last = frame;
@@ -28,9 +30,9 @@ class TrackerFixture : public ::testing::Test {
     cv::Mat last;  // the frame tracked last
 };
 
+// One of the game's cards seen from the camera.
 struct View {
-    int code;
-    float edge;
+    CardRole role;
     float x, y, distance, rollDeg, tiltDeg, tiltAxisDeg;
 };
 
@@ -39,39 +41,40 @@ TEST_F(TrackerFixture, RenderedMarkersComeBackWithCodeCornersAndPose) {
     // centre, slightly blurred and noisy. The paper is pure white, so the
     // noise saturates many light samples at 255.
     const View views[] = {
-        {102, 0.08f, 0.0f, 0.0f, 0.45f, 5.0f, 20.0f, 0.0f},
-        {102, 0.08f, 0.05f, -0.03f, 0.5f, 95.0f, 30.0f, 60.0f},
-        {102, 0.08f, -0.06f, 0.04f, 0.6f, 185.0f, 35.0f, 130.0f},
-        {102, 0.08f, 0.03f, 0.05f, 0.4f, 275.0f, 25.0f, 250.0f},
-        {40400, 0.05f, -0.02f, -0.02f, 0.3f, 40.0f, 40.0f, 10.0f},
-        {24678, 0.05f, 0.03f, 0.0f, 0.35f, 130.0f, 15.0f, 300.0f},
-        {15288, 0.05f, 0.0f, 0.03f, 0.3f, 220.0f, 45.0f, 90.0f},
-        {46030, 0.05f, -0.04f, 0.0f, 0.32f, 310.0f, 30.0f, 200.0f},
-        {36351, 0.05f, 0.0f, -0.04f, 0.3f, 0.0f, 0.0f, 0.0f},
+        {CardRole::Table, 0.0f, 0.0f, 0.45f, 5.0f, 20.0f, 0.0f},
+        {CardRole::Table, 0.05f, -0.03f, 0.5f, 95.0f, 30.0f, 60.0f},
+        {CardRole::Table, -0.06f, 0.04f, 0.6f, 185.0f, 35.0f, 130.0f},
+        {CardRole::Table, 0.03f, 0.05f, 0.4f, 275.0f, 25.0f, 250.0f},
+        {CardRole::Bumper1, -0.02f, -0.02f, 0.3f, 40.0f, 40.0f, 10.0f},
+        {CardRole::Bumper2, 0.03f, 0.0f, 0.35f, 130.0f, 15.0f, 300.0f},
+        {CardRole::Bumper3, 0.0f, 0.03f, 0.3f, 220.0f, 45.0f, 90.0f},
+        {CardRole::LeftButton, -0.04f, 0.0f, 0.32f, 310.0f, 30.0f, 200.0f},
+        {CardRole::RightButton, 0.0f, -0.04f, 0.3f, 0.0f, 0.0f, 0.0f},
     };
     cv::RNG rng(1234);
     for (const View& v : views) {
+        const int code = gameCard(v.role).code;
         SCOPED_TRACE(::testing::Message()
-                     << "code " << v.code << " roll " << v.rollDeg << " tilt " << v.tiltDeg);
+                     << cardName(code) << " roll " << v.rollDeg << " tilt " << v.tiltDeg);
         cv::Mat frame = testing::whiteFrame();
         const MarkerPose truth = viewPose(v.x, v.y, v.distance, v.rollDeg * kDeg, v.tiltDeg * kDeg,
                                           v.tiltAxisDeg * kDeg);
         cv::Point2f corners[4];
-        ASSERT_TRUE(renderMarker(frame, v.code, v.edge, truth, corners));
+        ASSERT_TRUE(testing::renderCard(frame, v.role, truth, corners));
         blurFrame(frame, 0.6);
         addNoise(frame, 2.0, rng);
         track(frame);
 
-        ASSERT_TRUE(tracker.isTracked(v.code));
+        ASSERT_TRUE(tracker.isTracked(code));
         EXPECT_EQ(tracker.trackedCount(), 1);
         cv::Point2f found[4];
-        ASSERT_TRUE(tracker.getCorners(v.code, found));
+        ASSERT_TRUE(tracker.getCorners(code, found));
         for (int k = 0; k < 4; ++k) {
             EXPECT_LT(cv::norm(found[k] - corners[k]), 0.3)
                 << "corner " << k << " " << found[k] << " truth " << corners[k];
         }
         MarkerPose pose;
-        ASSERT_TRUE(tracker.getPose(v.code, pose));
+        ASSERT_TRUE(tracker.getPose(code, pose));
         const double offset =
             std::sqrt(std::pow(pose.t.x - truth.t.x, 2) + std::pow(pose.t.y - truth.t.y, 2) +
                       std::pow(pose.t.z - truth.t.z, 2));
@@ -84,32 +87,35 @@ TEST_F(TrackerFixture, RenderedMarkersComeBackWithCodeCornersAndPose) {
 TEST_F(TrackerFixture, AllSixMarkersInOneFrame) {
     cv::Mat frame = testing::whiteFrame();
     const View views[] = {
-        {102, 0.08f, 0.0f, 0.0f, 0.5f, 0.0f, 30.0f, 0.0f},
-        {40400, 0.05f, -0.1f, 0.07f, 0.5f, 10.0f, 30.0f, 0.0f},
-        {24678, 0.05f, 0.1f, 0.07f, 0.5f, 80.0f, 30.0f, 0.0f},
-        {15288, 0.05f, 0.12f, -0.05f, 0.5f, 170.0f, 30.0f, 0.0f},
-        {46030, 0.05f, -0.1f, -0.09f, 0.45f, 200.0f, 30.0f, 0.0f},
-        {36351, 0.05f, 0.02f, -0.1f, 0.45f, 290.0f, 30.0f, 0.0f},
+        {CardRole::Table, 0.0f, 0.0f, 0.5f, 0.0f, 30.0f, 0.0f},
+        {CardRole::Bumper1, -0.1f, 0.07f, 0.5f, 10.0f, 30.0f, 0.0f},
+        {CardRole::Bumper2, 0.1f, 0.07f, 0.5f, 80.0f, 30.0f, 0.0f},
+        {CardRole::Bumper3, 0.12f, -0.05f, 0.5f, 170.0f, 30.0f, 0.0f},
+        {CardRole::LeftButton, -0.1f, -0.09f, 0.45f, 200.0f, 30.0f, 0.0f},
+        {CardRole::RightButton, 0.02f, -0.1f, 0.45f, 290.0f, 30.0f, 0.0f},
     };
+    std::vector<int> codes;
     for (const View& v : views) {
         cv::Point2f corners[4];
-        ASSERT_TRUE(renderMarker(frame, v.code, v.edge,
-                                 viewPose(v.x, v.y, v.distance, v.rollDeg * kDeg, v.tiltDeg * kDeg,
-                                          v.tiltAxisDeg * kDeg),
-                                 corners));
+        ASSERT_TRUE(testing::renderCard(frame, v.role,
+                                        viewPose(v.x, v.y, v.distance, v.rollDeg * kDeg,
+                                                 v.tiltDeg * kDeg, v.tiltAxisDeg * kDeg),
+                                        corners));
+        codes.push_back(gameCard(v.role).code);
     }
     track(frame);
     EXPECT_EQ(tracker.trackedCount(), 6);
-    EXPECT_EQ(tracker.trackedCodes(), (std::vector<int>{102, 15288, 24678, 36351, 40400, 46030}));
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(tracker.trackedCodes(), codes) << "in increasing order";
 }
 
 TEST_F(TrackerFixture, SameMarkerTwiceKeepsTheLaterContour) {
     cv::Mat frame = testing::whiteFrame();
     cv::Point2f left[4], right[4];
-    ASSERT_TRUE(
-        renderMarker(frame, 102, 0.08f, viewPose(-0.1f, 0.02f, 0.5f, 0.2f, 0.3f, 0.0f), left));
-    ASSERT_TRUE(
-        renderMarker(frame, 102, 0.08f, viewPose(0.1f, -0.03f, 0.5f, -0.4f, 0.2f, 1.0f), right));
+    ASSERT_TRUE(testing::renderCard(frame, CardRole::Table,
+                                    viewPose(-0.1f, 0.02f, 0.5f, 0.2f, 0.3f, 0.0f), left));
+    ASSERT_TRUE(testing::renderCard(frame, CardRole::Table,
+                                    viewPose(0.1f, -0.03f, 0.5f, -0.4f, 0.2f, 1.0f), right));
     // At the fixed level, so that the contour order below is the tracker's.
     tracker.setThreshold(120);
     track(frame);
@@ -138,7 +144,7 @@ TEST_F(TrackerFixture, SameMarkerTwiceKeepsTheLaterContour) {
     ASSERT_GE(rightIndex, 0);
     const cv::Point2f* later = leftIndex > rightIndex ? left : right;
     cv::Point2f found[4];
-    ASSERT_TRUE(tracker.getCorners(102, found));
+    ASSERT_TRUE(tracker.getCorners(kTableMarkerCode, found));
     for (int k = 0; k < 4; ++k) {
         EXPECT_LT(cv::norm(found[k] - later[k]), 0.3) << "corner " << k;
     }
@@ -156,10 +162,12 @@ TEST_F(TrackerFixture, OnlyDarkSquaresOfConfiguredCodesCount) {
     inverted.ink = cv::Vec3b(255, 255, 255);
     inverted.paper = cv::Vec3b(0, 0, 0);
     const Case cases[] = {
-        {"configured, dark on white", 102, MarkerAppearance(), cv::Scalar::all(255), 1},
-        {"configured, white sheet on dark ground", 102, MarkerAppearance(), cv::Scalar::all(0), 1},
+        {"configured, dark on white", kTableMarkerCode, MarkerAppearance(), cv::Scalar::all(255),
+         1},
+        {"configured, white sheet on dark ground", kTableMarkerCode, MarkerAppearance(),
+         cv::Scalar::all(0), 1},
         {"unconfigured code", 0x1234, MarkerAppearance(), cv::Scalar::all(255), 0},
-        {"light square on dark ground", 102, inverted, cv::Scalar::all(0), 0},
+        {"light square on dark ground", kTableMarkerCode, inverted, cv::Scalar::all(0), 0},
     };
     for (const Case& c : cases) {
         cv::Mat frame(480, 640, CV_8UC3, c.ground);
@@ -168,7 +176,7 @@ TEST_F(TrackerFixture, OnlyDarkSquaresOfConfiguredCodesCount) {
                                  corners, c.look));
         track(frame);
         EXPECT_EQ(tracker.trackedCount(), c.tracked) << c.what;
-        EXPECT_EQ(tracker.isTracked(102), c.tracked == 1) << c.what;
+        EXPECT_EQ(tracker.isTracked(kTableMarkerCode), c.tracked == 1) << c.what;
     }
 }
 
@@ -176,10 +184,10 @@ TEST_F(TrackerFixture, RegistryBeforeAnyFrameIsEmpty) {
     MarkerTracker fresh;
     MarkerPose pose;
     pose.t.x = 7.0f;
-    EXPECT_FALSE(fresh.isTracked(102));
+    EXPECT_FALSE(fresh.isTracked(kTableMarkerCode));
     EXPECT_EQ(fresh.trackedCount(), 0);
-    EXPECT_FALSE(fresh.getPose(102, pose));
-    EXPECT_FALSE(fresh.getRelativePose(102, 102, pose));
+    EXPECT_FALSE(fresh.getPose(kTableMarkerCode, pose));
+    EXPECT_FALSE(fresh.getRelativePose(kTableMarkerCode, kTableMarkerCode, pose));
     EXPECT_EQ(pose.t.x, 7.0f);
     fresh.processFrame(cv::Mat());  // no frame: nothing to find
     EXPECT_EQ(fresh.trackedCount(), 0);
@@ -190,13 +198,13 @@ TEST_F(TrackerFixture, RelativePoses) {
     cv::Point2f corners[4];
     const MarkerPose table = viewPose(-0.03f, 0.0f, 0.45f, 0.3f, 0.5f, 0.2f);
     const MarkerPose bumper = viewPose(0.08f, 0.05f, 0.4f, 1.2f, 0.4f, 0.9f);
-    ASSERT_TRUE(renderMarker(frame, 102, 0.08f, table, corners));
-    ASSERT_TRUE(renderMarker(frame, 40400, 0.05f, bumper, corners));
+    ASSERT_TRUE(testing::renderCard(frame, CardRole::Table, table, corners));
+    ASSERT_TRUE(testing::renderCard(frame, CardRole::Bumper1, bumper, corners));
     track(frame);
     ASSERT_EQ(tracker.trackedCount(), 2);
 
     MarkerPose self;
-    ASSERT_TRUE(tracker.getRelativePose(102, 102, self));
+    ASSERT_TRUE(tracker.getRelativePose(kTableMarkerCode, kTableMarkerCode, self));
     EXPECT_NEAR(self.t.x, 0.0f, 1e-5);
     EXPECT_NEAR(self.t.y, 0.0f, 1e-5);
     EXPECT_NEAR(self.t.z, 0.0f, 1e-5);
@@ -205,7 +213,7 @@ TEST_F(TrackerFixture, RelativePoses) {
     // The bumper card in the table's frame: about 0.11 m right of the table
     // centre along the table's x axis, whatever the camera sees.
     MarkerPose relative;
-    ASSERT_TRUE(tracker.getRelativePose(102, 40400, relative));
+    ASSERT_TRUE(tracker.getRelativePose(kTableMarkerCode, kBumperMarkerCodes[0], relative));
     const Quaternion inverseTable{-table.q.x, -table.q.y, -table.q.z, table.q.w};
     const Quaternion expectedQ = multiplyQuaternions(
         inverseTable, Quaternion{bumper.q.x, bumper.q.y, bumper.q.z, bumper.q.w});
@@ -222,8 +230,8 @@ TEST_F(TrackerFixture, RelativePoses) {
 
     MarkerPose untouched;
     untouched.t.x = 3.0f;
-    EXPECT_FALSE(tracker.getRelativePose(102, 46030, untouched));
-    EXPECT_FALSE(tracker.getRelativePose(46030, 102, untouched));
+    EXPECT_FALSE(tracker.getRelativePose(kTableMarkerCode, kLeftButtonCode, untouched));
+    EXPECT_FALSE(tracker.getRelativePose(kLeftButtonCode, kTableMarkerCode, untouched));
     EXPECT_EQ(untouched.t.x, 3.0f);
 }
 
@@ -231,10 +239,10 @@ TEST_F(TrackerFixture, FrameProcessedTwiceGivesTheSameRegistry) {
     cv::Mat frame = testing::whiteFrame();
     cv::Point2f corners[4];
     cv::RNG rng(7);
-    ASSERT_TRUE(
-        renderMarker(frame, 102, 0.08f, viewPose(0.0f, 0.01f, 0.5f, 0.5f, 0.4f, 0.1f), corners));
-    ASSERT_TRUE(
-        renderMarker(frame, 24678, 0.05f, viewPose(0.1f, 0.05f, 0.4f, 2.0f, 0.3f, 2.0f), corners));
+    ASSERT_TRUE(testing::renderCard(frame, CardRole::Table,
+                                    viewPose(0.0f, 0.01f, 0.5f, 0.5f, 0.4f, 0.1f), corners));
+    ASSERT_TRUE(testing::renderCard(frame, CardRole::Bumper2,
+                                    viewPose(0.1f, 0.05f, 0.4f, 2.0f, 0.3f, 2.0f), corners));
     addNoise(frame, 3.0, rng);
     track(frame);
     ASSERT_EQ(tracker.trackedCount(), 2);
@@ -249,7 +257,7 @@ TEST_F(TrackerFixture, FrameProcessedTwiceGivesTheSameRegistry) {
     // A frame without the markers empties the registry.
     track(testing::whiteFrame());
     EXPECT_EQ(tracker.trackedCount(), 0);
-    EXPECT_FALSE(tracker.isTracked(102));
+    EXPECT_FALSE(tracker.isTracked(kTableMarkerCode));
 }
 
 // A printed marker painted straight into a stored frame with its black square
@@ -291,8 +299,8 @@ TEST_F(TrackerFixture, FarCardsDownToAbout20PixelsASide) {
         {40, 5, false},                   // a bar, not a card
     };
     for (const Case& c : cases) {
-        track(paintedMarker(102, 60, 40, c.width, c.height));
-        EXPECT_EQ(tracker.isTracked(102), c.tracked) << c.width << " x " << c.height;
+        track(paintedMarker(kTableMarkerCode, 60, 40, c.width, c.height));
+        EXPECT_EQ(tracker.isTracked(kTableMarkerCode), c.tracked) << c.width << " x " << c.height;
     }
 }
 
@@ -306,12 +314,13 @@ TEST(MarkerTrackerPose, PoseThatIsNotFiniteIsNotRecorded) {
     const Case cases[] = {{0.08f, true}, {3e38f, false}, {-3e38f, false}};
     cv::Mat frame = testing::whiteFrame();
     cv::Point2f corners[4];
-    ASSERT_TRUE(renderMarker(frame, 102, 0.08f, viewPose(0, 0, 0.4f, 0.3f, 0.3f, 0), corners));
+    ASSERT_TRUE(
+        testing::renderCard(frame, CardRole::Table, viewPose(0, 0, 0.4f, 0.3f, 0.3f, 0), corners));
     for (const Case& c : cases) {
         MarkerTracker tracker;
-        tracker.setMarkerConfig({{102, c.size, 1}});
+        tracker.setMarkerConfig({{kTableMarkerCode, c.size, 1}});
         tracker.processFrame(frame);
-        EXPECT_EQ(tracker.isTracked(102), c.tracked) << "size " << c.size;
+        EXPECT_EQ(tracker.isTracked(kTableMarkerCode), c.tracked) << "size " << c.size;
         EXPECT_EQ(tracker.trackedCount(), c.tracked ? 1 : 0) << "size " << c.size;
     }
 }
@@ -343,8 +352,8 @@ TEST_F(TrackerFixture, FixedThresholdDecidesWhatIsDark) {
     grey.ink = cv::Vec3b(100, 100, 100);
     cv::Mat frame = testing::whiteFrame();
     cv::Point2f corners[4];
-    ASSERT_TRUE(renderMarker(frame, 102, 0.08f, viewPose(0.0f, 0.0f, 0.4f, 0.2f, 0.2f, 0.0f),
-                             corners, grey));
+    ASSERT_TRUE(testing::renderCard(frame, CardRole::Table,
+                                    viewPose(0.0f, 0.0f, 0.4f, 0.2f, 0.2f, 0.0f), corners, grey));
     ASSERT_TRUE(tracker.setThreshold(120));
     track(frame);
     EXPECT_EQ(tracker.trackedCount(), 1) << "threshold 120";

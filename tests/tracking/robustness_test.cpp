@@ -97,8 +97,9 @@ cv::Mat makeFrame(Kind kind, cv::RNG& rng) {
             frame.setTo(cv::Scalar::all(rng.uniform(100, 256)));
             const int count = rng.uniform(1, 5);
             for (int i = 0; i < count; ++i) {
-                const int code = rng.uniform(0, 2) == 0 ? testing::kGameCodes[rng.uniform(0, 6)]
-                                                        : rng.uniform(0, 65536);
+                const int code = rng.uniform(0, 2) == 0
+                                     ? kGameCards[rng.uniform(0, kGameCardCount)].code
+                                     : rng.uniform(0, 65536);
                 // Near, far, steep, off the edges, partly behind the camera.
                 const MarkerPose pose = viewPose(rng.uniform(-0.3f, 0.3f), rng.uniform(-0.3f, 0.3f),
                                                  rng.uniform(0.02f, 1.5f), rng.uniform(0.0f, 6.3f),
@@ -126,7 +127,8 @@ cv::Mat makeFrame(Kind kind, cv::RNG& rng) {
             rng.fill(base, cv::RNG::UNIFORM, 100, 256);
             cv::Point2f corners[4];
             if (base.cols > 1) {
-                renderMarker(base, 102, 0.08f, viewPose(0, 0, 0.3f, 0.3f, 0.2f, 0), corners);
+                testing::renderCard(base, CardRole::Table, viewPose(0, 0, 0.3f, 0.3f, 0.2f, 0),
+                                    corners);
             }
             switch (rng.uniform(0, 4)) {
                 case 0:
@@ -152,8 +154,11 @@ cv::Mat makeFrame(Kind kind, cv::RNG& rng) {
 
 TEST(TrackerRobustness, RandomAndAdversarialFrames) {
     MarkerTracker tracker;
-    tracker.readMarkerConfig(testing::writeTempFile("robust.cfg", testing::gameConfigText()));
-    const std::set<int> configured(std::begin(testing::kGameCodes), std::end(testing::kGameCodes));
+    tracker.readMarkerConfig(testing::writeTempFile("robust.cfg", testing::gameMarkerConfig()));
+    std::set<int> configured;
+    for (const GameCard& card : kGameCards) {
+        configured.insert(card.code);
+    }
     cv::RNG rng(20261215);
     const int kindCount = static_cast<int>(Kind::Count);
     for (int i = 0; i < 3000; ++i) {
@@ -194,18 +199,19 @@ TEST(TrackerRobustness, RandomAndAdversarialFrames) {
 
 TEST(TrackerRobustness, FrameSizeChangesAndMissingFrames) {
     MarkerTracker tracker;
-    tracker.readMarkerConfig(testing::writeTempFile("sizes.cfg", testing::gameConfigText()));
+    tracker.readMarkerConfig(testing::writeTempFile("sizes.cfg", testing::gameMarkerConfig()));
     tracker.processFrame(cv::Mat());  // no frame yet
     EXPECT_EQ(tracker.trackedCount(), 0);
     const cv::Size sizes[] = {{640, 480}, {320, 240}, {800, 600}, {640, 480}};
     for (const cv::Size& size : sizes) {
         cv::Mat frame = testing::whiteFrame(size.width, size.height);
         cv::Point2f corners[4];
-        ASSERT_TRUE(renderMarker(frame, 102, 0.08f, viewPose(0, 0, 0.4f, 0.2f, 0.3f, 0), corners));
+        ASSERT_TRUE(testing::renderCard(frame, CardRole::Table, viewPose(0, 0, 0.4f, 0.2f, 0.3f, 0),
+                                        corners));
         tracker.processFrame(frame);
-        EXPECT_TRUE(tracker.isTracked(102)) << size;
+        EXPECT_TRUE(tracker.isTracked(kTableMarkerCode)) << size;
         cv::Point2f found[4];
-        ASSERT_TRUE(tracker.getCorners(102, found));
+        ASSERT_TRUE(tracker.getCorners(kTableMarkerCode, found));
         EXPECT_LT(cv::norm(found[0] - corners[0]), 0.3) << size;
     }
     tracker.processFrame(cv::Mat());

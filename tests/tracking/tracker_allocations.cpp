@@ -23,7 +23,7 @@ cv::Mat sixCards(DeskLight light) {
     for (int k = 0; k < 6; ++k) {
         cv::Point2f corners[4];
         renderMarker(
-            frame, testing::kGameCodes[k], places[k][2],
+            frame, kGameCards[k].code, places[k][2],
             viewPose(places[k][0], places[k][1], 0.5f, 40.0f * k * kDeg, 30.0f * kDeg, 0.0f),
             corners);
     }
@@ -51,7 +51,7 @@ TEST(TrackerAllocations, NoFrameSizedBufferPerFrame) {
     const Case cases[] = {{"automatic threshold", true}, {"fixed threshold", false}};
     for (const Case& c : cases) {
         MarkerTracker tracker;
-        tracker.readMarkerConfig(testing::writeTempFile("alloc.cfg", testing::gameConfigText()));
+        tracker.readMarkerConfig(testing::writeTempFile("alloc.cfg", testing::gameMarkerConfig()));
         if (!c.automatic) {
             tracker.setThreshold(120);
         }

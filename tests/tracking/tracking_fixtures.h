@@ -1,4 +1,5 @@
-// Helpers shared by the tracking tests: the game's marker file and scene setup.
+// Helpers shared by the tracking tests: the game's cards and their marker file
+// (cards/game_cards.h, game_markers.h), poses and frames.
 // Marker files go through writeTempFile (temp_folder.h).
 #pragma once
 
@@ -10,18 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "temp_folder.h"
+#include "cards/game_cards.h"
+#include "game_markers.h"
 #include "sources/marker_renderer.h"
+#include "temp_folder.h"
 #include "tracking/marker_tracker.h"
 
 namespace quorvex {
 namespace testing {
-
-// The game's six codes and the marker file that lists them.
-constexpr int kGameCodes[6] = {102, 40400, 24678, 15288, 46030, 36351};
-inline std::string gameConfigText() {
-    return "66#0.08;table\n9dd0#0.05\n6066#0.05\n3bb8#0.05\nb3ce#0.05\n8dff#0.05\n";
-}
 
 // Angle in degrees of the rotation that takes pose a's orientation to b's.
 inline double rotationAngleDegrees(const MarkerPose& a, const MarkerPose& b) {
@@ -33,6 +30,14 @@ inline double rotationAngleDegrees(const MarkerPose& a, const MarkerPose& b) {
                           double(b.q.w) * b.q.w);
     dot = std::min(1.0, dot / (na * nb));
     return 2.0 * std::acos(dot) * 180.0 / CV_PI;
+}
+
+// Draws the game's card of `role` at its printed size (renderMarker).
+inline bool renderCard(cv::Mat& frame, CardRole role, const MarkerPose& pose,
+                       cv::Point2f corners[4], const MarkerAppearance& look = MarkerAppearance(),
+                       const CameraModel& camera = CameraModel()) {
+    const GameCard& card = gameCard(role);
+    return renderMarker(frame, card.code, card.sizeM, pose, corners, look, camera);
 }
 
 // A white BGR frame (stored bottom row first, like every program frame).

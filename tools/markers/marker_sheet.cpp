@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "cards/game_cards.h"
+
 namespace quorvex::markers {
 namespace {
 
@@ -134,11 +136,11 @@ void drawCard(cairo_t* cr, const MarkerEntry& marker, double x, double y) {
     const double left = x + kLabelInsetMm;
     const double right = x + width - kLabelInsetMm;
     const double baseline = y + 8.0 * cell + kLabelBandMm * 0.65;
-    const std::string name = markerName(marker.code);
+    const std::string name = cardName(marker.code);
     const std::string code = hexCode(marker.code) + " (" + std::to_string(marker.code) + ")";
     setFont(cr, true, kLabelFontMm);
     double needed = textWidth(cr, name) + 2.0 * kLabelGapMm;
-    if (marker.code == 0x0066) {
+    if (marker.code == kTableMarkerCode) {
         needed += 2.0 * playerSideWidth(cr) + 2.0 * kLabelGapMm;  // it sits in the middle
     }
     setFont(cr, false, kLabelFontMm);
@@ -150,7 +152,7 @@ void drawCard(cairo_t* cr, const MarkerEntry& marker, double x, double y) {
     showText(cr, left, baseline, name);
     setFont(cr, false, fontSize);
     showText(cr, right - textWidth(cr, code), baseline, code);
-    if (marker.code == 0x0066) {
+    if (marker.code == kTableMarkerCode) {
         drawPlayerSide(cr, x + width / 2.0, baseline);
     }
 
@@ -226,7 +228,7 @@ std::vector<CardPlacement> layoutSheet(const std::vector<MarkerEntry>& markers,
                 char edge[48];
                 std::snprintf(edge, sizeof edge, "%.0f mm", markers[i].size * 1000.0);
                 what = "line " + std::to_string(markers[i].line) + ": " +
-                       markerName(markers[i].code) + " (" + edge + ") needs " + what;
+                       cardName(markers[i].code) + " (" + edge + ") needs " + what;
             }
             throw std::runtime_error(what + ", which does not fit on " + paper.name + " paper");
         }

@@ -17,8 +17,8 @@
 #include "build_info.h"
 #include "frame_inputs.h"
 #include "pose/camera_model.h"
-#include "track_output.h"
 #include "sources/image_source.h"
+#include "track_output.h"
 #include "tracking/marker_tracker.h"
 
 namespace quorvex {
