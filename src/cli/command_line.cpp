@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <set>
+#include <sstream>
 
 #include "build_info.h"
 
@@ -38,6 +40,8 @@ struct CommandLine::Parser {
     Wording wording;
     // Each value option's name and what it takes.
     std::map<std::string, std::string> valueWants;
+    // Every name of every flag ("--help", "-h").
+    std::set<std::string> flagNames;
     std::vector<std::string>* others = nullptr;
 };
 
@@ -46,6 +50,10 @@ CommandLine::CommandLine(Wording wording) : parser(std::make_unique<Parser>(word
 CommandLine::~CommandLine() = default;
 
 void CommandLine::flag(const std::string& names, std::function<void()> given) {
+    std::istringstream each(names);
+    for (std::string name; std::getline(each, name, ',');) {
+        parser->flagNames.insert(name);
+    }
     parser->app.add_flag_callback(names, std::move(given))
         ->trigger_on_parse()
         ->disable_flag_override();
@@ -90,8 +98,15 @@ void CommandLine::parse(const std::vector<std::string>& args) {
         // CLI11 takes the words last first.
         app.parse(std::vector<std::string>(args.rbegin(), args.rend()));
     } catch (const CLI::ArgumentMismatch& mismatch) {
-        // A value option takes the next word whatever it is, so a value is
-        // missing only when its option ends the line.
+        // A flag given a value ("--each=no") ...
+        for (const std::string& arg : args) {
+            const std::string name = arg.substr(0, arg.find('='));
+            if (name.size() < arg.size() && parser->flagNames.count(name) != 0) {
+                throw UsageError(name + " takes no value");
+            }
+        }
+        // ... or a value missing: a value option takes the next word
+        // whatever it is, so that happens only when its option ends the line.
         const std::string last = args.empty() ? std::string() : args.back();
         const std::string name = last.substr(0, last.find('='));
         if (parser->valueWants.count(name) != 0) {

@@ -99,38 +99,141 @@ TEST(Options, ParsesTheTableOfCases) {
     }
 }
 
-TEST(Options, FocalLength) {
+// A refused line is told by its first problem, in the game's words.
+TEST(Options, RefusalsNameTheFirstProblem) {
     const struct {
         std::vector<std::string> args;
-        bool ok;
-        float focalPx;
-        const char* what;
+        const char* error;
     } cases[] = {
-        {{}, true, 400.0f, "the designed camera by default"},
-        {{"--focal", "520"}, true, 520.0f, "a measured webcam"},
-        {{"--focal", "518.7", "--virtual"}, true, 518.7f, "decimals, with another option"},
-        {{"--focal", "100"}, true, 100.0f, "the lowest accepted"},
-        {{"--focal", "5000"}, true, 5000.0f, "the highest accepted"},
-        {{"--focal", "99.9"}, false, 0.0f, "below the range"},
-        {{"--focal", "5000.5"}, false, 0.0f, "above the range"},
-        {{"--focal", "-520"}, false, 0.0f, "negative"},
-        {{"--focal"}, false, 0.0f, "no value"},
-        {{"--focal", ""}, false, 0.0f, "empty value"},
-        {{"--focal", "520px"}, false, 0.0f, "trailing text"},
-        {{"--focal", "nan"}, false, 0.0f, "not a number"},
-        {{"--focal", "inf"}, false, 0.0f, "infinite"},
-        {{"--focal", "1e999"}, false, 0.0f, "overflowing"},
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"--virtual", "play"}, "unexpected argument 'play'"},
+        {{"--virtual", "--", "--windowed"}, "unknown option --windowed"},
+        {{"--camera", "x", "--focal", "1"}, "--camera needs a camera number (0, 1, ...)"},
+        {{"--virtual", "--video", "a.avi"},
+         "only one of --camera, --video and --virtual may be given (--video)"},
+        {{"--virtual", "--virtual"},
+         "only one of --camera, --video and --virtual may be given (--virtual)"},
+        {{"--windowed", "--fullscreen"},
+         "only one of --windowed and --fullscreen may be given (--fullscreen)"},
+        {{"--video", ""}, "--video needs a path"},
+        {{"--data", "d", "--markers"}, "--markers needs a file"},
+        {{"--light", "dim"}, "--light needs --virtual"},
+        {{"--unpaced"}, "--unpaced needs --video or --virtual"},
+        {{"--virtual", "--windowed=yes"}, "--windowed takes no value"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
         Options options;
         std::string error;
-        ASSERT_EQ(parseOptions(c.args, options, error), c.ok) << c.what << ": " << error;
-        if (c.ok) {
-            EXPECT_FLOAT_EQ(options.focalPx, c.focalPx) << c.what;
+        EXPECT_FALSE(parseOptions(c.args, options, error));
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+// The options with a number, each in its range: the extremes accepted, what
+// lies outside them refused with the option's own message. Numbers are
+// decimal ("010" is ten), and a value missing at the end of the line is
+// refused as a bad one.
+enum class Number { Focal, Speed, Fps, Threshold, Camera };
+
+double numberOf(const Options& options, Number number) {
+    switch (number) {
+        case Number::Focal:
+            return options.focalPx;
+        case Number::Speed:
+            return options.speed;
+        case Number::Fps:
+            return options.framesPerSecond;
+        case Number::Threshold:
+            return options.threshold;
+        case Number::Camera:
+            return options.cameraIndex;
+    }
+    return 0.0;
+}
+
+TEST(Options, NumbersInTheirRanges) {
+    const char* focal = "--focal needs a focal length in pixels from 100 to 5000";
+    const char* speed = "--speed needs a game speed from 0.25 to 2";
+    const char* fps = "--fps needs a frame rate from 1 to 240";
+    const char* threshold = "--threshold needs a grey level from 0 to 255";
+    const char* camera = "--camera needs a camera number (0, 1, ...)";
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        Number number;
+        double expected;
+        const char* refusal;  // nullptr: accepted
+    } cases[] = {
+        {"the designed camera by default", {}, Number::Focal, 400.0, nullptr},
+        {"a measured webcam", {"--focal", "520"}, Number::Focal, 520.0, nullptr},
+        {"decimals, with another option",
+         {"--focal", "518.7", "--virtual"},
+         Number::Focal,
+         518.7,
+         nullptr},
+        {"the lowest focal length", {"--focal", "100"}, Number::Focal, 100.0, nullptr},
+        {"the highest focal length", {"--focal", "5000"}, Number::Focal, 5000.0, nullptr},
+        {"the value after =", {"--focal=640"}, Number::Focal, 640.0, nullptr},
+        {"a later value wins", {"--focal", "520", "--focal", "600"}, Number::Focal, 600.0, nullptr},
+        {"focal below the range", {"--focal", "99.9"}, Number::Focal, 0, focal},
+        {"focal above the range", {"--focal", "5000.5"}, Number::Focal, 0, focal},
+        {"negative focal", {"--focal", "-520"}, Number::Focal, 0, focal},
+        {"no focal", {"--focal"}, Number::Focal, 0, focal},
+        {"empty focal", {"--focal", ""}, Number::Focal, 0, focal},
+        {"focal with trailing text", {"--focal", "520px"}, Number::Focal, 0, focal},
+        {"focal not a number", {"--focal", "nan"}, Number::Focal, 0, focal},
+        {"infinite focal", {"--focal", "inf"}, Number::Focal, 0, focal},
+        {"overflowing focal", {"--focal", "1e999"}, Number::Focal, 0, focal},
+
+        {"the designed pace by default", {}, Number::Speed, 1.0, nullptr},
+        {"slower", {"--speed", "0.5"}, Number::Speed, 0.5, nullptr},
+        {"the slowest accepted", {"--speed", "0.25"}, Number::Speed, 0.25, nullptr},
+        {"the fastest accepted", {"--speed", "2"}, Number::Speed, 2.0, nullptr},
+        {"speed with another option", {"--speed", "1.5", "--virtual"}, Number::Speed, 1.5, nullptr},
+        {"speed below the range", {"--speed", "0.24"}, Number::Speed, 0, speed},
+        {"speed above the range", {"--speed", "2.01"}, Number::Speed, 0, speed},
+        {"speed zero", {"--speed", "0"}, Number::Speed, 0, speed},
+        {"negative speed", {"--speed", "-1"}, Number::Speed, 0, speed},
+        {"no speed", {"--speed"}, Number::Speed, 0, speed},
+        {"empty speed", {"--speed", ""}, Number::Speed, 0, speed},
+        {"speed with trailing text", {"--speed", "1x"}, Number::Speed, 0, speed},
+        {"speed not a number", {"--speed", "nan"}, Number::Speed, 0, speed},
+        {"infinite speed", {"--speed", "inf"}, Number::Speed, 0, speed},
+
+        {"the source's own rate by default", {"--virtual"}, Number::Fps, 0, nullptr},
+        {"15 frames a second", {"--virtual", "--fps", "15"}, Number::Fps, 15, nullptr},
+        {"fps before the video", {"--fps", "60", "--video", "a.avi"}, Number::Fps, 60, nullptr},
+        {"the lowest rate", {"--virtual", "--fps", "1"}, Number::Fps, 1, nullptr},
+        {"the highest rate", {"--virtual", "--fps", "240"}, Number::Fps, 240, nullptr},
+        {"fps zero", {"--virtual", "--fps", "0"}, Number::Fps, 0, fps},
+        {"fps above the range", {"--virtual", "--fps", "241"}, Number::Fps, 0, fps},
+        {"fps with decimals", {"--virtual", "--fps", "29.97"}, Number::Fps, 0, fps},
+        {"fps in hexadecimal", {"--virtual", "--fps", "0x10"}, Number::Fps, 0, fps},
+        {"no fps", {"--virtual", "--fps"}, Number::Fps, 0, fps},
+
+        {"automatic threshold by default", {}, Number::Threshold, -1, nullptr},
+        {"threshold 0", {"--threshold", "0"}, Number::Threshold, 0, nullptr},
+        {"threshold 255", {"--threshold", "255", "--windowed"}, Number::Threshold, 255, nullptr},
+        {"a leading zero is decimal", {"--threshold", "010"}, Number::Threshold, 10, nullptr},
+        {"threshold 256", {"--threshold", "256"}, Number::Threshold, 0, threshold},
+        {"negative threshold", {"--threshold", "-1"}, Number::Threshold, 0, threshold},
+        {"threshold not a number", {"--threshold", "auto"}, Number::Threshold, 0, threshold},
+        {"no threshold", {"--threshold"}, Number::Threshold, 0, threshold},
+
+        {"camera 2", {"--camera", "2"}, Number::Camera, 2, nullptr},
+        {"camera with a sign", {"--camera", "+2"}, Number::Camera, 0, camera},
+        {"camera beyond an int", {"--camera", "99999999999"}, Number::Camera, 0, camera},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Options options;
+        std::string error;
+        ASSERT_EQ(parseOptions(c.args, options, error), c.refusal == nullptr) << error;
+        if (c.refusal == nullptr) {
+            EXPECT_NEAR(numberOf(options, c.number), c.expected, 1e-4);
         } else {
-            EXPECT_NE(error.find("--focal needs a focal length in pixels from 100 to 5000"),
-                      std::string::npos)
-                << c.what << ": " << error;
+            EXPECT_EQ(error, c.refusal);
         }
     }
 }
@@ -145,8 +248,6 @@ TEST(Options, ThresholdAndLight) {
     };
     const Case cases[] = {
         {"defaults: automatic, normal light", {"--virtual"}, true, -1, DeskLight::Normal},
-        {"threshold 0", {"--threshold", "0"}, true, 0, DeskLight::Normal},
-        {"threshold 255", {"--threshold", "255", "--windowed"}, true, 255, DeskLight::Normal},
         {"dim virtual desk", {"--virtual", "--light", "dim"}, true, -1, DeskLight::Dim},
         {"light before the source",
          {"--light", "shadow", "--virtual"},
@@ -159,10 +260,6 @@ TEST(Options, ThresholdAndLight) {
          90,
          DeskLight::Bright},
         // Errors.
-        {"threshold 256", {"--threshold", "256"}, false, 0, {}},
-        {"threshold negative", {"--threshold", "-1"}, false, 0, {}},
-        {"threshold not a number", {"--threshold", "auto"}, false, 0, {}},
-        {"threshold without value", {"--threshold"}, false, 0, {}},
         {"unknown light", {"--virtual", "--light", "candle"}, false, 0, {}},
         {"light without value", {"--virtual", "--light"}, false, 0, {}},
         {"light without the virtual desk", {"--light", "dim"}, false, 0, {}},
@@ -279,41 +376,6 @@ TEST(Options, UsageListsTheExitStatuses) {
     }
 }
 
-TEST(Options, GameSpeed) {
-    const struct {
-        std::vector<std::string> args;
-        bool ok;
-        double speed;
-        const char* what;
-    } cases[] = {
-        {{}, true, 1.0, "the designed pace by default"},
-        {{"--speed", "0.5"}, true, 0.5, "slower"},
-        {{"--speed", "0.25"}, true, 0.25, "the slowest accepted"},
-        {{"--speed", "2"}, true, 2.0, "the fastest accepted"},
-        {{"--speed", "1.5", "--virtual"}, true, 1.5, "with another option"},
-        {{"--speed", "0.24"}, false, 0.0, "below the range"},
-        {{"--speed", "2.01"}, false, 0.0, "above the range"},
-        {{"--speed", "0"}, false, 0.0, "zero"},
-        {{"--speed", "-1"}, false, 0.0, "negative"},
-        {{"--speed"}, false, 0.0, "no value"},
-        {{"--speed", ""}, false, 0.0, "empty value"},
-        {{"--speed", "1x"}, false, 0.0, "trailing text"},
-        {{"--speed", "nan"}, false, 0.0, "not a number"},
-        {{"--speed", "inf"}, false, 0.0, "infinite"},
-    };
-    for (const auto& c : cases) {
-        Options options;
-        std::string error;
-        ASSERT_EQ(parseOptions(c.args, options, error), c.ok) << c.what << ": " << error;
-        if (c.ok) {
-            EXPECT_DOUBLE_EQ(options.speed, c.speed) << c.what;
-        } else {
-            EXPECT_NE(error.find("--speed needs a game speed from 0.25 to 2"), std::string::npos)
-                << c.what << ": " << error;
-        }
-    }
-}
-
 // --fps paces a video or the virtual desk; --unpaced steps the game once per
 // pass; neither goes with a camera, and they do not go together.
 TEST(Options, FrameRateAndUnpaced) {
@@ -326,18 +388,7 @@ TEST(Options, FrameRateAndUnpaced) {
     } cases[] = {
         {{"--virtual"}, true, 0, false, ""},
         {{"--virtual", "--fps", "15"}, true, 15, false, ""},
-        {{"--fps", "60", "--video", "a.avi"}, true, 60, false, ""},
-        {{"--virtual", "--fps", "1"}, true, 1, false, ""},
-        {{"--virtual", "--fps", "240"}, true, 240, false, ""},
         {{"--virtual", "--unpaced"}, true, 0, true, ""},
-        {{"--virtual", "--fps", "0"}, false, 0, false, "--fps needs a frame rate from 1 to 240"},
-        {{"--virtual", "--fps", "241"}, false, 0, false, "--fps needs a frame rate from 1 to 240"},
-        {{"--virtual", "--fps", "29.97"},
-         false,
-         0,
-         false,
-         "--fps needs a frame rate from 1 to 240"},
-        {{"--virtual", "--fps"}, false, 0, false, "--fps needs a frame rate from 1 to 240"},
         {{"--fps", "30"}, false, 0, false, "--fps needs --video or --virtual"},
         {{"--camera", "1", "--fps", "30"}, false, 0, false, "--fps needs --video or --virtual"},
         {{"--virtual", "--fps", "30", "--unpaced"}, false, 0, false, "do not go together"},
