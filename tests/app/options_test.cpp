@@ -132,8 +132,8 @@ TEST(Options, RefusalsNameTheFirstProblem) {
 
 // The options with a number, each in its range: the extremes accepted, what
 // lies outside them refused with the option's own message. Numbers are
-// decimal ("010" is ten), and a value missing at the end of the line is
-// refused as a bad one.
+// decimal ("010" is ten, "0x10" is refused), and a value missing at the end
+// of the line is refused as a bad one.
 enum class Number { Focal, Speed, Fps, Threshold, Camera };
 
 double numberOf(const Options& options, Number number) {
@@ -153,88 +153,102 @@ double numberOf(const Options& options, Number number) {
 }
 
 TEST(Options, NumbersInTheirRanges) {
-    const char* focal = "--focal needs a focal length in pixels from 100 to 5000";
-    const char* speed = "--speed needs a game speed from 0.25 to 2";
-    const char* fps = "--fps needs a frame rate from 1 to 240";
-    const char* threshold = "--threshold needs a grey level from 0 to 255";
-    const char* camera = "--camera needs a camera number (0, 1, ...)";
     const struct {
-        const char* what;
+        const char* option;
+        Number number;
+        std::vector<std::string> with;  // the other options it needs
+        double byDefault;
+        std::vector<std::pair<std::string, double>> accepted;
+        // Refused, as is the option without a value at the end of the line.
+        std::vector<std::string> refused;
+        const char* refusal;
+    } ranges[] = {
+        {"--focal",
+         Number::Focal,
+         {},
+         400.0,  // the designed camera
+         {{"520", 520.0}, {"518.7", 518.7}, {"100", 100.0}, {"5000", 5000.0}},
+         {"99.9", "5000.5", "-520", "", "520px", "nan", "inf", "1e999"},
+         "--focal needs a focal length in pixels from 100 to 5000"},
+        {"--speed",
+         Number::Speed,
+         {},
+         1.0,  // 0.3 s of game time per real second
+         {{"0.5", 0.5}, {"0.25", 0.25}, {"2", 2.0}, {"1.5", 1.5}},
+         {"0.24", "2.01", "0", "-1", "", "1x", "nan", "inf"},
+         "--speed needs a game speed from 0.25 to 2"},
+        {"--fps",
+         Number::Fps,
+         {"--virtual"},
+         0.0,  // the source's own rate
+         {{"15", 15}, {"1", 1}, {"240", 240}},
+         {"0", "241", "29.97", "0x10"},
+         "--fps needs a frame rate from 1 to 240"},
+        {"--threshold",
+         Number::Threshold,
+         {"--windowed"},
+         -1.0,  // automatic
+         {{"0", 0}, {"255", 255}, {"010", 10}},
+         {"256", "-1", "auto"},
+         "--threshold needs a grey level from 0 to 255"},
+        {"--camera",
+         Number::Camera,
+         {},
+         -1.0,  // the first camera found
+         {{"2", 2}},
+         {"front", "-3", "1x", "+2", "99999999999"},
+         "--camera needs a camera number (0, 1, ...)"},
+    };
+    for (const auto& range : ranges) {
+        auto parse = [&range](std::vector<std::string> value, Options& options,
+                              std::string& error) {
+            std::vector<std::string> args = range.with;
+            args.insert(args.end(), value.begin(), value.end());
+            return parseOptions(args, options, error);
+        };
+        Options options;
+        std::string error;
+        ASSERT_TRUE(parse({}, options, error)) << range.option << ": " << error;
+        EXPECT_NEAR(numberOf(options, range.number), range.byDefault, 1e-4) << range.option;
+        for (const auto& [text, expected] : range.accepted) {
+            SCOPED_TRACE(std::string(range.option) + " " + text);
+            Options given;
+            ASSERT_TRUE(parse({range.option, text}, given, error)) << error;
+            EXPECT_NEAR(numberOf(given, range.number), expected, 1e-4);
+        }
+        std::vector<std::vector<std::string>> refusedLines = {{range.option}};
+        for (const std::string& text : range.refused) {
+            refusedLines.push_back({range.option, text});
+        }
+        for (const std::vector<std::string>& line : refusedLines) {
+            SCOPED_TRACE(::testing::PrintToString(line));
+            Options refused;
+            EXPECT_FALSE(parse(line, refused, error));
+            EXPECT_EQ(error, range.refusal);
+        }
+    }
+}
+
+// The forms of a value on the line: after "=", repeated, before or after
+// the options it goes with.
+TEST(Options, ValuesWhereverTheyStand) {
+    const struct {
         std::vector<std::string> args;
         Number number;
         double expected;
-        const char* refusal;  // nullptr: accepted
     } cases[] = {
-        {"the designed camera by default", {}, Number::Focal, 400.0, nullptr},
-        {"a measured webcam", {"--focal", "520"}, Number::Focal, 520.0, nullptr},
-        {"decimals, with another option",
-         {"--focal", "518.7", "--virtual"},
-         Number::Focal,
-         518.7,
-         nullptr},
-        {"the lowest focal length", {"--focal", "100"}, Number::Focal, 100.0, nullptr},
-        {"the highest focal length", {"--focal", "5000"}, Number::Focal, 5000.0, nullptr},
-        {"the value after =", {"--focal=640"}, Number::Focal, 640.0, nullptr},
-        {"a later value wins", {"--focal", "520", "--focal", "600"}, Number::Focal, 600.0, nullptr},
-        {"focal below the range", {"--focal", "99.9"}, Number::Focal, 0, focal},
-        {"focal above the range", {"--focal", "5000.5"}, Number::Focal, 0, focal},
-        {"negative focal", {"--focal", "-520"}, Number::Focal, 0, focal},
-        {"no focal", {"--focal"}, Number::Focal, 0, focal},
-        {"empty focal", {"--focal", ""}, Number::Focal, 0, focal},
-        {"focal with trailing text", {"--focal", "520px"}, Number::Focal, 0, focal},
-        {"focal not a number", {"--focal", "nan"}, Number::Focal, 0, focal},
-        {"infinite focal", {"--focal", "inf"}, Number::Focal, 0, focal},
-        {"overflowing focal", {"--focal", "1e999"}, Number::Focal, 0, focal},
-
-        {"the designed pace by default", {}, Number::Speed, 1.0, nullptr},
-        {"slower", {"--speed", "0.5"}, Number::Speed, 0.5, nullptr},
-        {"the slowest accepted", {"--speed", "0.25"}, Number::Speed, 0.25, nullptr},
-        {"the fastest accepted", {"--speed", "2"}, Number::Speed, 2.0, nullptr},
-        {"speed with another option", {"--speed", "1.5", "--virtual"}, Number::Speed, 1.5, nullptr},
-        {"speed below the range", {"--speed", "0.24"}, Number::Speed, 0, speed},
-        {"speed above the range", {"--speed", "2.01"}, Number::Speed, 0, speed},
-        {"speed zero", {"--speed", "0"}, Number::Speed, 0, speed},
-        {"negative speed", {"--speed", "-1"}, Number::Speed, 0, speed},
-        {"no speed", {"--speed"}, Number::Speed, 0, speed},
-        {"empty speed", {"--speed", ""}, Number::Speed, 0, speed},
-        {"speed with trailing text", {"--speed", "1x"}, Number::Speed, 0, speed},
-        {"speed not a number", {"--speed", "nan"}, Number::Speed, 0, speed},
-        {"infinite speed", {"--speed", "inf"}, Number::Speed, 0, speed},
-
-        {"the source's own rate by default", {"--virtual"}, Number::Fps, 0, nullptr},
-        {"15 frames a second", {"--virtual", "--fps", "15"}, Number::Fps, 15, nullptr},
-        {"fps before the video", {"--fps", "60", "--video", "a.avi"}, Number::Fps, 60, nullptr},
-        {"the lowest rate", {"--virtual", "--fps", "1"}, Number::Fps, 1, nullptr},
-        {"the highest rate", {"--virtual", "--fps", "240"}, Number::Fps, 240, nullptr},
-        {"fps zero", {"--virtual", "--fps", "0"}, Number::Fps, 0, fps},
-        {"fps above the range", {"--virtual", "--fps", "241"}, Number::Fps, 0, fps},
-        {"fps with decimals", {"--virtual", "--fps", "29.97"}, Number::Fps, 0, fps},
-        {"fps in hexadecimal", {"--virtual", "--fps", "0x10"}, Number::Fps, 0, fps},
-        {"no fps", {"--virtual", "--fps"}, Number::Fps, 0, fps},
-
-        {"automatic threshold by default", {}, Number::Threshold, -1, nullptr},
-        {"threshold 0", {"--threshold", "0"}, Number::Threshold, 0, nullptr},
-        {"threshold 255", {"--threshold", "255", "--windowed"}, Number::Threshold, 255, nullptr},
-        {"a leading zero is decimal", {"--threshold", "010"}, Number::Threshold, 10, nullptr},
-        {"threshold 256", {"--threshold", "256"}, Number::Threshold, 0, threshold},
-        {"negative threshold", {"--threshold", "-1"}, Number::Threshold, 0, threshold},
-        {"threshold not a number", {"--threshold", "auto"}, Number::Threshold, 0, threshold},
-        {"no threshold", {"--threshold"}, Number::Threshold, 0, threshold},
-
-        {"camera 2", {"--camera", "2"}, Number::Camera, 2, nullptr},
-        {"camera with a sign", {"--camera", "+2"}, Number::Camera, 0, camera},
-        {"camera beyond an int", {"--camera", "99999999999"}, Number::Camera, 0, camera},
+        {{"--focal=640"}, Number::Focal, 640.0},
+        {{"--focal", "520", "--focal", "600"}, Number::Focal, 600.0},
+        {{"--focal", "518.7", "--virtual"}, Number::Focal, 518.7},
+        {{"--fps", "60", "--video", "a.avi"}, Number::Fps, 60},
+        {{"--virtual", "--speed=1.5"}, Number::Speed, 1.5},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(::testing::PrintToString(c.args));
         Options options;
         std::string error;
-        ASSERT_EQ(parseOptions(c.args, options, error), c.refusal == nullptr) << error;
-        if (c.refusal == nullptr) {
-            EXPECT_NEAR(numberOf(options, c.number), c.expected, 1e-4);
-        } else {
-            EXPECT_EQ(error, c.refusal);
-        }
+        ASSERT_TRUE(parseOptions(c.args, options, error)) << error;
+        EXPECT_NEAR(numberOf(options, c.number), c.expected, 1e-4);
     }
 }
 

@@ -75,30 +75,28 @@ std::string refusalOf(CommandLine& line, const Args& args) {
 // Both wordings, for a missing value, a refused one, an unknown option and
 // a word where no words are taken.
 TEST(CommandLine, WordsRefusals) {
-    const struct {
-        Wording wording;
-        Args args;
-        const char* refusal;
-    } cases[] = {
-        {Wording::TakesNot, {"in", "--count"}, "--count needs a value"},
+    using Refusals = std::vector<std::pair<Args, std::string>>;
+    const std::pair<Wording, Refusals> wordings[] = {
         {Wording::TakesNot,
-         {"--count", "10", "in"},
-         "--count takes a number from 1 to 9, not '10'"},
-        {Wording::TakesNot, {"--count", "", "in"}, "--count takes a number from 1 to 9, not ''"},
-        {Wording::TakesNot, {"--count="}, "--count needs a value"},
-        {Wording::Needs, {"in", "--count"}, "--count needs a number from 1 to 9"},
-        {Wording::Needs, {"--count", "-1"}, "--count needs a number from 1 to 9"},
-        {Wording::Needs, {"--frobnicate", "in"}, "unknown option --frobnicate"},
-        {Wording::TakesNot, {"in", "-x"}, "unknown option -x"},
-        {Wording::TakesNot, {"in", "--each=no"}, "--each takes no value"},
-        // The first refused value is the one told.
-        {Wording::TakesNot, {"--count", "0", "--count", "99"}, "not '0'"},
+         {{{"in", "--count"}, "--count needs a value"},
+          {{"--count="}, "--count needs a value"},
+          {{"--count", "10", "in"}, "--count takes a number from 1 to 9, not '10'"},
+          {{"--count", "", "in"}, "--count takes a number from 1 to 9, not ''"},
+          // The first refused value is the one told.
+          {{"--count", "0", "--count", "99"}, "--count takes a number from 1 to 9, not '0'"},
+          {{"in", "-x"}, "unknown option -x"},
+          {{"in", "--each=no"}, "--each takes no value"}}},
+        {Wording::Needs,
+         {{{"in", "--count"}, "--count needs a number from 1 to 9"},
+          {{"--count", "-1"}, "--count needs a number from 1 to 9"},
+          {{"--frobnicate", "in"}, "unknown option --frobnicate"}}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.args));
-        ToolLine tool(c.wording);
-        const std::string refusal = refusalOf(tool.line, c.args);
-        EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
+    for (const auto& [wording, refusals] : wordings) {
+        for (const auto& [args, refusal] : refusals) {
+            SCOPED_TRACE(::testing::PrintToString(args));
+            ToolLine tool(wording);
+            EXPECT_EQ(refusalOf(tool.line, args), refusal);
+        }
     }
     CommandLine noInputs(Wording::Needs);
     EXPECT_EQ(refusalOf(noInputs, {"play"}), "unexpected argument 'play'");

@@ -5,7 +5,6 @@
 // calibrated, 1 no calibration (an input unreadable, no card, too few or too
 // frontal views, a focal length not pinned down, out of the game's range, or
 // pixels that are not square), 2 bad arguments.
-#include <opencv2/core/utility.hpp>
 #include <opencv2/videoio.hpp>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include "calibration.h"
 #include "cli/command_line.h"
 #include "frame_inputs.h"
+#include "tool_main.h"
 #include "tracking/image_source.h"
 #include "tracking/marker_tracker.h"
 
@@ -67,12 +67,7 @@ const char kHelp[] =
     "Exit status: 0 calibrated, 1 no calibration (an input could not be read, no\n"
     "card was found, too few views, views too frontal, a focal length the views\n"
     "do not pin down to 2 %, one outside the game's 100 to 5000 px, or pictures\n"
-    "that look stretched), 2 bad arguments.\n"
-    "\n"
-    "Installed (the quorvex package or cmake --install), the programs are in\n"
-    "PREFIX/bin/ (/usr/bin/ from the package) and the game's default marker file\n"
-    "is PREFIX/share/quorvex/marker.cfg; the game copies it to\n"
-    "~/.config/quorvex/marker.cfg on its first start: give that one with --config.\n";
+    "that look stretched), 2 bad arguments.\n";
 
 struct Arguments {
     std::string config = "data/marker.cfg";
@@ -97,7 +92,9 @@ std::optional<int> parseArguments(int argc, char** argv, Arguments& args) {
         return cli::readCount(text, 1, kMaxSeconds, args.seconds);
     });
     line.inputs(args.inputs);
-    return cli::settle(line, {"quorvex-calibrate", kUsage, kHelp}, argc, argv, [&args] {
+    // The tools' help ends with where an installed game keeps its files.
+    static const std::string help = std::string(kHelp) + "\n" + tools::kInstalledFiles;
+    return cli::settle(line, {"quorvex-calibrate", kUsage, help.c_str()}, argc, argv, [&args] {
         if (args.camera >= 0 && !args.inputs.empty()) {
             throw cli::UsageError("give either INPUTs or --camera, not both");
         }
@@ -221,16 +218,10 @@ bool filmCamera(CardCollector& cards, int index, int seconds) {
     return taken > 0;
 }
 
-int runTool(int argc, char** argv) {
-    Arguments args;
-    if (const std::optional<int> status = parseArguments(argc, argv, args)) {
-        return *status;
-    }
+int runTool(const Arguments& args) {
     MarkerTracker tracker;
-    try {
-        tracker.readMarkerConfig(args.config);
-    } catch (const std::exception& e) {
-        std::cerr << "quorvex-calibrate: marker file " << args.config << ": " << e.what() << "\n";
+    if (!tools::readMarkerFile(tracker, args.config,
+                               "quorvex-calibrate: marker file " + args.config + ": ")) {
         return 1;
     }
     CardCollector cards(tracker);
@@ -260,11 +251,6 @@ int runTool(int argc, char** argv) {
 }  // namespace quorvex::calibrate
 
 int main(int argc, char** argv) {
-    cv::setNumThreads(1);
-    try {
-        return quorvex::calibrate::runTool(argc, argv);
-    } catch (const std::exception& e) {
-        std::cerr << "quorvex-calibrate: " << e.what() << "\n";
-        return 1;
-    }
+    using namespace quorvex::calibrate;
+    return quorvex::tools::toolMain("quorvex-calibrate", argc, argv, parseArguments, runTool);
 }

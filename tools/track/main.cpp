@@ -5,8 +5,6 @@
 // found. Frames are tracked in order as the game tracks them (the table card
 // is followed from one frame to the next), or each alone with --each. Exit status: 0 when every
 // input was read, 1 when an input (or the marker file) could not be read, 2 for bad arguments.
-#include <opencv2/core/utility.hpp>
-
 #include <chrono>
 #include <iostream>
 #include <optional>
@@ -17,6 +15,7 @@
 #include "cli/command_line.h"
 #include "frame_inputs.h"
 #include "pose/camera_model.h"
+#include "tool_main.h"
 #include "track_output.h"
 #include "tracking/image_source.h"
 #include "tracking/marker_tracker.h"
@@ -66,12 +65,7 @@ const char kHelp[] =
     "  --version       print the version\n"
     "\n"
     "Exit status: 0 all inputs read, 1 an input or the marker file could not be\n"
-    "read (the other inputs are still processed), 2 bad arguments.\n"
-    "\n"
-    "Installed (the quorvex package or cmake --install), the programs are in\n"
-    "PREFIX/bin/ (/usr/bin/ from the package) and the game's default marker file\n"
-    "is PREFIX/share/quorvex/marker.cfg; the game copies it to\n"
-    "~/.config/quorvex/marker.cfg on its first start: give that one with --config.\n";
+    "read (the other inputs are still processed), 2 bad arguments.\n";
 
 struct Arguments {
     std::string config = "data/marker.cfg";
@@ -97,7 +91,9 @@ std::optional<int> parseArguments(int argc, char** argv, Arguments& args) {
     });
     line.flag("--each", args.each);
     line.inputs(args.inputs);
-    return cli::settle(line, {"quorvex-track", kUsage, kHelp}, argc, argv, [&args] {
+    // The tools' help ends with where an installed game keeps its files.
+    static const std::string help = std::string(kHelp) + "\n" + tools::kInstalledFiles;
+    return cli::settle(line, {"quorvex-track", kUsage, help.c_str()}, argc, argv, [&args] {
         if (args.inputs.empty()) {
             throw cli::UsageError("no INPUT given");
         }
@@ -137,17 +133,9 @@ class Runner {
     bool each;
 };
 
-int runTool(int argc, char** argv) {
-    Arguments args;
-    if (const std::optional<int> status = parseArguments(argc, argv, args)) {
-        return *status;
-    }
+int runTool(const Arguments& args) {
     MarkerTracker tracker;
-    try {
-        tracker.readMarkerConfig(args.config);
-    } catch (const std::exception& e) {
-        // The reader names the file, the line and the reason.
-        std::cerr << "quorvex-track: " << e.what() << "\n";
+    if (!tools::readMarkerFile(tracker, args.config, "quorvex-track: ")) {
         return 1;
     }
     if (args.threshold >= 0) {
@@ -166,11 +154,6 @@ int runTool(int argc, char** argv) {
 }  // namespace quorvex
 
 int main(int argc, char** argv) {
-    cv::setNumThreads(1);  // times comparable with the game's single thread
-    try {
-        return quorvex::runTool(argc, argv);
-    } catch (const std::exception& e) {
-        std::cerr << "quorvex-track: " << e.what() << "\n";
-        return 1;
-    }
+    return quorvex::tools::toolMain("quorvex-track", argc, argv, quorvex::parseArguments,
+                                    quorvex::runTool);
 }
