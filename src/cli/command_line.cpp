@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -42,6 +41,7 @@ struct CommandLine::Parser {
     std::map<std::string, std::string> valueWants;
     // Every name of every flag ("--help", "-h").
     std::set<std::string> flagNames;
+    // Where unknown options go (passOthers); without it they are refused.
     std::vector<std::string>* others = nullptr;
 };
 
