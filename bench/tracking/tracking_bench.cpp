@@ -21,6 +21,7 @@
 #include "aruco_reader.h"
 #include "bench_scenes.h"
 #include "bench_sequences.h"
+#include "benchmark_run.h"
 #include "tracking/desk_light.h"
 #include "tracking/marker_renderer.h"
 #include "tracking/marker_tracker.h"
@@ -495,12 +496,8 @@ int main(int argc, char** argv) {
     } else if (table == nullptr || std::string(table) != "0") {
         quorvex::bench::accuracyTable();
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status =
+        quorvex::bench::runBenchmarks(argv[0], std::vector<std::string>(argv + 1, argv + argc));
     std::remove(quorvex::bench::configPath().c_str());
-    return 0;
+    return status;
 }
