@@ -3,11 +3,7 @@
 #include <GL/gl.h>
 
 #include "app/scene.h"
-#include "physics/ball.h"
-#include "physics/bumper.h"
-#include "physics/flipper.h"
-#include "physics/side_box.h"
-#include "physics/table_frame.h"
+#include "app/table_view.h"
 #include "pose/pose_math.h"
 #include "tracking/marker_tracker.h"
 
@@ -22,7 +18,7 @@ void Scene::drawAugmentedView(const cv::Mat& frame) {
     glLoadMatrixf(projection);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    if (frame.empty() || !tracker->isTracked(kTableMarkerCode)) {
+    if (frame.empty() || !tracker->isTracked(kTableMarkerCode) || !table || !tableView) {
         return;
     }
     // Camera-frame points land on the window pixel where the stretched
@@ -33,17 +29,7 @@ void Scene::drawAugmentedView(const cv::Mat& frame) {
     MarkerPose pose;
     tracker->getPose(kTableMarkerCode, pose);
     applyPose(pose);
-    // The frame leaves the matrix raised and tilted for the pieces after it,
-    // and each piece inherits the colour the one before it leaves.
-    tableFrame->draw();
-    leftFlipper->draw();
-    rightFlipper->draw();
-    for (auto& bumper : bumpers) {
-        bumper->draw();
-    }
-    ball->draw();
-    leftSideBox->draw();
-    rightSideBox->draw();
+    tableView->draw(*table);
     glPopMatrix();
 }
 
