@@ -9,6 +9,27 @@
 
 namespace quorvex {
 
+namespace {
+
+// Both matrices saved and set to the identity: x and y from -1 to 1 cover
+// the picture. The projection stays selected after the pop.
+void pushWindowCoordinates() {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+}
+
+void popWindowCoordinates() {
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+}
+
+}  // namespace
+
 void Scene::drawAugmentedView(const cv::Mat& frame) {
     glDisable(GL_DEPTH_TEST);
     drawCameraImage(frame);
@@ -38,12 +59,7 @@ void Scene::drawCameraImage(const cv::Mat& frame) {
         (frame.channels() != 3 && frame.channels() != 1) || frame.step[0] % frame.elemSize() != 0) {
         return;
     }
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    pushWindowCoordinates();
 
     glPixelZoom(static_cast<float>(width) / static_cast<float>(frame.cols),
                 static_cast<float>(height) / static_cast<float>(frame.rows));
@@ -57,9 +73,7 @@ void Scene::drawCameraImage(const cv::Mat& frame) {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
+    popWindowCoordinates();
 }
 
 void Scene::applyPose(MarkerPose pose) {
@@ -82,12 +96,7 @@ void Scene::drawFadeMask() {
 }
 
 void Scene::drawMaskQuad() {
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    pushWindowCoordinates();
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glColor4f(0.0f, 0.0f, 0.0f, maskAlpha);
     glBegin(GL_POLYGON);
@@ -96,9 +105,7 @@ void Scene::drawMaskQuad() {
     glVertex2f(1.0f, 1.0f);
     glVertex2f(1.0f, -1.0f);
     glEnd();
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
+    popWindowCoordinates();
 }
 
 }  // namespace quorvex

@@ -9,7 +9,6 @@
 #include "physics/side_box.h"
 #include "physics/table_frame.h"
 #include "render/look_constants.h"
-#include "render/piece_looks.h"
 
 namespace quorvex {
 
@@ -31,37 +30,30 @@ void drawFlipper(const FlipperLook& look, const Flipper& flipper) {
 
 }  // namespace
 
-TableView::TableView(const std::string& images) {
-    frame = std::make_unique<FrameLook>(images + "windows.bmp");
-    leftFlipper = std::make_unique<FlipperLook>(images + "panel.bmp", kLeftPaddleTurnDegrees,
-                                                kLeftFlipperBoxColour);
-    rightFlipper = std::make_unique<FlipperLook>(images + "panel.bmp", kRightPaddleTurnDegrees,
-                                                 kRightFlipperBoxColour);
-    for (std::unique_ptr<BumperLook>& bumper : bumpers) {
-        bumper = std::make_unique<BumperLook>(images + "bumper.bmp");
-    }
-    ball = std::make_unique<BallLook>(images + "ball.bmp");
-    sideBox = std::make_unique<SideBoxLook>();
-}
-
-TableView::~TableView() = default;
+TableView::TableView(const std::string& images)
+    : frame(images + "windows.bmp"),
+      leftFlipper(images + "panel.bmp", kLeftPaddleTurnDegrees, kLeftFlipperBoxColour),
+      rightFlipper(images + "panel.bmp", kRightPaddleTurnDegrees, kRightFlipperBoxColour),
+      bumpers{BumperLook(images + "bumper.bmp"), BumperLook(images + "bumper.bmp"),
+              BumperLook(images + "bumper.bmp")},
+      ball(images + "ball.bmp") {}
 
 void TableView::draw(const Table& table) const {
     glTranslatef(0, 0, kFrameRaise);
     glRotatef(kFrameTiltDegrees, 1, 0, 0);
 
     const TableFrame& tableFrame = table.getFrame();
-    frame->draw(tableFrame.getWidth(), tableFrame.getLength(), tableFrame.getHeight());
-    drawFlipper(*leftFlipper, table.getLeftFlipper());
-    drawFlipper(*rightFlipper, table.getRightFlipper());
-    for (int i = 0; i < kBumperCount; ++i) {
+    frame.draw(tableFrame.getWidth(), tableFrame.getLength(), tableFrame.getHeight());
+    drawFlipper(leftFlipper, table.getLeftFlipper());
+    drawFlipper(rightFlipper, table.getRightFlipper());
+    for (int i = 0; i < Table::kBumperCount; ++i) {
         const Bumper& bumper = table.getBumper(i);
-        bumpers[i]->draw(bumper.getPosition(), bumper.getThickness(), bumper.getLength());
+        bumpers[i].draw(bumper.getPosition(), bumper.getThickness(), bumper.getLength());
     }
     const Ball& tableBall = table.getBall();
-    ball->draw(tableBall.getPosition(), tableBall.getRotation(), tableBall.getRadius());
+    ball.draw(tableBall.getPosition(), tableBall.getRotation(), tableBall.getRadius());
     for (const SideBox* box : {&table.getLeftSideBox(), &table.getRightSideBox()}) {
-        sideBox->draw(box->getPosition(), box->getRotation(), SideBox::kSize);
+        sideBox.draw(box->getPosition(), box->getRotation(), SideBox::kSize);
     }
 }
 

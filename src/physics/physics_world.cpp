@@ -16,17 +16,17 @@ struct PlaneSpec {
 
 // The walls sit where the single-precision table sizes put them (widened on
 // purpose). In build order: floor, lid, far, right, left, near, two slants.
-const double kHalfWidth = static_cast<double>(kTableWidth * 0.5f);
-const double kHalfLength = static_cast<double>(kTableLength * 0.5f);
+const double kHalfWidth = static_cast<double>(kTableBox.width * 0.5f);
+const double kHalfLength = static_cast<double>(kTableBox.length * 0.5f);
 const PlaneSpec kPlanes[PhysicsWorld::kPlaneCount] = {
     {0, 0, 1, 0},
-    {0, 0, -1, -static_cast<double>(kLidHeight)},
+    {0, 0, -1, -static_cast<double>(kTableBox.lidHeight)},
     {0, -1, 0, -kHalfLength},
     {-1, 0, 0, -kHalfWidth},
     {1, 0, 0, -kHalfWidth},
     {0, 1, 0, -kHalfLength},
-    {kSlantNormalX, kSlantNormalY, 0, kSlantDistance},
-    {-kSlantNormalX, kSlantNormalY, 0, kSlantDistance},
+    {kSlant.normalX, kSlant.normalY, 0, kSlant.distance},
+    {-kSlant.normalX, kSlant.normalY, 0, kSlant.distance},
 };
 
 }  // namespace

@@ -5,9 +5,9 @@
 namespace quorvex {
 
 TableFrame::TableFrame(PhysicsWorld* physicsWorld) : TableObject(physicsWorld) {
-    length = kTableLength;
-    width = kTableWidth;
-    height = kWallHeight;
+    length = kTableBox.length;
+    width = kTableBox.width;
+    height = kTableBox.wallHeight;
     setPosition(0, 0, 0);
     holdFixed();
 }

@@ -12,22 +12,22 @@ struct TablePlace {
     float z = 0.0f;
 };
 
-// The table's box, centred on the marker: the floor kTableWidth across and
-// kTableLength up the table, the drawn walls kWallHeight high (none on the
+// The table's box, centred on the marker: the floor `width` across and
+// `length` up the table, the drawn walls `wallHeight` high (none on the
 // player's side). The world holds the ball inside planes at the floor's edges
-// (the near one too) and under a lid at kLidHeight.
-constexpr float kTableWidth = 0.2f;
-constexpr float kTableLength = 0.2f;
-constexpr float kWallHeight = 0.04f;
-constexpr float kLidHeight = 0.2f;
+// (the near one too) and under a lid at `lidHeight`.
+struct TableBox {
+    float width, length, wallHeight, lidHeight;
+};
+constexpr TableBox kTableBox = {0.2f, 0.2f, 0.04f, 0.2f};
 
 // Two slanted planes close the lower corners and lead the ball towards the
-// flippers: unit normal (+-kSlantNormalX, kSlantNormalY, 0) pointing into the
-// playfield, at signed distance kSlantDistance from the origin (the left one
-// with +kSlantNormalX).
-constexpr double kSlantNormalX = 0.764842187;
-constexpr double kSlantNormalY = 0.644217687;
-constexpr double kSlantDistance = -0.076321;
+// flippers: unit normal (+-normalX, normalY, 0) pointing into the playfield
+// (the left one with +normalX), at signed distance `distance` from the origin.
+struct SlantPlane {
+    double normalX, normalY, distance;
+};
+constexpr SlantPlane kSlant = {0.764842187, 0.644217687, -0.076321};
 
 // The guide lines drawn on the floor: from each flipper's place outwards and
 // up the table. The right one; the left one is mirrored in x.

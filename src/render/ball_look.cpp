@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "render/display_list.h"
 #include "render/gl_shapes.h"
 #include "render/look_constants.h"
 #include "render/piece_looks.h"
@@ -15,8 +16,7 @@ BallLook::BallLook(const std::string& textureFile) : texture(textureFile) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
 
-    displayList = glGenLists(1);
-    glNewList(displayList, GL_COMPILE);
+    glNewList(sphere.getId(), GL_COMPILE);
     for (const std::vector<ModelVertex>& strip : sphereStrips(kModelPi)) {
         glBegin(GL_QUAD_STRIP);
         for (const ModelVertex& v : strip) {
@@ -27,12 +27,6 @@ BallLook::BallLook(const std::string& textureFile) : texture(textureFile) {
         glEnd();
     }
     glEndList();
-}
-
-BallLook::~BallLook() {
-    if (displayList != 0 && glIsList(displayList)) {
-        glDeleteLists(displayList, 1);
-    }
 }
 
 void BallLook::draw(const float position[3], const float rotation[12], double radius) const {
@@ -55,18 +49,18 @@ void BallLook::draw(const float position[3], const float rotation[12], double ra
     // Culling is never on, so passes 1 and 2 each draw the whole sphere.
     glDepthMask(GL_FALSE);
     glCullFace(GL_FRONT);
-    glCallList(displayList);
+    sphere.call();
     glCullFace(GL_BACK);
-    glCallList(displayList);
+    sphere.call();
     // Into the depth buffer only.
     glDepthMask(GL_TRUE);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glCallList(displayList);
+    sphere.call();
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     // Over everything drawn before, at 30 % (blending is on in a game).
     glDisable(GL_DEPTH_TEST);
     glColor4f(1, 1, 1, 0.3f);
-    glCallList(displayList);
+    sphere.call();
 
     glDisable(GL_TEXTURE_2D);
     glPopAttrib();

@@ -1,5 +1,6 @@
 #include <GL/gl.h>
 
+#include "render/display_list.h"
 #include "render/gl_shapes.h"
 #include "render/look_constants.h"
 #include "render/piece_looks.h"
@@ -8,21 +9,9 @@
 namespace quorvex {
 
 BumperLook::BumperLook(const std::string& textureFile) : texture(textureFile) {
-    displayList = glGenLists(1);
-    glNewList(displayList, GL_COMPILE);
-    glBegin(GL_QUADS);
-    for (const ModelVertex& v : tubeQuads(kModelPi)) {
-        glTexCoord2f(v.s, v.t);
-        glVertex3f(v.x, v.y, v.z);
-    }
-    glEnd();
+    glNewList(tube.getId(), GL_COMPILE);
+    emitTextured(GL_QUADS, tubeQuads(kModelPi));
     glEndList();
-}
-
-BumperLook::~BumperLook() {
-    if (displayList != 0) {
-        glDeleteLists(displayList, 1);
-    }
 }
 
 void BumperLook::draw(const float position[3], float radius, float length) const {
@@ -38,7 +27,7 @@ void BumperLook::draw(const float position[3], float radius, float length) const
     glBindTexture(GL_TEXTURE_2D, texture.getId());
     glTranslatef(0, 0, -kBumperTubeDrop);
     glColor4f(1, 1, 1, 1);
-    glCallList(displayList);
+    tube.call();
     glDisable(GL_TEXTURE_2D);
     glPopMatrix();
 }

@@ -1,5 +1,6 @@
 #include <GL/gl.h>
 
+#include "render/display_list.h"
 #include "render/gl_shapes.h"
 #include "render/look_constants.h"
 #include "render/piece_looks.h"
@@ -12,28 +13,11 @@ FlipperLook::FlipperLook(const std::string& textureFile, float turn, const float
     for (int i = 0; i < 4; ++i) {
         boxColour[i] = box[i];
     }
-    displayList = glGenLists(1);
     glBindTexture(GL_TEXTURE_2D, texture.getId());
-    glNewList(displayList, GL_COMPILE);
-    glBegin(GL_TRIANGLES);
-    for (const ModelVertex& v : paddleTriangles()) {
-        glTexCoord2f(v.s, v.t);
-        glVertex3f(v.x, v.y, v.z);
-    }
-    glEnd();
-    glBegin(GL_QUADS);
-    for (const ModelVertex& v : paddleSideQuads()) {
-        glTexCoord2f(v.s, v.t);
-        glVertex3f(v.x, v.y, v.z);
-    }
-    glEnd();
+    glNewList(paddle.getId(), GL_COMPILE);
+    emitTextured(GL_TRIANGLES, paddleTriangles());
+    emitTextured(GL_QUADS, paddleSideQuads());
     glEndList();
-}
-
-FlipperLook::~FlipperLook() {
-    if (displayList != 0) {
-        glDeleteLists(displayList, 1);
-    }
 }
 
 void FlipperLook::draw(const double bodyPosition[3], const double bodyRotation[12],
@@ -55,7 +39,7 @@ void FlipperLook::draw(const double bodyPosition[3], const double bodyRotation[1
     }
     glColor4f(1, 1, 1, 1);
     glTranslatef(0, 0, -kPaddleDepth);
-    glCallList(displayList);
+    paddle.call();
     glDisable(GL_TEXTURE_2D);
     glPopMatrix();
 }

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "render/display_list.h"
 #include "render/piece_texture.h"
 
 namespace quorvex {
@@ -31,23 +32,20 @@ class FlipperLook {
   public:
     // boxColour: RGBA of the collision box.
     FlipperLook(const std::string& textureFile, float turnDegrees, const float boxColour[4]);
-    ~FlipperLook();
-    FlipperLook(const FlipperLook&) = delete;
-    FlipperLook& operator=(const FlipperLook&) = delete;
 
     // The box at the body's own pose (double precision) and size; the paddle
     // at the remembered pose.
     void draw(const double bodyPosition[3], const double bodyRotation[12], const double boxSize[3],
               const float position[3], const float rotation[12]) const;
     unsigned getTextureId() const { return texture.getId(); }
-    unsigned getDisplayList() const { return displayList; }
+    unsigned getDisplayList() const { return paddle.getId(); }
     float getTurnDegrees() const { return turnDegrees; }
 
   private:
     PieceTexture texture;
     float turnDegrees = 0.0f;
     float boxColour[4] = {1, 1, 1, 1};
-    unsigned displayList = 0;
+    DisplayList paddle;
 };
 
 // A plain cylinder (the capsule's radius and length) inside a taller
@@ -55,17 +53,13 @@ class FlipperLook {
 class BumperLook {
   public:
     explicit BumperLook(const std::string& textureFile);
-    ~BumperLook();
-    BumperLook(const BumperLook&) = delete;
-    BumperLook& operator=(const BumperLook&) = delete;
-
     void draw(const float position[3], float radius, float length) const;
     unsigned getTextureId() const { return texture.getId(); }
-    unsigned getDisplayList() const { return displayList; }
+    unsigned getDisplayList() const { return tube.getId(); }
 
   private:
     PieceTexture texture;
-    unsigned displayList = 0;
+    DisplayList tube;
 };
 
 // The ball, textured, in four passes so that it stays faintly visible where
@@ -73,17 +67,13 @@ class BumperLook {
 class BallLook {
   public:
     explicit BallLook(const std::string& textureFile);
-    ~BallLook();
-    BallLook(const BallLook&) = delete;
-    BallLook& operator=(const BallLook&) = delete;
-
     void draw(const float position[3], const float rotation[12], double radius) const;
     unsigned getTextureId() const { return texture.getId(); }
-    unsigned getDisplayList() const { return displayList; }
+    unsigned getDisplayList() const { return sphere.getId(); }
 
   private:
     PieceTexture texture;
-    unsigned displayList = 0;
+    DisplayList sphere;
 };
 
 // The box beside a flipper, plain translucent white.

@@ -242,12 +242,10 @@ struct OrderCase {
 
 // The game's GL state, lit from the viewer.
 void gameState() {
-    glEnable(GL_DEPTH_TEST);
+    for (GLenum capability : {GL_DEPTH_TEST, GL_BLEND, GL_LIGHTING, GL_LIGHT0, GL_COLOR_MATERIAL}) {
+        glEnable(capability);
+    }
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_COLOR_MATERIAL);
 }
 
 std::vector<unsigned char> readWindow() {
