@@ -68,7 +68,7 @@ class Application {
         double events = 0.0;    // draining the event queue
         double grabbing = 0.0;  // the source's grab (its pacing wait included)
         double tracking = 0.0;  // processFrame
-        double physics = 0.0;   // flipper input, the step and the scene update
+        double physics = 0.0;   // flipper input, the step and the table placement
         double drawing = 0.0;   // drawFrame, swap included
     };
     const PassTimings& lastPassTimings() const { return timings; }
