@@ -19,7 +19,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
@@ -27,6 +26,7 @@
 #include <vector>
 
 #include "aruco_reader.h"
+#include "benchmark_run.h"
 #include "desk_views.h"
 #include "joint_fit.h"
 #include "sources/image_source.h"
@@ -349,32 +349,24 @@ BENCHMARK(BM_CalibrateFocal150Views)->Unit(benchmark::kMillisecond);
 }  // namespace quorvex::bench
 
 int main(int argc, char** argv) {
+    constexpr int kMaxSets = 1000;
     bool accuracyOnly = false;
     int sets = 1;
-    bool withOpenCv = true;
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--accuracy_only") == 0) {
-            accuracyOnly = true;
-        } else if (std::strcmp(argv[i], "--sets") == 0 && i + 1 < argc) {
-            sets = std::max(1, std::atoi(argv[++i]));
-        } else if (std::strcmp(argv[i], "--no_opencv") == 0) {
-            withOpenCv = false;
-        } else {
-            argv[kept++] = argv[i];
-        }
+    bool withoutOpenCv = false;
+    quorvex::cli::CommandLine line(quorvex::cli::Wording::TakesNot);
+    line.flag("--accuracy_only", accuracyOnly);
+    line.value("--sets", "a number from 1 to 1000", [&sets](const std::string& text) {
+        return quorvex::cli::readCount(text, 1, kMaxSets, sets);
+    });
+    line.flag("--no_opencv", withoutOpenCv);
+    std::vector<std::string> rest;
+    if (!quorvex::bench::readBenchOptions(line, argc, argv, rest)) {
+        return 1;
     }
-    argc = kept;
     quorvex::bench::printAccuracyTable();
-    quorvex::bench::printCameraTable(sets, withOpenCv);
+    quorvex::bench::printCameraTable(sets, !withoutOpenCv);
     if (accuracyOnly) {
         return 0;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quorvex::bench::runBenchmarks(argv[0], rest);
 }

@@ -1,12 +1,9 @@
 // Time of one PhysicsWorld::step in Game mode on the full table (frame, two
 // flippers, three bumpers, ball, two side boxes) with the ball rolling, and
 // of one whole pass of the pieces' per-frame work around it.
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <ode/ode.h>
 
-#include <cstdio>
-#include <iostream>
 #include <memory>
 
 #include "physics/ball.h"
@@ -29,20 +26,18 @@ struct Table {
     std::unique_ptr<SideBox> leftBox, rightBox;
 
     Table() {
-        std::cout.setstate(std::ios::failbit);  // no loading messages here
-        frame = std::make_unique<TableFrame>("", &world);
-        left = std::make_unique<Flipper>("", &world, -0.04f, -0.065f, 0.01f);
-        right = std::make_unique<Flipper>("", &world, 0.04f, -0.065f, 0.01f);
+        frame = std::make_unique<TableFrame>(&world);
+        left = std::make_unique<Flipper>(&world, -0.04f, -0.065f, 0.01f);
+        right = std::make_unique<Flipper>(&world, 0.04f, -0.065f, 0.01f);
         for (auto& b : bumpers) {
-            b = std::make_unique<Bumper>("", &world);
+            b = std::make_unique<Bumper>(&world);
         }
         bumpers[0]->setPosition(-0.03f, 0.05f, 0.02f);
         bumpers[1]->setPosition(0.03f, 0.03f, 0.02f);
         bumpers[2]->setPosition(0.03f, 0.0f, 0.02f);
-        ball = std::make_unique<Ball>("", &world);
+        ball = std::make_unique<Ball>(&world);
         leftBox = std::make_unique<SideBox>(&world, -0.08f, -0.065f, 0.01f);
         rightBox = std::make_unique<SideBox>(&world, 0.08f, -0.065f, 0.01f);
-        std::cout.clear();
     }
 
     // Keeps the ball rolling on the table: put back up the table when lost.
@@ -99,23 +94,4 @@ BENCHMARK(BM_PassOfPiecesAndStep);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "needs an X display: %s\n", SDL_GetError());
-        return 1;
-    }
-    SDL_Window* window =
-        SDL_CreateWindow("physics bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!context) {
-        std::fprintf(stderr, "no GL context: %s\n", SDL_GetError());
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-    return 0;
-}
+BENCHMARK_MAIN();

@@ -1,14 +1,15 @@
 // Timing of the marker pose estimate and its stages, beside OpenCV's
 // solvePnP with SOLVEPNP_IPPE_SQUARE on the same corners, after the accuracy
 // table of both. `--accuracy_only` prints the table alone.
-#include <cstring>
 #include <iostream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 #include <opencv2/imgproc.hpp>
 
+#include "benchmark_run.h"
 #include "pose/pose_estimate.h"
 #include "pose/pose_homography.h"
 #include "pose/pose_refine.h"
@@ -156,16 +157,12 @@ BENCHMARK(BM_SolvePnPIppeSquare)->DenseRange(0, 2);
 
 int main(int argc, char** argv) {
     bool accuracyOnly = false;
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--accuracy_only") == 0) {
-            accuracyOnly = true;
-        } else {
-            argv[kept++] = argv[i];
-        }
+    quorvex::cli::CommandLine line(quorvex::cli::Wording::TakesNot);
+    line.flag("--accuracy_only", accuracyOnly);
+    std::vector<std::string> rest;
+    if (!quorvex::bench::readBenchOptions(line, argc, argv, rest)) {
+        return 1;
     }
-    argc = kept;
-
     if (!quorvex::bench::printAccuracyTable(std::cout)) {
         return 1;
     }
@@ -173,11 +170,5 @@ int main(int argc, char** argv) {
     if (accuracyOnly) {
         return 0;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quorvex::bench::runBenchmarks(argv[0], rest);
 }

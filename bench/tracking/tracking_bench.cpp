@@ -18,6 +18,7 @@
 #include "aruco_reader.h"
 #include "bench_scenes.h"
 #include "bench_sequences.h"
+#include "benchmark_run.h"
 #include "sources/desk_light.h"
 #include "sources/marker_renderer.h"
 #include "tracking/marker_tracker.h"
@@ -477,11 +478,5 @@ int main(int argc, char** argv) {
     } else if (table == nullptr || std::string(table) != "0") {
         quorvex::bench::accuracyTable();
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quorvex::bench::runBenchmarks(argv[0], std::vector<std::string>(argv + 1, argv + argc));
 }

@@ -9,6 +9,7 @@
 #include "app/message_box.h"
 #include "app/scene.h"
 #include "app/source_factory.h"
+#include "app/table.h"
 #include "physics/physics_world.h"
 #include "sound/sound_system.h"
 #include "sources/image_source.h"
@@ -45,7 +46,8 @@ Application::Application(const Options& startOptions)
     buttons = std::make_unique<MarkerButtons>();
     buttons->setup(tracker.get(), kLeftButtonCode, kRightButtonCode);
     physics = std::make_unique<PhysicsWorld>();
-    scene = std::make_unique<Scene>(kWindowWidth, kWindowHeight, tracker.get(), physics.get());
+    table = std::make_unique<Table>(physics.get());
+    scene = std::make_unique<Scene>(kWindowWidth, kWindowHeight, tracker.get(), table.get());
     // The camera model follows the size the source delivers.
     scene->setCameraModel(
         CameraModel::forPicture(source->frameWidth(), source->frameHeight(), options.focalPx));
@@ -55,14 +57,19 @@ Application::Application(const Options& startOptions)
     SoundSystem* soundSystem = sound.get();
     physics->setCollisionSoundSink(
         [soundSystem](int geomClass) { soundSystem->playCollisionSound(geomClass); });
+    // Starting and ending a game is one call on the rules; these follow it.
+    rules.addModeFollower([this](Mode mode) { followMode(mode); });
+    Scene* shownScene = scene.get();
+    rules.addModeFollower([shownScene](Mode mode) { shownScene->showMode(mode); });
     passStartSeconds = lastPassSeconds = clock();
 }
 
 Application::~Application() {
-    // Pieces hold GL objects: the scene goes while the context still exists.
+    // The scene holds GL objects: it goes while the context still exists.
     buttons.reset();
     scene.reset();
     sound.reset();
+    table.reset();
     physics.reset();
     tracker.reset();
     source.reset();
@@ -132,7 +139,7 @@ void Application::initScene() {
         (drawableWidth != scene->getWidth() || drawableHeight != scene->getHeight())) {
         scene->resize(drawableWidth, drawableHeight);
     }
-    scene->buildTable();
+    scene->loadPictures();
     // Key repeat comes from the system in SDL2, flagged on each event; every
     // action but Escape happens on key release, so nothing needs setting.
 }

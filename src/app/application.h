@@ -23,6 +23,7 @@ class VirtualDesk;
 class MarkerTracker;
 class MarkerButtons;
 class Scene;
+class Table;
 class SoundSystem;
 class PhysicsWorld;
 
@@ -41,7 +42,8 @@ class Application {
   public:
     // Finds marker.cfg and the media (game_files.h), then builds the image
     // source, the tracker (reading the marker list), the buttons, the physics
-    // world, the scene and the sound system, in that order. Throws
+    // world, the table, the scene and the sound system, in that order; the
+    // scene, the sound and the window's caption follow the rules' mode. Throws
     // std::runtime_error with the message to show when the files are not
     // found, or the camera or the marker configuration fails.
     explicit Application(const Options& options);
@@ -54,7 +56,7 @@ class Application {
     void configureVideo();
     // Opens the window and its GL context. Throws StartupFailure.
     void createWindow(const char* title, int width, int height);
-    // GL state and the table; needs the window.
+    // GL state and the scene's pictures; needs the window.
     void initScene();
     // The main loop; returns when the player quits.
     void run();
@@ -66,7 +68,7 @@ class Application {
         double events = 0.0;    // draining the event queue
         double grabbing = 0.0;  // the source's grab (its pacing wait included)
         double tracking = 0.0;  // processFrame
-        double physics = 0.0;   // flipper input, the step and the scene update
+        double physics = 0.0;   // flipper input, the step and the table placement
         double drawing = 0.0;   // drawFrame, swap included
     };
     const PassTimings& lastPassTimings() const { return timings; }
@@ -79,6 +81,7 @@ class Application {
 
     // For the program's tests.
     Scene* getScene() const { return scene.get(); }
+    Table* getTable() const { return table.get(); }
     const GameRules& getRules() const { return rules; }
     SDL_Window* getWindow() const { return window; }
 
@@ -94,7 +97,7 @@ class Application {
     bool handleEvents();
     void handleKeyUp(SDL_Keycode key);
     // Buttons, flipper input, the lost ball, `steps` physics steps and the
-    // scene update, for a pass whose frame shows the table marker.
+    // table's placement, for a pass whose frame shows the table marker.
     void playPass(int steps);
     // Before each step of a game: a covered button card's force on its
     // flipper, a visible one's rest angle.
@@ -103,7 +106,12 @@ class Application {
     void traceFlipperCards();
     // The physics steps this pass owes (one per pass with stepPerPass).
     int stepsForPass();
+    // Starts a game from the menu, ends the one going on.
     void toggleMode();
+    // What starting or ending a game does beyond the rules and the scene:
+    // game time from this pass and the ball back at rest (a start), the
+    // music, the window's caption.
+    void followMode(Mode mode);
     void putBallBack();
     void setCaption(const char* caption);
 
@@ -118,6 +126,7 @@ class Application {
     std::unique_ptr<Scene> scene;
     std::unique_ptr<SoundSystem> sound;
     std::unique_ptr<PhysicsWorld> physics;
+    std::unique_ptr<Table> table;
     SDL_Window* window = nullptr;
     SDL_GLContext glContext = nullptr;
     std::uint32_t videoFlags = 0;

@@ -2,17 +2,27 @@
 
 namespace quorvex {
 
+void GameRules::announce() const {
+    for (const ModeFollower& follow : followers) {
+        follow(mode);
+    }
+}
+
 void GameRules::startGame() {
+    mode = Mode::Game;
     ballsLeft = kBallsAtGameStart;
     playedSeconds = 0.0;
     timePassed = 0.0f;
     gameOverFades = 0;
     gameOverShownAlpha = 0.0f;
     menuReturnDue = false;
+    announce();
 }
 
 void GameRules::stopGame() {
+    mode = Mode::Menu;
     menuReturnDue = false;
+    announce();
 }
 
 void GameRules::loseBall() {

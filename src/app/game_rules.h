@@ -1,15 +1,27 @@
-// The game's rules: balls left, the game clock, the score, game over with
-// its blinking picture and the return to the menu after it, and the result
-// the menu shows. The application owns the one GameRules and drives it; the
-// HUD and the menu only draw what it holds.
+// The game's rules: whether a game is on (the mode), balls left, the game
+// clock, the score, game over with its blinking picture and the return to the
+// menu after it, and the result the menu shows. The application owns the one
+// GameRules and drives it; whoever must follow the mode (the scene, the
+// music, the window's caption) is told by it; the HUD and the menu only draw
+// what it holds.
 #pragma once
+
+#include <functional>
+#include <vector>
 
 #include "physics/table_layout.h"
 
 namespace quorvex {
 
+// Window caption "GUI" for Menu, "Game" for Game.
+enum class Mode { Menu, Game };
+
 class GameRules {
   public:
+    // Told the new mode each time a game starts or ends, in the order the
+    // followers were added.
+    using ModeFollower = std::function<void(Mode)>;
+
     // The game-over picture is raised to this opacity each time it has faded
     // out, and fades by kGameOverFadeStep in every drawn frame.
     static constexpr float kGameOverRaisedAlpha = 0.8f;
@@ -17,11 +29,16 @@ class GameRules {
     // After this many complete fades of the game-over picture the game ends.
     static constexpr int kGameOverBlinks = 2;
 
-    // A new game: all balls back, the clock from zero, the blink count from
-    // zero. The score is the world's bumper-hit count and goes on counting.
+    void addModeFollower(ModeFollower follower) { followers.push_back(std::move(follower)); }
+
+    // A new game: Game mode, all balls back, the clock from zero, the blink
+    // count from zero; then the followers. The score is the world's
+    // bumper-hit count and goes on counting.
     void startGame();
-    // Back in the menu: the result stays for the menu to show.
+    // Back in the menu: the result stays for the menu to show; then the
+    // followers.
     void stopGame();
+    Mode getMode() const { return mode; }
     // A lost ball, or the ball put back by hand. Counts on below zero: the
     // game is over once it is negative.
     void loseBall();
@@ -49,6 +66,10 @@ class GameRules {
     bool isMenuReturnDue() const { return menuReturnDue; }
 
   private:
+    void announce() const;
+
+    Mode mode = Mode::Menu;
+    std::vector<ModeFollower> followers;
     int ballsLeft = kBallsAtGameStart;
     double playedSeconds = 0.0;  // summed in double: a long game keeps its milliseconds
     float timePassed = 0.0f;

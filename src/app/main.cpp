@@ -12,11 +12,10 @@
 #include "app/message_box.h"
 #include "app/options.h"
 #include "app/signals.h"
-#include "build_info.h"
+#include "cli/command_line.h"
 
 namespace {
 
-constexpr int kStatusBadOption = 2;
 constexpr int kStatusFailure = 1;
 
 // Shows a failure that ends the program after start-up.
@@ -47,17 +46,15 @@ int main(int argc, char* argv[]) {
 
     Options options;
     std::string error;
+    const cli::ProgramText program{"quorvex", usageText()};
     if (!parseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
-        std::cerr << "quorvex: " << error << "\n" << usageText();
-        return kStatusBadOption;
+        return cli::refuse(program, error);
     }
     if (options.help) {
-        std::cout << usageText();
-        return 0;
+        return cli::showHelp(program);
     }
     if (options.version) {
-        std::cout << "quorvex " << kVersion << "\n";
-        return 0;
+        return cli::showVersion(program);
     }
 
     installSignalHandlers();
@@ -97,9 +94,6 @@ int main(int argc, char* argv[]) {
         status = kStatusFailure;
     } catch (const std::exception& failure) {
         reportFailure(failure.what());
-        status = kStatusFailure;
-    } catch (const char* failure) {
-        reportFailure(failure);
         status = kStatusFailure;
     }
     std::cout << std::flush;

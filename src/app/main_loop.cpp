@@ -1,6 +1,6 @@
 // The main loop. Each pass: events, one frame grabbed from the image source,
 // that frame tracked, the lost ball, flipper input and the physics steps the
-// clock owes, the scene update, and that same frame drawn with the table over
+// clock owes, the table's placement, and that same frame drawn with the table over
 // it. Game time follows the clock (GameTime), not the frame rate.
 #include <ode/ode.h>
 
@@ -10,6 +10,7 @@
 #include "app/marker_buttons.h"
 #include "app/scene.h"
 #include "app/signals.h"
+#include "app/table.h"
 #include "physics/ball.h"
 #include "physics/flipper.h"
 #include "physics/physics_world.h"
@@ -40,24 +41,28 @@ double secondsSince(Uint64 start) {
 }  // namespace
 
 void Application::putBallBack() {
-    scene->getBall()->setPosition(dRandReal() * kBallResetXSpread, kBallResetY, kBallResetZ);
+    table->putBallBack();
 }
 
 void Application::toggleMode() {
-    if (scene->getMode() != Mode::Menu) {
-        scene->stopGame();
+    if (rules.getMode() == Mode::Game) {
         rules.stopGame();
+    } else {
+        rules.startGame();
+    }
+}
+
+void Application::followMode(Mode mode) {
+    if (mode == Mode::Menu) {
         sound->fadeOutMusic(kMusicFadeMs);
         setCaption("GUI");
         return;
     }
-    rules.startGame();
     // Game time and the game clock count from the pass that starts the game.
     gameTime.restart(passStartSeconds);
     lastPassSeconds = passStartSeconds;
-    scene->getBall()->stopMotion();
+    table->getBall().stopMotion();
     putBallBack();
-    scene->startGame();
     sound->fadeInMusic(kMusicFadeMs);
     setCaption("Game");
 }
@@ -65,11 +70,11 @@ void Application::toggleMode() {
 void Application::handleKeyUp(SDL_Keycode key) {
     switch (key) {
         case SDLK_u:
-            scene->getLeftFlipper()->addForce(0.0, kKeyFlipperForceY, 0.0);
+            table->getLeftFlipper().addForce(0.0, kKeyFlipperForceY, 0.0);
             sound->playLeftFlipperSound();
             break;
         case SDLK_i:
-            scene->getRightFlipper()->addForce(0.0, kKeyFlipperForceY, 0.0);
+            table->getRightFlipper().addForce(0.0, kKeyFlipperForceY, 0.0);
             sound->playRightFlipperSound();
             break;
         case SDLK_m:
@@ -163,25 +168,25 @@ void Application::traceFlipperCards() {
 }
 
 void Application::pushFlippers() {
-    Flipper* left = scene->getLeftFlipper();
-    Flipper* right = scene->getRightFlipper();
+    Flipper& left = table->getLeftFlipper();
+    Flipper& right = table->getRightFlipper();
     if (buttons->isLeftPressed()) {
-        left->addForce(0.0, kCardFlipperForceY, 0.0);
+        left.addForce(0.0, kCardFlipperForceY, 0.0);
     } else {
-        left->setRest(kLeftRestAngleRad);
+        left.setRest(kLeftRestAngleRad);
     }
     if (buttons->isRightPressed()) {
-        right->addForce(0.0, kCardFlipperForceY, 0.0);
+        right.addForce(0.0, kCardFlipperForceY, 0.0);
     } else {
-        right->setRest(kRightRestAngleRad);
+        right.setRest(kRightRestAngleRad);
     }
 }
 
 void Application::playPass(int steps) {
     buttons->update();
-    if (scene->getMode() == Mode::Game) {
+    if (rules.getMode() == Mode::Game) {
         traceFlipperCards();
-        if (!scene->getBall()->isOnTable()) {
+        if (!table->getBall().isOnTable()) {
             putBallBack();
             rules.loseBall();
         }
@@ -196,7 +201,7 @@ void Application::playPass(int steps) {
         // The world moves only in a game; the menu still runs the collision pass.
         physics->step(0);
     }
-    scene->update();
+    table->update(*tracker);
 }
 
 int Application::stepsForPass() {
@@ -211,7 +216,7 @@ bool Application::runPass() {
     Uint64 stageStart = SDL_GetPerformanceCounter();
     // A game that ended in the last pass goes back to the menu first, as a
     // release of m would.
-    if (scene->getMode() == Mode::Game && rules.isMenuReturnDue()) {
+    if (rules.getMode() == Mode::Game && rules.isMenuReturnDue()) {
         toggleMode();
     }
     const bool goOn = handleEvents();
@@ -222,7 +227,7 @@ bool Application::runPass() {
     // grabs nothing and tracks the last frame again.
     stageStart = SDL_GetPerformanceCounter();
     const cv::Mat& frame =
-        scene->getMode() == Mode::Game ? source->grabFrame() : source->currentFrame();
+        rules.getMode() == Mode::Game ? source->grabFrame() : source->currentFrame();
     timings.grabbing = secondsSince(stageStart);
 
     stageStart = SDL_GetPerformanceCounter();
@@ -237,7 +242,7 @@ bool Application::runPass() {
     if (playing) {
         playPass(steps);
     }
-    if (scene->getMode() == Mode::Game) {
+    if (rules.getMode() == Mode::Game) {
         const double passSeconds = passStartSeconds - lastPassSeconds;
         rules.advanceFrame(playing ? passSeconds : 0.0, physics->getHitCount());
     }
@@ -246,7 +251,7 @@ bool Application::runPass() {
 
     stageStart = SDL_GetPerformanceCounter();
     scene->drawFrame(frame, rules);
-    if (scene->getMode() == Mode::Menu && !options.unpaced) {
+    if (rules.getMode() == Mode::Menu && !options.unpaced) {
         menuPacer.wait();  // counted as drawing: it stands for the swap's wait
     }
     timings.drawing = secondsSince(stageStart);

@@ -1,12 +1,32 @@
 #include "app/options.h"
 
 #include "app/game_time.h"
+#include "cli/command_line.h"
 
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
 
 namespace quorvex {
+
+namespace {
+
+// The options that only make sense together with others.
+void checkCombinations(const Options& options, bool lightGiven) {
+    const bool camera = options.source == SourceKind::Camera;
+    if (lightGiven && options.source != SourceKind::Virtual) {
+        throw cli::UsageError("--light needs --virtual");
+    }
+    if (options.unpaced && camera) {
+        throw cli::UsageError("--unpaced needs --video or --virtual");
+    }
+    if (options.framesPerSecond > 0 && camera) {
+        throw cli::UsageError("--fps needs --video or --virtual");
+    }
+    if (options.framesPerSecond > 0 && options.unpaced) {
+        throw cli::UsageError("--fps and --unpaced do not go together");
+    }
+}
+
+}  // namespace
 
 const char* usageText() {
     return "usage: quorvex [--windowed | --fullscreen] [--camera N | --video PATH | --virtual]\n"
@@ -47,184 +67,75 @@ const char* usageText() {
            "  128 + N signal N (SIGINT 130, SIGTERM 143) while a message box is up\n";
 }
 
-namespace {
-
-bool parseIndex(const std::string& text, int& value) {
-    if (text.empty()) {
-        return false;
-    }
-    errno = 0;
-    char* end = nullptr;
-    const long parsed = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || parsed < 0 || parsed > INT_MAX) {
-        return false;
-    }
-    value = static_cast<int>(parsed);
-    return true;
-}
-
-// A focal length from 100 to 5000 px, decimals allowed.
-bool parseFocal(const std::string& text, float& value) {
-    constexpr double kMinFocalPx = 100.0;
-    constexpr double kMaxFocalPx = 5000.0;
-    if (text.empty()) {
-        return false;
-    }
-    errno = 0;
-    char* end = nullptr;
-    const double parsed = std::strtod(text.c_str(), &end);
-    // The negated comparisons also turn away NaN.
-    if (errno != 0 || *end != '\0' || !(parsed >= kMinFocalPx) || !(parsed <= kMaxFocalPx)) {
-        return false;
-    }
-    value = static_cast<float>(parsed);
-    return true;
-}
-
-// A game speed factor from 0.25 to 2, decimals allowed.
-bool parseSpeed(const std::string& text, double& value) {
-    if (text.empty()) {
-        return false;
-    }
-    errno = 0;
-    char* end = nullptr;
-    const double parsed = std::strtod(text.c_str(), &end);
-    // The negated comparisons also turn away NaN.
-    if (errno != 0 || *end != '\0' || !(parsed >= GameTime::kMinSpeed) ||
-        !(parsed <= GameTime::kMaxSpeed)) {
-        return false;
-    }
-    value = parsed;
-    return true;
-}
-
-}  // namespace
-
 bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {
-    // Help anywhere on the line wins over everything else on it, also over
-    // options that would be refused: whoever asks for it is told how.
-    for (const std::string& arg : args) {
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-            return true;
-        }
+    if (cli::asksForHelp(args)) {
+        options.help = true;
+        return true;
     }
     bool sourceGiven = false;
     bool screenGiven = false;
     bool lightGiven = false;
     auto takeSource = [&](SourceKind kind, const std::string& name) {
         if (sourceGiven) {
-            error = "only one of --camera, --video and --virtual may be given (" + name + ")";
-            return false;
+            throw cli::UsageError("only one of --camera, --video and --virtual may be given (" +
+                                  name + ")");
         }
         sourceGiven = true;
         options.source = kind;
-        return true;
     };
     auto takeScreen = [&](FullscreenChoice choice, const std::string& name) {
         if (screenGiven) {
-            error = "only one of --windowed and --fullscreen may be given (" + name + ")";
-            return false;
+            throw cli::UsageError("only one of --windowed and --fullscreen may be given (" + name +
+                                  ")");
         }
         screenGiven = true;
         options.fullscreen = choice;
-        return true;
     };
+    constexpr int kMaxFramesPerSecond = 240;
+    constexpr int kMaxGreyLevel = 255;
 
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-        } else if (arg == "--version") {
-            options.version = true;
-        } else if (arg == "--data" || arg == "--markers") {
-            if (!hasValue || args[i + 1].empty()) {
-                error = arg + (arg == "--data" ? " needs a folder" : " needs a file");
-                return false;
-            }
-            (arg == "--data" ? options.dataDir : options.markersPath) = args[++i];
-        } else if (arg == "--windowed") {
-            if (!takeScreen(FullscreenChoice::Windowed, arg))
-                return false;
-        } else if (arg == "--fullscreen") {
-            if (!takeScreen(FullscreenChoice::Fullscreen, arg))
-                return false;
-        } else if (arg == "--camera") {
-            if (!takeSource(SourceKind::Camera, arg))
-                return false;
-            if (!hasValue || !parseIndex(args[i + 1], options.cameraIndex)) {
-                error = "--camera needs a camera number (0, 1, ...)";
-                return false;
-            }
-            ++i;
-        } else if (arg == "--video") {
-            if (!takeSource(SourceKind::Video, arg))
-                return false;
-            if (!hasValue || args[i + 1].empty()) {
-                error = "--video needs a path";
-                return false;
-            }
-            options.videoPath = args[++i];
-        } else if (arg == "--virtual") {
-            if (!takeSource(SourceKind::Virtual, arg))
-                return false;
-        } else if (arg == "--focal") {
-            if (!hasValue || !parseFocal(args[i + 1], options.focalPx)) {
-                error = "--focal needs a focal length in pixels from 100 to 5000";
-                return false;
-            }
-            ++i;
-        } else if (arg == "--unpaced") {
-            options.unpaced = true;
-            options.stepPerPass = true;
-        } else if (arg == "--speed") {
-            if (!hasValue || !parseSpeed(args[i + 1], options.speed)) {
-                error = "--speed needs a game speed from 0.25 to 2";
-                return false;
-            }
-            ++i;
-        } else if (arg == "--fps") {
-            constexpr int kMaxFramesPerSecond = 240;
-            if (!hasValue || !parseIndex(args[i + 1], options.framesPerSecond) ||
-                options.framesPerSecond < 1 || options.framesPerSecond > kMaxFramesPerSecond) {
-                error = "--fps needs a frame rate from 1 to 240";
-                return false;
-            }
-            ++i;
-        } else if (arg == "--threshold") {
-            if (!hasValue || !parseIndex(args[i + 1], options.threshold) ||
-                options.threshold > 255) {
-                error = "--threshold needs a grey level from 0 to 255";
-                return false;
-            }
-            ++i;
-        } else if (arg == "--light") {
-            if (!hasValue || !parseDeskLight(args[i + 1], options.light)) {
-                error = "--light needs one of normal, dim, lamp, bright, shadow";
-                return false;
-            }
-            lightGiven = true;
-            ++i;
-        } else {
-            error = "unknown option: " + arg;
-            return false;
-        }
-    }
-    if (lightGiven && options.source != SourceKind::Virtual) {
-        error = "--light needs --virtual";
-        return false;
-    }
-    if (options.unpaced && options.source == SourceKind::Camera) {
-        error = "--unpaced needs --video or --virtual";
-        return false;
-    }
-    if (options.framesPerSecond > 0 && options.source == SourceKind::Camera) {
-        error = "--fps needs --video or --virtual";
-        return false;
-    }
-    if (options.framesPerSecond > 0 && options.unpaced) {
-        error = "--fps and --unpaced do not go together";
+    cli::CommandLine line(cli::Wording::Needs);
+    line.flag("--version", options.version);
+    line.value("--data", "a folder", cli::someText(options.dataDir));
+    line.value("--markers", "a file", cli::someText(options.markersPath));
+    line.flag("--windowed", [&] { takeScreen(FullscreenChoice::Windowed, "--windowed"); });
+    line.flag("--fullscreen", [&] { takeScreen(FullscreenChoice::Fullscreen, "--fullscreen"); });
+    line.value("--camera", "a camera number (0, 1, ...)", [&](const std::string& text) {
+        takeSource(SourceKind::Camera, "--camera");
+        return cli::readCount(text, 0, INT_MAX, options.cameraIndex);
+    });
+    line.value("--video", "a path", [&](const std::string& text) {
+        takeSource(SourceKind::Video, "--video");
+        return cli::someText(options.videoPath)(text);
+    });
+    line.flag("--virtual", [&] { takeSource(SourceKind::Virtual, "--virtual"); });
+    line.value("--focal", "a focal length in pixels from 100 to 5000",
+               [&](const std::string& text) {
+                   return cli::readDecimal(text, CameraModel::kMinFocalPx, CameraModel::kMaxFocalPx,
+                                           options.focalPx);
+               });
+    line.flag("--unpaced", [&] {
+        options.unpaced = true;
+        options.stepPerPass = true;
+    });
+    line.value("--speed", "a game speed from 0.25 to 2", [&](const std::string& text) {
+        return cli::readDecimal(text, GameTime::kMinSpeed, GameTime::kMaxSpeed, options.speed);
+    });
+    line.value("--fps", "a frame rate from 1 to 240", [&](const std::string& text) {
+        return cli::readCount(text, 1, kMaxFramesPerSecond, options.framesPerSecond);
+    });
+    line.value("--threshold", "a grey level from 0 to 255", [&](const std::string& text) {
+        return cli::readCount(text, 0, kMaxGreyLevel, options.threshold);
+    });
+    line.value("--light", "one of normal, dim, lamp, bright, shadow", [&](const std::string& text) {
+        lightGiven = true;
+        return parseDeskLight(text, options.light);
+    });
+    try {
+        line.parse(args);
+        checkCombinations(options, lightGiven);
+    } catch (const cli::UsageError& refused) {
+        error = refused.what();
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
-// The mode, every piece of the table, and the drawing of one frame for the
-// current mode. The game's rules (balls, clock, score, game over) live in
-// GameRules; the scene draws what they hold.
+// What the player sees: GL set-up, the camera picture, the table over it, the
+// HUD, the menu and the overlays, for the mode the game is in. The pieces and
+// their places belong to the Table, the game's rules (mode, balls, clock,
+// score, game over) to GameRules; the scene draws what they hold.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <opencv2/core/mat.hpp>
 #include <string>
 
+#include "app/game_rules.h"
 #include "app/hud_layout.h"
 #include "cards/game_cards.h"
 #include "pose/camera_model.h"
@@ -17,43 +19,31 @@ struct SDL_Window;
 
 namespace quorvex {
 
-class PhysicsWorld;
 class MarkerTracker;
-class TableFrame;
-class Flipper;
-class Bumper;
-class SideBox;
-class Ball;
+class Table;
+class TableView;
 class Texture;
-class GameRules;
 struct MarkerPose;
-
-// Window caption "GUI" for Menu, "Game" for Game.
-enum class Mode { Menu, Game };
 
 class Scene {
   public:
-    // tracker and physics are not owned and must outlive the Scene.
-    Scene(int width, int height, MarkerTracker* tracker, PhysicsWorld* physics);
+    // tracker and table are not owned and must outlive the Scene.
+    Scene(int width, int height, MarkerTracker* tracker, const Table* table);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
+    // The mode drawn, as the rules last announced it (Menu at first).
     Mode getMode() const { return mode; }
-    Flipper* getLeftFlipper() const { return leftFlipper.get(); }
-    Flipper* getRightFlipper() const { return rightFlipper.get(); }
-    Ball* getBall() const { return ball.get(); }
+    // Follows the game's mode: a game starts with the fade from black; each
+    // mode has its GL state (configureGl).
+    void showMode(Mode shown);
 
-    void startGame();
-    void stopGame();
-
-    // Builds every table piece and both overlay pictures from images/ in the
-    // media folder; needs a GL context.
-    void buildTable();
+    // Loads the menu's picture, the table's looks and both overlay pictures
+    // from images/ in the media folder; needs a GL context.
+    void loadPictures();
     // The folder holding images/, ending in '/'; "../data/" unless set.
     void setMediaFolder(const std::string& folder) { mediaFolder = folder; }
-    // Per-frame placement, after the physics step, while the table is tracked.
-    void update();
     // Clears, draws the picture for the current mode and swaps. In Game mode
     // `frame` (the camera frame the tracker analysed in this pass, stored
     // bottom row first) fills the window with the table over it and the HUD
@@ -87,11 +77,8 @@ class Scene {
     float getMaskAlpha() const { return maskAlpha; }
     Texture* getGoodLuckOverlay() const { return goodLuckOverlay.get(); }
     Texture* getGameOverOverlay() const { return gameOverOverlay.get(); }
-    Bumper* getBumper(int i) const { return bumpers[i].get(); }
-    SideBox* getLeftSideBox() const { return leftSideBox.get(); }
-    SideBox* getRightSideBox() const { return rightSideBox.get(); }
-    TableFrame* getTableFrame() const { return tableFrame.get(); }
     Texture* getMenuBackground() const { return menuBackground.get(); }
+    const TableView* getTableView() const { return tableView.get(); }
 
     // Drawing steps of one frame (also driven directly by the drawing tests).
     void drawAugmentedView(const cv::Mat& frame);
@@ -133,25 +120,16 @@ class Scene {
     int windowHeight = 480;
     CameraModel cameraModel;
     Mode mode = Mode::Menu;
-    PhysicsWorld* physics = nullptr;  // not owned
     float fadeLevel = 0.0f;
     float fadeStep = 0.1f;
     std::unique_ptr<Texture> menuBackground;  // released before deletion
     float maskAlpha = 0.0f;
-    std::unique_ptr<TableFrame> tableFrame;
-    std::unique_ptr<Flipper> leftFlipper;
-    std::unique_ptr<Flipper> rightFlipper;
-    std::unique_ptr<Bumper> bumpers[3];
+    std::unique_ptr<TableView> tableView;
     std::unique_ptr<Texture> goodLuckOverlay;  // released before deletion
     std::unique_ptr<Texture> gameOverOverlay;  // released before deletion
-    std::unique_ptr<SideBox> rightSideBox;
-    std::unique_ptr<SideBox> leftSideBox;
-    std::unique_ptr<Ball> ball;
-    MarkerTracker* tracker = nullptr;  // not owned
-    SDL_Window* window = nullptr;      // not owned
-    // Where each bumper's card was last seen (table frame, metres), once it was.
-    Vector3 bumperPlaces[3];
-    bool bumperPlaced[3] = {false, false, false};
+    MarkerTracker* tracker = nullptr;          // not owned
+    const Table* table = nullptr;              // not owned
+    SDL_Window* window = nullptr;              // not owned
     TimedNotice thresholdNotice;
     HudLayout hudLayout;
     HudPlace thresholdPlace{-1, -1};

@@ -3,15 +3,32 @@
 #include <GL/gl.h>
 
 #include "app/scene.h"
-#include "physics/ball.h"
-#include "physics/bumper.h"
-#include "physics/flipper.h"
-#include "physics/side_box.h"
-#include "physics/table_frame.h"
+#include "app/table_view.h"
 #include "pose/pose_math.h"
 #include "tracking/marker_tracker.h"
 
 namespace quorvex {
+
+namespace {
+
+// Both matrices saved and set to the identity: x and y from -1 to 1 cover
+// the picture. The projection stays selected after the pop.
+void pushWindowCoordinates() {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+}
+
+void popWindowCoordinates() {
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+}
+
+}  // namespace
 
 void Scene::drawAugmentedView(const cv::Mat& frame) {
     glDisable(GL_DEPTH_TEST);
@@ -22,7 +39,7 @@ void Scene::drawAugmentedView(const cv::Mat& frame) {
     glLoadMatrixf(projection);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    if (frame.empty() || !tracker->isTracked(kTableMarkerCode)) {
+    if (frame.empty() || !tracker->isTracked(kTableMarkerCode) || !table || !tableView) {
         return;
     }
     // Camera-frame points land on the window pixel where the stretched
@@ -33,17 +50,7 @@ void Scene::drawAugmentedView(const cv::Mat& frame) {
     MarkerPose pose;
     tracker->getPose(kTableMarkerCode, pose);
     applyPose(pose);
-    // The frame leaves the matrix raised and tilted for the pieces after it,
-    // and each piece inherits the colour the one before it leaves.
-    tableFrame->draw();
-    leftFlipper->draw();
-    rightFlipper->draw();
-    for (auto& bumper : bumpers) {
-        bumper->draw();
-    }
-    ball->draw();
-    leftSideBox->draw();
-    rightSideBox->draw();
+    tableView->draw(*table);
     glPopMatrix();
 }
 
@@ -52,12 +59,7 @@ void Scene::drawCameraImage(const cv::Mat& frame) {
         (frame.channels() != 3 && frame.channels() != 1) || frame.step[0] % frame.elemSize() != 0) {
         return;
     }
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    pushWindowCoordinates();
 
     glPixelZoom(static_cast<float>(width) / static_cast<float>(frame.cols),
                 static_cast<float>(height) / static_cast<float>(frame.rows));
@@ -71,9 +73,7 @@ void Scene::drawCameraImage(const cv::Mat& frame) {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
+    popWindowCoordinates();
 }
 
 void Scene::applyPose(MarkerPose pose) {
@@ -96,12 +96,7 @@ void Scene::drawFadeMask() {
 }
 
 void Scene::drawMaskQuad() {
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    pushWindowCoordinates();
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glColor4f(0.0f, 0.0f, 0.0f, maskAlpha);
     glBegin(GL_POLYGON);
@@ -110,9 +105,7 @@ void Scene::drawMaskQuad() {
     glVertex2f(1.0f, 1.0f);
     glVertex2f(1.0f, -1.0f);
     glEnd();
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
+    popWindowCoordinates();
 }
 
 }  // namespace quorvex

@@ -26,62 +26,32 @@ constexpr double kBoxBounce = 0.1;
 constexpr double kBoxBounceVel = 0.2;
 
 // --- Table pieces --------------------------------------------------------------
-// Shared defaults of every piece (metres).
-constexpr float kDefaultLength = 0.2f;
-constexpr float kDefaultWidth = 0.2f;
-constexpr float kDefaultHeight = 0.04f;
-// pi as the drawing code uses it (this decimal, not the full constant).
-constexpr double kPi = 3.14159265359;
-// Half turns per degree: with pi, the degrees to radians factor of the bumper
-// tube.
-constexpr double kPerHalfTurnDegrees = 1.0 / 180.0;
-
 // Ball: sphere radius (single precision, widened where it reaches ODE),
 // density in kg/m^3, and the y below which it is lost (its start place is in
 // table_layout.h).
 constexpr float kBallRadius = 0.008f;
 constexpr double kBallDensity = 3.0;
 constexpr float kBallLostBelowY = -0.09f;
-// The ball's sphere model: latitude bands and longitude steps per band.
-constexpr int kBallBands = 16;
-constexpr int kBallSlices = 32;
 
 // Flipper: collision box (length along x, square cross-section), density,
-// hinge stops in radians, model scale (model units to metres).
+// hinge stops in radians.
 constexpr float kFlipperLength = 0.08f;
 constexpr float kFlipperThickness = 0.01f;
 constexpr double kFlipperDensity = 70.0;
 constexpr double kFlipperLoStop = -0.4;
 constexpr double kFlipperHiStop = 0.7;
 constexpr double kFlipperHingeBounce = 0.0;
-constexpr float kFlipperDrawScale = 0.01f;
-// Depth of the paddle model and its drop below the remembered pose, model units.
-constexpr float kPaddleDepth = 0.4f;
 
-// Bumper: capsule radius and length (metres), density, tube model scale and
-// drop (model units), number of quads around the tube.
+// Bumper: capsule radius and length (metres), density.
 constexpr float kBumperRadius = 0.01f;
 constexpr float kBumperLength = 0.01f;
 constexpr double kBumperDensity = 7.0;
 constexpr int kBumperMassDirection = 1;  // ODE axis index: 1 = x
-constexpr float kBumperDrawScale = 0.02f;
-constexpr float kBumperTubeDrop = 0.4f;
-constexpr int kBumperTubeQuads = 50;
-constexpr float kBumperTubeStepDegrees = 7.2f;
-// GLU cylinder of the bumper's core: slices around, stacks along.
-constexpr int kCylinderSlices = 15;
-constexpr int kCylinderStacks = 5;
 
 // Side box: edge lengths along x, y, z (metres) and density.
 constexpr float kSideBoxSizeX = 0.02f;
 constexpr float kSideBoxSizeY = 0.08f;
 constexpr float kSideBoxSizeZ = 0.05f;
 constexpr double kSideBoxDensity = 7.0;
-
-// Table frame drawing: raise (metres) and tilt (degrees about x) applied to
-// everything drawn after the frame, and the width of the guide lines (pixels).
-constexpr float kFrameRaise = 0.05f;
-constexpr float kFrameTiltDegrees = 13.0f;
-constexpr float kGuideLineWidth = 5.0f;
 
 }  // namespace quorvex

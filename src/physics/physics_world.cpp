@@ -1,6 +1,7 @@
 #include "physics/physics_world.h"
 
 #include "physics/physics_constants.h"
+#include "physics/table_layout.h"
 
 namespace quorvex {
 
@@ -13,17 +14,19 @@ struct PlaneSpec {
     double a, b, c, d;  // a*x + b*y + c*z = d, normal into the playfield
 };
 
-// The single-precision -0.2 and -0.1 are widened on purpose: the walls sit
-// where the float table constants put them.
-const PlaneSpec kPlanes[8] = {
-    {0, 0, 1, 0},                               // floor z = 0
-    {0, 0, -1, static_cast<double>(-0.2f)},     // lid z = 0.2
-    {0, -1, 0, static_cast<double>(-0.1f)},     // far wall y = 0.1
-    {-1, 0, 0, static_cast<double>(-0.1f)},     // right wall x = 0.1
-    {1, 0, 0, static_cast<double>(-0.1f)},      // left wall x = -0.1
-    {0, 1, 0, static_cast<double>(-0.1f)},      // near wall y = -0.1
-    {0.764842187, 0.644217687, 0, -0.076321},   // lower-left slant
-    {-0.764842187, 0.644217687, 0, -0.076321},  // lower-right slant
+// The walls sit where the single-precision table sizes put them (widened on
+// purpose). In build order: floor, lid, far, right, left, near, two slants.
+const double kHalfWidth = static_cast<double>(kTableBox.width * 0.5f);
+const double kHalfLength = static_cast<double>(kTableBox.length * 0.5f);
+const PlaneSpec kPlanes[PhysicsWorld::kPlaneCount] = {
+    {0, 0, 1, 0},
+    {0, 0, -1, -static_cast<double>(kTableBox.lidHeight)},
+    {0, -1, 0, -kHalfLength},
+    {-1, 0, 0, -kHalfWidth},
+    {1, 0, 0, -kHalfWidth},
+    {0, 1, 0, -kHalfLength},
+    {kSlant.normalX, kSlant.normalY, 0, kSlant.distance},
+    {-kSlant.normalX, kSlant.normalY, 0, kSlant.distance},
 };
 
 }  // namespace
@@ -46,8 +49,9 @@ PhysicsWorld::PhysicsWorld() {
     dWorldSetGravity(world, gravity[0], gravity[1], gravity[2]);
     contactGroup = dJointGroupCreate(0);
     dWorldSetCFM(world, kWorldCfm);
-    for (const PlaneSpec& p : kPlanes) {
-        dCreatePlane(space, p.a, p.b, p.c, p.d);
+    for (int i = 0; i < kPlaneCount; ++i) {
+        const PlaneSpec& p = kPlanes[i];
+        planes[i] = dCreatePlane(space, p.a, p.b, p.c, p.d);
     }
     hitCount = 0;
 }
@@ -88,12 +92,36 @@ dJointID PhysicsWorld::createHingeJoint() {
     return dJointCreateHinge(world, nullptr);
 }
 
-void PhysicsWorld::step(int simulate) {
+void PhysicsWorld::collide() {
     dSpaceCollide(space, this, &nearCallback);
+}
+
+void PhysicsWorld::step(int simulate) {
+    collide();
     if (simulate != 0) {
         dWorldQuickStep(world, kStepSeconds);
     }
     dJointGroupEmpty(contactGroup);
+}
+
+void PhysicsWorld::getGravity(double out[3]) const {
+    dVector3 g;
+    dWorldGetGravity(world, g);
+    for (int i = 0; i < 3; ++i) {
+        out[i] = g[i];
+    }
+}
+
+double PhysicsWorld::getCfm() const {
+    return dWorldGetCFM(world);
+}
+
+void PhysicsWorld::getPlaneParams(int index, double out[4]) const {
+    dVector4 p;
+    dGeomPlaneGetParams(planes[index], p);
+    for (int i = 0; i < 4; ++i) {
+        out[i] = p[i];
+    }
 }
 
 void PhysicsWorld::handleCollision(dGeomID o1, dGeomID o2) {

@@ -1,5 +1,6 @@
-// The rigid-body world of the table: ODE world and hash space, eight fixed
-// planes around the playfield, the collision rules and the bumper hit count.
+// The rigid-body world of the table: ODE world and hash space (its own), eight
+// fixed planes around the playfield, the collision rules and the bumper hit
+// count.
 #pragma once
 
 #include <ode/ode.h>
@@ -10,6 +11,9 @@ namespace quorvex {
 
 class PhysicsWorld {
   public:
+    // Planes that bound the playfield (physics_world.cpp lists them).
+    static constexpr int kPlaneCount = 8;
+
     // Receives the geometry class of the ball's partner for every candidate
     // pair that involves the ball (a bumper is the capsule class, 2). The
     // application points it at the sound system; the world plays nothing.
@@ -22,6 +26,8 @@ class PhysicsWorld {
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
+    // New bodies, geometries (in the world's space) and joints; all stay the
+    // world's and go with it. The pieces build themselves from these.
     dBodyID createBody();
     dGeomID createSphere(float radius);
     dGeomID createBox(float lx, float ly, float lz);
@@ -33,18 +39,26 @@ class PhysicsWorld {
     // nothing.
     void setCollisionSoundSink(CollisionSoundSink sink) { collisionSound = std::move(sink); }
 
+    // The geometry the collision rules treat as the ball.
     void setBallGeom(dGeomID geom) { ballGeom = geom; }
+    bool hasBall() const { return ballGeom != nullptr; }
     int getHitCount() const { return hitCount; }
 
     // One collision pass; if simulate is non-zero also one 0.01 s quick step.
     // The contact group is emptied afterwards in both cases.
     void step(int simulate);
+    // The collision pass alone: its contacts stay until the next step.
+    void collide();
     // Collision rules for one candidate pair, in the order ODE passes them.
     void handleCollision(dGeomID o1, dGeomID o2);
 
-    dWorldID getWorld() const { return world; }
-    dSpaceID getSpace() const { return space; }
-    dGeomID getBallGeom() const { return ballGeom; }
+    // As built: gravity (m/s^2), the global CFM, and plane `index` (0 to
+    // kPlaneCount - 1, in build order) as a*x + b*y + c*z = d, and its
+    // geometry (for pairing it with another in handleCollision).
+    void getGravity(double out[3]) const;
+    double getCfm() const;
+    void getPlaneParams(int index, double out[4]) const;
+    dGeomID getPlane(int index) const { return planes[index]; }
 
   private:
     dWorldID world = nullptr;
@@ -53,6 +67,7 @@ class PhysicsWorld {
     dVector3 gravity = {0, 0, 0, 0};
     int hitCount = 0;
     dGeomID ballGeom = nullptr;
+    dGeomID planes[kPlaneCount] = {};
     CollisionSoundSink collisionSound;
 };
 

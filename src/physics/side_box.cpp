@@ -9,19 +9,11 @@ const float SideBox::kSize[3] = {kSideBoxSizeX, kSideBoxSizeY, kSideBoxSizeZ};
 
 SideBox::SideBox(PhysicsWorld* physicsWorld, float x, float y, float z)
     : TableObject(physicsWorld) {
-    geoms[0] = physics->createBox(kSize[0], kSize[1], kSize[2]);
+    dGeomID box = physics->createBox(kSize[0], kSize[1], kSize[2]);
     dMass mass;
     dMassSetBox(&mass, kSideBoxDensity, kSize[0], kSize[1], kSize[2]);
-    attachGeoms();
-    dBodySetMass(body, &mass);
+    setShape(box, mass);
     setPosition(x, y, z);
-}
-
-void SideBox::draw() {
-    glPushMatrix();
-    multiplyBodyTransform(position, rotation);
-    drawBox(kSize);
-    glPopMatrix();
 }
 
 }  // namespace quorvex

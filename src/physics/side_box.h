@@ -1,4 +1,4 @@
-// A plain box beside each flipper, placed and turned by the scene every frame.
+// A plain box beside each flipper, placed and turned by the table every frame.
 #pragma once
 
 #include "physics/table_object.h"
@@ -7,12 +7,10 @@ namespace quorvex {
 
 class SideBox : public TableObject {
   public:
-    // Box 0.02 x 0.08 x 0.05 (density 7) at (x, y, z). Needs no GL context.
+    // Box 0.02 x 0.08 x 0.05 (density 7) at (x, y, z).
     SideBox(PhysicsWorld* physics, float x, float y, float z);
 
-    // At the remembered pose in the current colour (it sets none).
-    void draw() override;
-
+    // Edge lengths along x, y and z, metres.
     static const float kSize[3];
 };
 

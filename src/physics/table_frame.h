@@ -1,6 +1,7 @@
-// The table as drawn: textured floor, three textured walls (none on the
-// player's side) and two red guide lines. Its body is held by a fixed joint
-// and takes part in no collision.
+// The table itself: floor, walls and guide lines (their sizes and places are
+// in table_layout.h). Its body is held at the origin by a fixed joint and
+// takes part in no collision; its width runs across the table (x), its length
+// up it (y), its height is the walls'.
 #pragma once
 
 #include "physics/table_object.h"
@@ -9,17 +10,7 @@ namespace quorvex {
 
 class TableFrame : public TableObject {
   public:
-    TableFrame(const std::string& textureFile, PhysicsWorld* physics);
-
-    // Raises the current matrix by 0.05 and tilts it 13 degrees about x, and
-    // leaves it so: every piece drawn after the frame stands on its floor.
-    // Leaves line width 5 and colour (1, 1, 1, 0.4) current.
-    void draw() override;
-
-    dJointID getJoint() const { return joint; }
-
-  private:
-    dJointID joint = nullptr;  // owned by the world
+    explicit TableFrame(PhysicsWorld* physics);
 };
 
 }  // namespace quorvex

@@ -12,6 +12,28 @@ struct TablePlace {
     float z = 0.0f;
 };
 
+// The table's box, centred on the marker: the floor `width` across and
+// `length` up the table, the drawn walls `wallHeight` high (none on the
+// player's side). The world holds the ball inside planes at the floor's edges
+// (the near one too) and under a lid at `lidHeight`.
+struct TableBox {
+    float width, length, wallHeight, lidHeight;
+};
+constexpr TableBox kTableBox = {0.2f, 0.2f, 0.04f, 0.2f};
+
+// Two slanted planes close the lower corners and lead the ball towards the
+// flippers: unit normal (+-normalX, normalY, 0) pointing into the playfield
+// (the left one with +normalX), at signed distance `distance` from the origin.
+struct SlantPlane {
+    double normalX, normalY, distance;
+};
+constexpr SlantPlane kSlant = {0.764842187, 0.644217687, -0.076321};
+
+// The guide lines drawn on the floor: from each flipper's place outwards and
+// up the table. The right one; the left one is mirrored in x.
+constexpr TablePlace kGuideLineStart = {0.04f, -0.065f, 0.01f};
+constexpr TablePlace kGuideLineEnd = {0.116484217f, -0.000578231295f, 0.01f};
+
 // Flippers: the right one at +kFlipperX, the left one mirrored. Built there
 // (in single precision, as the pieces take their places) and put back there
 // in every tracked frame.

@@ -14,6 +14,9 @@ struct CameraModel {
     static constexpr int kDesignedWidthPx = 640;
     static constexpr int kDesignedHeightPx = 480;
     static constexpr float kDesignedFocalPx = 400.0f;
+    // The focal lengths the game and the tools take (for 640 pixels wide).
+    static constexpr double kMinFocalPx = 100.0;
+    static constexpr double kMaxFocalPx = 5000.0;
 
     int widthPx = kDesignedWidthPx;
     int heightPx = kDesignedHeightPx;

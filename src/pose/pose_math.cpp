@@ -31,6 +31,17 @@ void poseToMatrix(MarkerPose pose, float matrix[16]) {
     matrix[15] = 1.0f;
 }
 
+void rowRotationToMatrix(const float position[3], const float rotation[12], float matrix[16]) {
+    for (int column = 0; column < 3; ++column) {
+        for (int row = 0; row < 3; ++row) {
+            matrix[4 * column + row] = rotation[4 * row + column];
+        }
+        matrix[4 * column + 3] = 0.0f;
+        matrix[12 + column] = position[column];
+    }
+    matrix[15] = 1.0f;
+}
+
 cv::Matx33d rotationMatrix(const Quaternion& q) {
     double x = q.x, y = q.y, z = q.z, w = q.w;
     const double n = std::sqrt(x * x + y * y + z * z + w * w);

@@ -10,6 +10,10 @@ namespace quorvex {
 
 // Column-major OpenGL matrix: upper-left 3x3 is R(q), last column the translation.
 void poseToMatrix(MarkerPose pose, float matrix[16]);
+// The same for a position (3) and a rotation in the 3 x 4 row layout of
+// rigid-body engines (element (row, column) at 4 * row + column; the fourth
+// entry of each row is ignored).
+void rowRotationToMatrix(const float position[3], const float rotation[12], float matrix[16]);
 
 // R(q) of the quaternion scaled to unit length first (a zero quaternion gives
 // the identity), element (row, column), in double precision: for synthetic

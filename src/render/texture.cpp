@@ -198,7 +198,7 @@ bool loadBmpTexture(const std::string& path, unsigned& textureId) {
     glGenTextures(1, &textureId);
     if (textureId == 0) {
         SDL_FreeSurface(picture);
-        throw "Could not load texture...";
+        throw TextureError("Could not load texture...");
     }
     glBindTexture(GL_TEXTURE_2D, textureId);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

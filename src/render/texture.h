@@ -1,16 +1,24 @@
 // BMP pictures as OpenGL textures, and the fading overlay picture.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 
 namespace quorvex {
+
+// GL gave no texture name (no current context, or no names left); what()
+// is "Could not load texture...".
+class TextureError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
 
 // Loads a BMP file as a 2-D RGB texture (level 0, linear filters). Returns
 // false, leaving textureId untouched, when the file is missing or unreadable,
 // larger than 4096 pixels on an edge (judged from its header, before anything
 // is decoded) or its width is not a power of two; the first failure of each
-// path writes one warning with the path and the reason to standard error. Throws the plain text
-// "Could not load texture..." (a const char*) when GL gives no texture name.
+// path writes one warning with the path and the reason to standard error. Throws
+// TextureError when GL gives no texture name.
 // The new texture stays bound. Needs a current GL context.
 bool loadBmpTexture(const std::string& path, unsigned& textureId);
 

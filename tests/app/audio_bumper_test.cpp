@@ -58,7 +58,7 @@ TEST_F(BumperSound, TheBallMeetingABumperRings) {
     ASSERT_GT(quietEnd, 0u) << "the disk driver writes the mixer's output";
     EXPECT_EQ(loudestSampleFrom(output.c_str(), 0), 0) << "silence before any hit";
 
-    const dReal* bumper = scene()->getBumper(1)->getBodyPosition();
+    const dReal* bumper = table()->getBumper(1).getBodyPosition();
     ball()->setPosition(bumper[0], bumper[1], bumper[2]);
     const int hitsBefore = app->getPhysics()->getHitCount();
     passes(1);

@@ -76,7 +76,7 @@ TEST(CameraSize, A1280By720CameraFollowsThroughToTheProjection) {
     for (int pass = 0; pass < 12; ++pass) {
         ASSERT_TRUE(app->runPass());
     }
-    ASSERT_EQ(scene->getMode(), Mode::Game);
+    ASSERT_EQ(app->getRules().getMode(), Mode::Game);
     MarkerPose pose;
     ASSERT_TRUE(app->getTracker()->getPose(kTableMarkerCode, pose));
     EXPECT_NEAR(pose.t.z, truth.t.z, 0.005f * 0.6f) << "the true distance";

@@ -58,7 +58,7 @@ TEST_F(BumperCards, EachBumperStandsOverItsCardWhereverTheCardIsMoved) {
     passes(1);
     for (int i = 0; i < 3; ++i) {
         const int code = kBumperMarkerCodes[i];
-        const Bumper* bumper = scene()->getBumper(i);
+        const Bumper* bumper = &table()->getBumper(i);
         Vector3 rest;
         ASSERT_TRUE(cardOnTable(*desk, code, rest));
         const float length = std::hypot(rest.x, rest.y);
@@ -94,7 +94,7 @@ TEST_F(BumperCards, ABumperStaysWhereItWasWhileItsCardIsAway) {
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE("bumper " + std::to_string(i + 1));
         const int code = kBumperMarkerCodes[i];
-        const Bumper* bumper = scene()->getBumper(i);
+        const Bumper* bumper = &table()->getBumper(i);
         passes(1);
         Vector3 rest;
         ASSERT_TRUE(cardOnTable(*desk, code, rest));

@@ -15,6 +15,7 @@
 
 #include "app/application.h"
 #include "app/scene.h"
+#include "app/table.h"
 #include "physics/ball.h"
 #include "physics/physics_world.h"
 #include "tracking/marker_tracker.h"
@@ -72,16 +73,20 @@ class GameFixture : public ::testing::Test {
         }
     }
     void startGame() {
-        ASSERT_EQ(scene()->getMode(), Mode::Menu);
+        ASSERT_EQ(rules().getMode(), Mode::Menu);
         tap(SDLK_m);
         passes(1);
+        ASSERT_EQ(rules().getMode(), Mode::Game);
+        // The scene and the caption follow the rules' mode.
         ASSERT_EQ(scene()->getMode(), Mode::Game);
+        ASSERT_STREQ(SDL_GetWindowTitle(app->getWindow()), "Game");
     }
     Scene* scene() const { return app->getScene(); }
     const GameRules& rules() const { return app->getRules(); }
-    Ball* ball() const { return scene()->getBall(); }
+    Table* table() const { return app->getTable(); }
+    Ball* ball() const { return &table()->getBall(); }
     double ballSpeed() const {
-        const dReal* v = dBodyGetLinearVel(ball()->getBody());
+        const double* v = ball()->getVelocity();
         return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     }
 

@@ -142,7 +142,7 @@ TEST_F(TwoFrameVideo, EveryDrawnFrameShowsTheTableOverItsOwnCard) {
     start.key.keysym.sym = SDLK_m;
     SDL_PushEvent(&start);
     ASSERT_TRUE(app->runPass());
-    ASSERT_EQ(app->getScene()->getMode(), Mode::Game);
+    ASSERT_EQ(app->getRules().getMode(), Mode::Game);
     // No good-luck picture over the view, and past the start fade.
     app->getScene()->getGoodLuckOverlay()->setAlpha(0.0f);
     for (int pass = 0; pass < 12; ++pass) {

@@ -173,7 +173,7 @@ class PacedMenu : public testing::GameFixture {
 };
 
 TEST_F(PacedMenu, RunsAboutSixtyPassesASecond) {
-    ASSERT_EQ(scene()->getMode(), Mode::Menu);
+    ASSERT_EQ(rules().getMode(), Mode::Menu);
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     int count = 0;

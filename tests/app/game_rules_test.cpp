@@ -54,12 +54,12 @@ TEST_F(GameRules, RCostsOneBallInEitherMode) {
 
 // Starting a game takes the ball's speed away before it is placed; r does not.
 TEST_F(GameRules, StartingAGameStopsTheBallAndPlacesIt) {
-    dBodySetLinearVel(ball()->getBody(), 1.0, 2.0, 3.0);
+    ball()->setVelocity(1.0, 2.0, 3.0);
     tap(SDLK_r);
     passes(1);
     EXPECT_GT(ballSpeed(), 3.0) << "r keeps the ball's velocity";
 
-    dBodySetLinearVel(ball()->getBody(), 1.0, 2.0, 3.0);
+    ball()->setVelocity(1.0, 2.0, 3.0);
     startGame();
     // One game step of gravity (8 and 6 m/s^2 for 0.01 s) at most.
     EXPECT_LT(ballSpeed(), 0.2);
@@ -94,9 +94,9 @@ TEST_F(GameRules, GameOverReturnsToTheMenuAfterThreeBlinks) {
     int gameOverFrames = 0;
     int dueInFrame = 0;
     int dueCount = 0;
-    for (int pass = 0; pass < 200 && scene()->getMode() == Mode::Game; ++pass) {
+    for (int pass = 0; pass < 200 && rules().getMode() == Mode::Game; ++pass) {
         ASSERT_TRUE(app->runPass());
-        if (scene()->getMode() == Mode::Game && rules().isGameOver()) {
+        if (rules().getMode() == Mode::Game && rules().isGameOver()) {
             ++gameOverFrames;
             EXPECT_EQ(keyReleasesQueued(), 0) << "no key is made up";
             if (rules().isMenuReturnDue()) {
@@ -109,10 +109,12 @@ TEST_F(GameRules, GameOverReturnsToTheMenuAfterThreeBlinks) {
     }
     EXPECT_EQ(dueInFrame, 48);
     EXPECT_EQ(dueCount, 1) << "the return is due in exactly one drawn frame";
-    EXPECT_EQ(scene()->getMode(), Mode::Menu);
+    EXPECT_EQ(rules().getMode(), Mode::Menu);
+    EXPECT_EQ(scene()->getMode(), Mode::Menu) << "the scene follows the rules";
+    EXPECT_EQ(std::string(SDL_GetWindowTitle(app->getWindow())), "GUI");
     passes(3);
     EXPECT_FALSE(rules().isMenuReturnDue());
-    EXPECT_EQ(scene()->getMode(), Mode::Menu);
+    EXPECT_EQ(rules().getMode(), Mode::Menu);
 }
 
 // After the game is over the clock stands still while the picture blinks.
@@ -138,7 +140,7 @@ TEST_F(GameRules, TheClockStopsWhenTheGameIsOver) {
 // while the clock of a new game starts from zero.
 TEST_F(GameRules, ScoreCountsAcrossGamesAndTheClockRestarts) {
     startGame();
-    const dReal* bumper = scene()->getBumper(0)->getBodyPosition();
+    const dReal* bumper = table()->getBumper(0).getBodyPosition();
     ball()->setPosition(bumper[0], bumper[1], bumper[2]);
     passes(1);
     const int hits = app->getPhysics()->getHitCount();
@@ -151,7 +153,7 @@ TEST_F(GameRules, ScoreCountsAcrossGamesAndTheClockRestarts) {
 
     tap(SDLK_m);
     passes(1);
-    ASSERT_EQ(scene()->getMode(), Mode::Menu);
+    ASSERT_EQ(rules().getMode(), Mode::Menu);
     EXPECT_EQ(rules().getTimePassed(), firstGame) << "the menu keeps the last result";
     // The clock restarts with the game: time spent in the menu is not counted.
     clockSeconds += 2.0;
@@ -237,7 +239,7 @@ class ClockedGame : public testing::GameFixture {
     void startGameNow() {
         tap(SDLK_m);
         passAt(clockSeconds);
-        ASSERT_EQ(scene()->getMode(), Mode::Game);
+        ASSERT_EQ(rules().getMode(), Mode::Game);
     }
     double speed = 1.0;
 };
@@ -390,7 +392,7 @@ TEST_F(HiddenTable, BallClockAndBallsStandStillWhileTheTableIsHidden) {
     dRandSetSeed(kRandomSeed);
     tap(SDLK_m);
     passAt(start + kPassSeconds);  // game pass 1 (pass k at start + k / 30 s)
-    ASSERT_EQ(scene()->getMode(), Mode::Game);
+    ASSERT_EQ(rules().getMode(), Mode::Game);
     int pass = 1;
     while (pass < kShownPasses) {
         ++pass;

@@ -1,6 +1,6 @@
-// The whole table as Scene::buildTable builds it, from pictures this test
-// writes into a folder laid out as the program expects ("../data/images/"
-// seen from the working directory).
+// The whole table as the Table builds it and the Scene loads its pictures,
+// from pictures this test writes into a folder laid out as the program
+// expects ("../data/images/" seen from the working directory).
 #include <gtest/gtest.h>
 #include <ode/ode.h>
 #include <unistd.h>
@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/scene.h"
+#include "app/table.h"
+#include "app/table_view.h"
 #include "bmp_writer.h"
 #include "gl_window.h"
 #include "physics/ball.h"
@@ -18,6 +20,7 @@
 #include "physics/physics_world.h"
 #include "physics/side_box.h"
 #include "physics/table_frame.h"
+#include "render/piece_looks.h"
 #include "render/texture.h"
 
 namespace quorvex {
@@ -60,37 +63,33 @@ class BuildTableTest : public ::testing::TestWithParam<BuildCase> {
 
 TEST_P(BuildTableTest, PiecesInLayoutOrderWithTheirLoadingMessages) {
     PhysicsWorld world;
-    Scene scene(640, 480, nullptr, &world);
+    Table table(&world);
+    Scene scene(640, 480, nullptr, &table);
     ::testing::internal::CaptureStdout();
-    scene.buildTable();
+    scene.loadPictures();
     const std::string out = ::testing::internal::GetCapturedStdout();
 
-    // One message per textured piece, in the order of the layout, one line.
-    // The menu's picture is a texture, the rest are pieces.
+    // One message per picture, in the order of the layout, one line: the
+    // menu's picture, then the pieces' looks.
     ASSERT_NE(scene.getMenuBackground(), nullptr);
+    ASSERT_NE(scene.getTableView(), nullptr);
+    const TableView& view = *scene.getTableView();
     struct Loaded {
         const char* file;
-        const TableObject* piece;  // null for the menu's picture
         unsigned textureId;
     };
-    auto piece = [](const char* file, const TableObject* p) {
-        return Loaded{file, p, p != nullptr ? p->getTextureId() : 0u};
-    };
     const Loaded loaded[] = {
-        {"gui_bg2", nullptr, scene.getMenuBackground()->getTextureId()},
-        piece("windows", scene.getTableFrame()),
-        piece("panel", scene.getLeftFlipper()),
-        piece("panel", scene.getRightFlipper()),
-        piece("bumper", scene.getBumper(0)),
-        piece("bumper", scene.getBumper(1)),
-        piece("bumper", scene.getBumper(2)),
-        piece("ball", scene.getBall()),
+        {"gui_bg2", scene.getMenuBackground()->getTextureId()},
+        {"windows", view.getFrameLook().getTextureId()},
+        {"panel", view.getLeftFlipperLook().getTextureId()},
+        {"panel", view.getRightFlipperLook().getTextureId()},
+        {"bumper", view.getBumperLook(0).getTextureId()},
+        {"bumper", view.getBumperLook(1).getTextureId()},
+        {"bumper", view.getBumperLook(2).getTextureId()},
+        {"ball", view.getBallLook().getTextureId()},
     };
     std::string expected;
     for (const Loaded& l : loaded) {
-        if (std::string(l.file) != "gui_bg2") {
-            ASSERT_NE(l.piece, nullptr) << l.file;
-        }
         const bool isMissing = GetParam().missing && std::string(l.file) == GetParam().missing;
         EXPECT_EQ(l.textureId == 0, isMissing) << l.file;
         expected += "Loading ../data/images/" + std::string(l.file) + ".bmp to textureID " +
@@ -98,7 +97,7 @@ TEST_P(BuildTableTest, PiecesInLayoutOrderWithTheirLoadingMessages) {
     }
     EXPECT_EQ(out, expected);
 
-    // Each piece has a texture of its own.
+    // Each piece has a texture of its own, and the drawn models their lists.
     for (int i = 0; i < 8; ++i) {
         for (int j = i + 1; j < 8; ++j) {
             if (loaded[i].textureId != 0) {
@@ -106,33 +105,44 @@ TEST_P(BuildTableTest, PiecesInLayoutOrderWithTheirLoadingMessages) {
             }
         }
     }
+    EXPECT_EQ(glIsList(view.getLeftFlipperLook().getDisplayList()), GL_TRUE);
+    EXPECT_EQ(glIsList(view.getBumperLook(2).getDisplayList()), GL_TRUE);
+    EXPECT_EQ(glIsList(view.getBallLook().getDisplayList()), GL_TRUE);
+    // The right paddle is the left one turned round to point inwards.
+    EXPECT_EQ(view.getLeftFlipperLook().getTurnDegrees(), 0.0f);
+    EXPECT_EQ(view.getRightFlipperLook().getTurnDegrees(), 180.0f);
 
     ASSERT_NE(scene.getGoodLuckOverlay(), nullptr);
     ASSERT_NE(scene.getGameOverOverlay(), nullptr);
     EXPECT_EQ(scene.getGoodLuckOverlay()->getAlpha(), 1.0f);
     EXPECT_EQ(scene.getGameOverOverlay()->getAlpha(), 0.0f);
+}
 
+TEST(TableBuild, PiecesStandInTheirLayoutPlaces) {
+    PhysicsWorld world;
+    Table table(&world);
     // Places, widened from single precision.
     auto f = [](float v) { return static_cast<double>(v); };
     const double bumperAt[3][3] = {
         {f(-0.03f), f(0.05f), f(0.02f)}, {f(0.03f), f(0.03f), f(0.02f)}, {f(0.03f), 0, f(0.02f)}};
     for (int i = 0; i < 3; ++i) {
         for (int k = 0; k < 3; ++k) {
-            EXPECT_EQ(scene.getBumper(i)->getBodyPosition()[k], bumperAt[i][k]) << i << "," << k;
+            EXPECT_EQ(table.getBumper(i).getBodyPosition()[k], bumperAt[i][k]) << i << "," << k;
         }
     }
-    dVector3 anchor;
-    dJointGetHingeAnchor(scene.getLeftFlipper()->getHinge(), anchor);
+    double anchor[3];
+    table.getLeftFlipper().getHingeAnchor(anchor);
     EXPECT_NEAR(anchor[0], -0.08, 1e-7);
-    dJointGetHingeAnchor(scene.getRightFlipper()->getHinge(), anchor);
+    table.getRightFlipper().getHingeAnchor(anchor);
     EXPECT_NEAR(anchor[0], 0.08, 1e-7);
-    EXPECT_EQ(scene.getLeftFlipper()->getDrawAngle(), 0.0f);
-    EXPECT_EQ(scene.getRightFlipper()->getDrawAngle(), 180.0f);
-    EXPECT_EQ(scene.getLeftSideBox()->getBodyPosition()[0], f(-0.08f));
-    EXPECT_EQ(scene.getRightSideBox()->getBodyPosition()[0], f(0.08f));
-    EXPECT_EQ(scene.getRightSideBox()->getBodyPosition()[1], f(-0.065f));
-    EXPECT_EQ(scene.getBall()->getBodyPosition()[1], f(0.05f));
-    EXPECT_EQ(world.getBallGeom(), scene.getBall()->getGeom(0));
+    EXPECT_EQ(table.getLeftSideBox().getBodyPosition()[0], f(-0.08f));
+    EXPECT_EQ(table.getRightSideBox().getBodyPosition()[0], f(0.08f));
+    EXPECT_EQ(table.getRightSideBox().getBodyPosition()[1], f(-0.065f));
+    EXPECT_EQ(table.getBall().getBodyPosition()[1], f(0.05f));
+    EXPECT_TRUE(world.hasBall());
+    EXPECT_EQ(table.getFrame().getWidth(), 0.2f);
+    EXPECT_EQ(table.getFrame().getLength(), 0.2f);
+    EXPECT_EQ(table.getFrame().getHeight(), 0.04f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, BuildTableTest,

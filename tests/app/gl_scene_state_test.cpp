@@ -21,15 +21,15 @@ bool enabled(GLenum capability) {
 }
 
 TEST_F(SceneGlState, StopGameTurnsLightingDepthAndBlendingOff) {
-    scene.startGame();
-    scene.stopGame();
+    scene.showMode(Mode::Game);
+    scene.showMode(Mode::Menu);
     EXPECT_FALSE(enabled(GL_LIGHTING));
     EXPECT_FALSE(enabled(GL_DEPTH_TEST));
     EXPECT_FALSE(enabled(GL_BLEND));
 }
 
 TEST_F(SceneGlState, StartGameTurnsThemOnWithLightZeroAndColourMaterial) {
-    scene.startGame();
+    scene.showMode(Mode::Game);
     EXPECT_TRUE(enabled(GL_LIGHTING));
     EXPECT_TRUE(enabled(GL_DEPTH_TEST));
     EXPECT_TRUE(enabled(GL_BLEND));
@@ -46,7 +46,7 @@ TEST_F(SceneGlState, StartGameTurnsThemOnWithLightZeroAndColourMaterial) {
 // picture's aspect and planes 0.5 and 150, and stays selected. The viewport
 // is the largest centred 4:3 rectangle of the window.
 TEST_F(SceneGlState, GameResizeLeavesThePerspectiveSelected) {
-    scene.startGame();
+    scene.showMode(Mode::Game);
     const struct {
         int w, h;
         int viewport[4];

@@ -9,6 +9,7 @@
 
 #include "app/game_rules.h"
 #include "app/scene.h"
+#include "app/table.h"
 #include "gl_window.h"
 #include "physics/physics_world.h"
 #include "render/texture.h"
@@ -60,10 +61,10 @@ class SceneView : public ::testing::Test {
     void build(const cv::Mat& picture) {
         frame = picture.clone();
         tracker.readMarkerConfig("marker.cfg");
-        scene = std::make_unique<Scene>(640, 480, &tracker, &physics);
+        scene = std::make_unique<Scene>(640, 480, &tracker, &table);
         scene->configureGl();
         ::testing::internal::CaptureStdout();  // the loading messages
-        scene->buildTable();
+        scene->loadPictures();
         ::testing::internal::GetCapturedStdout();
         tracker.processFrame(frame);
     }
@@ -72,6 +73,7 @@ class SceneView : public ::testing::Test {
     cv::Mat frame;  // the camera frame, stored bottom row first
     MarkerTracker tracker;
     PhysicsWorld physics;
+    Table table{&physics};
     std::unique_ptr<Scene> scene;
 };
 
@@ -106,7 +108,7 @@ TEST_F(SceneView, TheCameraPictureFillsTheWindowAtAnySize) {
     for (const auto& size : sizes) {
         SCOPED_TRACE(::testing::Message() << size.width << " x " << size.height);
         build(quadrantPicture(size.width, size.height));
-        scene->startGame();
+        scene->showMode(Mode::Game);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glDisable(GL_DEPTH_TEST);
         scene->drawCameraImage(frame);
@@ -134,7 +136,7 @@ TEST_F(SceneView, TheCameraPictureFillsTheWindowAtAnySize) {
 // dark bars on both sides that neither the picture nor the HUD reaches.
 TEST_F(SceneView, AWideWindowGetsPillarboxBars) {
     build(quadrantPicture(640, 480));
-    scene->startGame();
+    scene->showMode(Mode::Game);
     scene->getGoodLuckOverlay()->setAlpha(0.0f);
     scene->resize(640, 360);
     GameRules rules;
@@ -178,7 +180,7 @@ TEST_F(SceneView, TheTableStandsOnTheTrackedTableMarker) {
         renderMarker(desk, kTableMarkerCode, 0.08f, viewPose(0, 0, 0.5f, 0, 0.6f, 0), corners));
     build(desk);
     ASSERT_TRUE(tracker.isTracked(kTableMarkerCode));
-    scene->startGame();
+    scene->showMode(Mode::Game);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     scene->drawAugmentedView(frame);
     const Picture shown = readWindow();
@@ -196,7 +198,7 @@ TEST_F(SceneView, TheTableStandsOnTheTrackedTableMarker) {
 TEST_F(SceneView, WithoutTheTableMarkerOnlyThePictureShows) {
     build(plainPicture(640, 480, {150, 160, 170}));
     ASSERT_FALSE(tracker.isTracked(kTableMarkerCode));
-    scene->startGame();
+    scene->showMode(Mode::Game);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     scene->drawAugmentedView(frame);
     const Picture shown = readWindow();
@@ -214,7 +216,7 @@ TEST_F(SceneView, WithoutTheTableMarkerOnlyThePictureShows) {
 // white window to (1 - alpha).
 TEST_F(SceneView, TheStartFadeDarkensTenFrames) {
     build(plainPicture(640, 480, {255, 255, 255}));
-    scene->startGame();
+    scene->showMode(Mode::Game);
     for (int frame = 0; frame < 10; ++frame) {
         SCOPED_TRACE(frame);
         ASSERT_NE(scene->getFadeLevel(), 0.0f);
@@ -231,7 +233,7 @@ TEST_F(SceneView, TheStartFadeDarkensTenFrames) {
 
 TEST_F(SceneView, TheHudBannerAndItsYellowRows) {
     build(plainPicture(640, 480, {0, 0, 0}));
-    scene->startGame();
+    scene->showMode(Mode::Game);
     scene->getGoodLuckOverlay()->setAlpha(0.0f);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -260,7 +262,7 @@ TEST_F(SceneView, TheHudBannerAndItsYellowRows) {
 // A negative count reads "0": the balls text of -1 is drawn exactly as 0.
 TEST_F(SceneView, NegativeBallsShowAsZero) {
     build(plainPicture(640, 480, {0, 0, 0}));
-    scene->startGame();
+    scene->showMode(Mode::Game);
     scene->getGoodLuckOverlay()->setAlpha(0.0f);
     auto ballsText = [&](int balls) {
         GameRules rules;
@@ -292,10 +294,10 @@ TEST_F(SceneView, TheMenuShowsTheResultAfterAGame) {
         return countYellow(readWindow(), 0, 35, 640, 90);
     };
     const int before = resultRows();
-    scene->startGame();
+    scene->showMode(Mode::Game);
     rules.startGame();
     rules.advanceFrame(0.02, 0);  // one pass of 20 ms played
-    scene->stopGame();
+    scene->showMode(Mode::Menu);
     rules.stopGame();
     ASSERT_GT(rules.getTimePassed(), 0.0f);
     EXPECT_GT(resultRows(), before + 100);

@@ -99,39 +99,156 @@ TEST(Options, ParsesTheTableOfCases) {
     }
 }
 
-TEST(Options, FocalLength) {
+// A refused line is told by its first problem, in the game's words.
+TEST(Options, RefusalsNameTheFirstProblem) {
     const struct {
         std::vector<std::string> args;
-        bool ok;
-        float focalPx;
-        const char* what;
+        const char* error;
     } cases[] = {
-        {{}, true, 400.0f, "the designed camera by default"},
-        {{"--focal", "520"}, true, 520.0f, "a measured webcam"},
-        {{"--focal", "518.7", "--virtual"}, true, 518.7f, "decimals, with another option"},
-        {{"--focal", "100"}, true, 100.0f, "the lowest accepted"},
-        {{"--focal", "5000"}, true, 5000.0f, "the highest accepted"},
-        {{"--focal", "99.9"}, false, 0.0f, "below the range"},
-        {{"--focal", "5000.5"}, false, 0.0f, "above the range"},
-        {{"--focal", "-520"}, false, 0.0f, "negative"},
-        {{"--focal"}, false, 0.0f, "no value"},
-        {{"--focal", ""}, false, 0.0f, "empty value"},
-        {{"--focal", "520px"}, false, 0.0f, "trailing text"},
-        {{"--focal", "nan"}, false, 0.0f, "not a number"},
-        {{"--focal", "inf"}, false, 0.0f, "infinite"},
-        {{"--focal", "1e999"}, false, 0.0f, "overflowing"},
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"--virtual", "play"}, "unexpected argument 'play'"},
+        {{"--virtual", "--", "--windowed"}, "unknown option --windowed"},
+        {{"--camera", "x", "--focal", "1"}, "--camera needs a camera number (0, 1, ...)"},
+        {{"--virtual", "--video", "a.avi"},
+         "only one of --camera, --video and --virtual may be given (--video)"},
+        {{"--virtual", "--virtual"},
+         "only one of --camera, --video and --virtual may be given (--virtual)"},
+        {{"--windowed", "--fullscreen"},
+         "only one of --windowed and --fullscreen may be given (--fullscreen)"},
+        {{"--video", ""}, "--video needs a path"},
+        {{"--data", "d", "--markers"}, "--markers needs a file"},
+        {{"--light", "dim"}, "--light needs --virtual"},
+        {{"--unpaced"}, "--unpaced needs --video or --virtual"},
+        {{"--virtual", "--windowed=yes"}, "--windowed takes no value"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
         Options options;
         std::string error;
-        ASSERT_EQ(parseOptions(c.args, options, error), c.ok) << c.what << ": " << error;
-        if (c.ok) {
-            EXPECT_FLOAT_EQ(options.focalPx, c.focalPx) << c.what;
-        } else {
-            EXPECT_NE(error.find("--focal needs a focal length in pixels from 100 to 5000"),
-                      std::string::npos)
-                << c.what << ": " << error;
+        EXPECT_FALSE(parseOptions(c.args, options, error));
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+// The options with a number, each in its range: the extremes accepted, what
+// lies outside them refused with the option's own message. Numbers are
+// decimal ("010" is ten, "0x10" is refused), and a value missing at the end
+// of the line is refused as a bad one.
+enum class Number { Focal, Speed, Fps, Threshold, Camera };
+
+double numberOf(const Options& options, Number number) {
+    switch (number) {
+        case Number::Focal:
+            return options.focalPx;
+        case Number::Speed:
+            return options.speed;
+        case Number::Fps:
+            return options.framesPerSecond;
+        case Number::Threshold:
+            return options.threshold;
+        case Number::Camera:
+            return options.cameraIndex;
+    }
+    return 0.0;
+}
+
+TEST(Options, NumbersInTheirRanges) {
+    const struct {
+        const char* option;
+        Number number;
+        std::vector<std::string> with;  // the other options it needs
+        double byDefault;
+        std::vector<std::pair<std::string, double>> accepted;
+        // Refused, as is the option without a value at the end of the line.
+        std::vector<std::string> refused;
+        const char* refusal;
+    } ranges[] = {
+        {"--focal",
+         Number::Focal,
+         {},
+         400.0,  // the designed camera
+         {{"520", 520.0}, {"518.7", 518.7}, {"100", 100.0}, {"5000", 5000.0}},
+         {"99.9", "5000.5", "-520", "", "520px", "nan", "inf", "1e999"},
+         "--focal needs a focal length in pixels from 100 to 5000"},
+        {"--speed",
+         Number::Speed,
+         {},
+         1.0,  // 0.3 s of game time per real second
+         {{"0.5", 0.5}, {"0.25", 0.25}, {"2", 2.0}, {"1.5", 1.5}},
+         {"0.24", "2.01", "0", "-1", "", "1x", "nan", "inf"},
+         "--speed needs a game speed from 0.25 to 2"},
+        {"--fps",
+         Number::Fps,
+         {"--virtual"},
+         0.0,  // the source's own rate
+         {{"15", 15}, {"1", 1}, {"240", 240}},
+         {"0", "241", "29.97", "0x10"},
+         "--fps needs a frame rate from 1 to 240"},
+        {"--threshold",
+         Number::Threshold,
+         {"--windowed"},
+         -1.0,  // automatic
+         {{"0", 0}, {"255", 255}, {"010", 10}},
+         {"256", "-1", "auto"},
+         "--threshold needs a grey level from 0 to 255"},
+        {"--camera",
+         Number::Camera,
+         {},
+         -1.0,  // the first camera found
+         {{"2", 2}},
+         {"front", "-3", "1x", "+2", "99999999999"},
+         "--camera needs a camera number (0, 1, ...)"},
+    };
+    for (const auto& range : ranges) {
+        auto parse = [&range](std::vector<std::string> value, Options& options,
+                              std::string& error) {
+            std::vector<std::string> args = range.with;
+            args.insert(args.end(), value.begin(), value.end());
+            return parseOptions(args, options, error);
+        };
+        Options options;
+        std::string error;
+        ASSERT_TRUE(parse({}, options, error)) << range.option << ": " << error;
+        EXPECT_NEAR(numberOf(options, range.number), range.byDefault, 1e-4) << range.option;
+        for (const auto& [text, expected] : range.accepted) {
+            SCOPED_TRACE(std::string(range.option) + " " + text);
+            Options given;
+            ASSERT_TRUE(parse({range.option, text}, given, error)) << error;
+            EXPECT_NEAR(numberOf(given, range.number), expected, 1e-4);
         }
+        std::vector<std::vector<std::string>> refusedLines = {{range.option}};
+        for (const std::string& text : range.refused) {
+            refusedLines.push_back({range.option, text});
+        }
+        for (const std::vector<std::string>& line : refusedLines) {
+            SCOPED_TRACE(::testing::PrintToString(line));
+            Options refused;
+            EXPECT_FALSE(parse(line, refused, error));
+            EXPECT_EQ(error, range.refusal);
+        }
+    }
+}
+
+// The forms of a value on the line: after "=", repeated, before or after
+// the options it goes with.
+TEST(Options, ValuesWhereverTheyStand) {
+    const struct {
+        std::vector<std::string> args;
+        Number number;
+        double expected;
+    } cases[] = {
+        {{"--focal=640"}, Number::Focal, 640.0},
+        {{"--focal", "520", "--focal", "600"}, Number::Focal, 600.0},
+        {{"--focal", "518.7", "--virtual"}, Number::Focal, 518.7},
+        {{"--fps", "60", "--video", "a.avi"}, Number::Fps, 60},
+        {{"--virtual", "--speed=1.5"}, Number::Speed, 1.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        Options options;
+        std::string error;
+        ASSERT_TRUE(parseOptions(c.args, options, error)) << error;
+        EXPECT_NEAR(numberOf(options, c.number), c.expected, 1e-4);
     }
 }
 
@@ -145,8 +262,6 @@ TEST(Options, ThresholdAndLight) {
     };
     const Case cases[] = {
         {"defaults: automatic, normal light", {"--virtual"}, true, -1, DeskLight::Normal},
-        {"threshold 0", {"--threshold", "0"}, true, 0, DeskLight::Normal},
-        {"threshold 255", {"--threshold", "255", "--windowed"}, true, 255, DeskLight::Normal},
         {"dim virtual desk", {"--virtual", "--light", "dim"}, true, -1, DeskLight::Dim},
         {"light before the source",
          {"--light", "shadow", "--virtual"},
@@ -159,10 +274,6 @@ TEST(Options, ThresholdAndLight) {
          90,
          DeskLight::Bright},
         // Errors.
-        {"threshold 256", {"--threshold", "256"}, false, 0, {}},
-        {"threshold negative", {"--threshold", "-1"}, false, 0, {}},
-        {"threshold not a number", {"--threshold", "auto"}, false, 0, {}},
-        {"threshold without value", {"--threshold"}, false, 0, {}},
         {"unknown light", {"--virtual", "--light", "candle"}, false, 0, {}},
         {"light without value", {"--virtual", "--light"}, false, 0, {}},
         {"light without the virtual desk", {"--light", "dim"}, false, 0, {}},
@@ -279,41 +390,6 @@ TEST(Options, UsageListsTheExitStatuses) {
     }
 }
 
-TEST(Options, GameSpeed) {
-    const struct {
-        std::vector<std::string> args;
-        bool ok;
-        double speed;
-        const char* what;
-    } cases[] = {
-        {{}, true, 1.0, "the designed pace by default"},
-        {{"--speed", "0.5"}, true, 0.5, "slower"},
-        {{"--speed", "0.25"}, true, 0.25, "the slowest accepted"},
-        {{"--speed", "2"}, true, 2.0, "the fastest accepted"},
-        {{"--speed", "1.5", "--virtual"}, true, 1.5, "with another option"},
-        {{"--speed", "0.24"}, false, 0.0, "below the range"},
-        {{"--speed", "2.01"}, false, 0.0, "above the range"},
-        {{"--speed", "0"}, false, 0.0, "zero"},
-        {{"--speed", "-1"}, false, 0.0, "negative"},
-        {{"--speed"}, false, 0.0, "no value"},
-        {{"--speed", ""}, false, 0.0, "empty value"},
-        {{"--speed", "1x"}, false, 0.0, "trailing text"},
-        {{"--speed", "nan"}, false, 0.0, "not a number"},
-        {{"--speed", "inf"}, false, 0.0, "infinite"},
-    };
-    for (const auto& c : cases) {
-        Options options;
-        std::string error;
-        ASSERT_EQ(parseOptions(c.args, options, error), c.ok) << c.what << ": " << error;
-        if (c.ok) {
-            EXPECT_DOUBLE_EQ(options.speed, c.speed) << c.what;
-        } else {
-            EXPECT_NE(error.find("--speed needs a game speed from 0.25 to 2"), std::string::npos)
-                << c.what << ": " << error;
-        }
-    }
-}
-
 // --fps paces a video or the virtual desk; --unpaced steps the game once per
 // pass; neither goes with a camera, and they do not go together.
 TEST(Options, FrameRateAndUnpaced) {
@@ -326,18 +402,7 @@ TEST(Options, FrameRateAndUnpaced) {
     } cases[] = {
         {{"--virtual"}, true, 0, false, ""},
         {{"--virtual", "--fps", "15"}, true, 15, false, ""},
-        {{"--fps", "60", "--video", "a.avi"}, true, 60, false, ""},
-        {{"--virtual", "--fps", "1"}, true, 1, false, ""},
-        {{"--virtual", "--fps", "240"}, true, 240, false, ""},
         {{"--virtual", "--unpaced"}, true, 0, true, ""},
-        {{"--virtual", "--fps", "0"}, false, 0, false, "--fps needs a frame rate from 1 to 240"},
-        {{"--virtual", "--fps", "241"}, false, 0, false, "--fps needs a frame rate from 1 to 240"},
-        {{"--virtual", "--fps", "29.97"},
-         false,
-         0,
-         false,
-         "--fps needs a frame rate from 1 to 240"},
-        {{"--virtual", "--fps"}, false, 0, false, "--fps needs a frame rate from 1 to 240"},
         {{"--fps", "30"}, false, 0, false, "--fps needs --video or --virtual"},
         {{"--camera", "1", "--fps", "30"}, false, 0, false, "--fps needs --video or --virtual"},
         {{"--virtual", "--fps", "30", "--unpaced"}, false, 0, false, "do not go together"},

@@ -2,6 +2,7 @@
 // and the return to the menu, driven frame by frame with made-up pass times.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "app/game_rules.h"
@@ -145,6 +146,41 @@ TEST(GameRules, ANewGameStartsAfresh) {
         rules.loseBall();
     }
     EXPECT_EQ(framesUntilMenuReturn(rules), 48) << "the second game over blinks as long";
+}
+
+// Starting and ending a game is one call: the mode changes and every
+// follower is told the new mode, in the order they were added, after the
+// rules' own state is reset (a follower reads the fresh game).
+TEST(GameRules, FollowersHearEveryStartAndEndInOrder) {
+    GameRules rules;
+    EXPECT_EQ(rules.getMode(), Mode::Menu);
+    std::vector<std::string> heard;
+    for (const char* name : {"scene", "sound"}) {
+        rules.addModeFollower([&heard, &rules, name](Mode mode) {
+            heard.push_back(std::string(name) + (mode == Mode::Game ? " game " : " menu ") +
+                            std::to_string(rules.getBallsLeft()));
+        });
+    }
+    rules.loseBall();
+    const struct {
+        bool start;
+        Mode mode;
+        std::vector<std::string> heard;
+    } steps[] = {
+        {true, Mode::Game, {"scene game 2", "sound game 2"}},
+        {false, Mode::Menu, {"scene menu 2", "sound menu 2"}},
+        {true, Mode::Game, {"scene game 2", "sound game 2"}},
+    };
+    for (const auto& step : steps) {
+        heard.clear();
+        if (step.start) {
+            rules.startGame();
+        } else {
+            rules.stopGame();
+        }
+        EXPECT_EQ(rules.getMode(), step.mode);
+        EXPECT_EQ(heard, step.heard);
+    }
 }
 
 }  // namespace

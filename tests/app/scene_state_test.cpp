@@ -113,7 +113,7 @@ TEST(SceneProjection, DoesNotDependOnTheMode) {
     Scene scene(640, 480, nullptr, nullptr);
     float menu[16];
     std::copy(scene.getProjection(), scene.getProjection() + 16, menu);
-    scene.startGame();
+    scene.showMode(Mode::Game);
     ASSERT_EQ(scene.getMode(), Mode::Game);
     EXPECT_TRUE(std::equal(menu, menu + 16, scene.getProjection()));
 }
@@ -122,10 +122,10 @@ TEST(SceneMode, StartAndStopSwitchTheMode) {
     Scene scene(640, 480, nullptr, nullptr);
     EXPECT_EQ(scene.getMode(), Mode::Menu);
     EXPECT_EQ(scene.getFadeLevel(), 0.0f);
-    scene.startGame();
+    scene.showMode(Mode::Game);
     EXPECT_EQ(scene.getMode(), Mode::Game);
     EXPECT_EQ(scene.getFadeLevel(), 1.0f);
-    scene.stopGame();
+    scene.showMode(Mode::Menu);
     EXPECT_EQ(scene.getMode(), Mode::Menu);
     // Stopping keeps the fade where it was; the next start raises it again.
     EXPECT_EQ(scene.getFadeLevel(), 1.0f);

@@ -381,9 +381,10 @@ struct ErrorCase {
 };
 
 const ErrorCase kErrors[] = {
-    {"unknown paper", "66#0.08\n", "--paper a3", 2, "usage:"},
-    {"unknown option", "66#0.08\n", "--colour", 2, "usage:"},
-    {"option without value", "66#0.08\n", "--paper", 2, "usage:"},
+    {"unknown paper", "66#0.08\n", "--paper a3", 2, "--paper takes a4 or letter, not 'a3'\nusage:"},
+    {"unknown option", "66#0.08\n", "--colour", 2, "unknown option --colour\nusage:"},
+    {"option without value", "66#0.08\n", "--paper", 2, "--paper needs a value\nusage:"},
+    {"empty output name", "66#0.08\n", "--output ''", 2, "--output takes a file name, not ''"},
     // The marker list goes through the game's reader: its words, the file,
     // the line and the reason.
     {"missing file", nullptr, "", 1, "readMarkerConfig: Could not open file! (",

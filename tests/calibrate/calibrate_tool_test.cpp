@@ -172,6 +172,9 @@ TEST_F(CalibrateTool, SaysWhyItCannotCalibrate) {
         {"--camera 2 blank", 2, "either INPUTs or --camera"},
         {"--seconds 5 blank", 2, "--seconds goes with --camera"},
         {"--camera 0 --seconds 0", 2, "--seconds takes a number from 1 to 600"},
+        {"--camera 0 --seconds 601", 2, "--seconds takes a number from 1 to 600, not '601'"},
+        {"--camera 100", 2, "--camera takes a number from 0 to 99, not '100'"},
+        {"--camera 0 --seconds", 2, "--seconds needs a value"},
         {"--frobnicate blank", 2, "unknown option --frobnicate"},
     };
     for (const auto& c : cases) {

@@ -21,13 +21,10 @@ cp "$E2E_OUT/cards.cfg" "$QUORVEX_DATA_DIR/marker.cfg"
 e2e_start --virtual --windowed
 E2E_WINDOW=$(e2e_wait_window "Quorvex") || e2e_fail "no window with damaged media"
 sleep 1
-e2e_key m
-e2e_wait_title "Game" || e2e_fail "m did not start a game"
+e2e_toggle_game Game "damaged media"
 sleep 3
 kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the game ended with damaged media"
-e2e_key Escape
-e2e_wait_exit 20 || e2e_fail "Escape did not end the game"
-[ "$E2E_STATUS" = 0 ] || e2e_fail "status $E2E_STATUS after Escape, expected 0"
+e2e_escape_ends "damaged media"
 err="$E2E_OUT/stderr"
 expect_once() {
   local count
@@ -52,10 +49,7 @@ box=$(e2e_wait_window "Quorvex") || e2e_fail "no message box for a bad marker.cf
 sleep 0.5
 grep -qF 'readMarkerConfig: Could not read marker size! (marker.cfg line 1: "0.08f" is not a size)' \
   "$err" || e2e_fail "the message does not name the line"
-xdotool windowfocus --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
-xdotool key Return
-e2e_wait_exit 20 || e2e_fail "OK did not end the program"
-[ "$E2E_STATUS" = 255 ] || e2e_fail "status $E2E_STATUS for a bad marker.cfg, expected 255"
+e2e_box_ends "$box" 255 "a bad marker.cfg"
 echo "bad marker.cfg: ok"
 
 # --- a path of 100000 characters: the box fits on the screen
@@ -69,8 +63,6 @@ read -r box_w box_h < <(xwininfo -id "$box" | awk '/Width:/{w=$2} /Height:/{h=$2
 [ "$box_w" -le "$screen_w" ] && [ "$box_h" -le "$screen_h" ] ||
   e2e_fail "the box is ${box_w} x ${box_h}, the screen ${screen_w} x ${screen_h}"
 grep -qF "$long" "$err" || e2e_fail "standard error lacks the full path"
-xdotool windowfocus --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
-xdotool key Return
-e2e_wait_exit 20 || e2e_fail "OK did not end the program"
+e2e_box_ends "$box" 255 "a long path"
 echo "long path box: ${box_w} x ${box_h}: ok"
 echo "bad files: ok"

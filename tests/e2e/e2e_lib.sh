@@ -185,3 +185,58 @@ e2e_window_shot() {
 e2e_pixel() {
   convert "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:
 }
+
+# Pixels of a region (x y w h) of picture $1 whose colour passes the fx test $6.
+e2e_count_pixels() {
+  convert "$1" -crop "$4x$5+$2+$3" +repage -fx "$6" -format "%[fx:int(mean*w*h+0.5)]" info:
+}
+# The table's blue floor; the desk is tan and the hand is not blue.
+E2E_TABLETOP='b>r+0.08'
+# Tabletop pixels where the table card lies in a 640 x 480 window shot of the
+# virtual desk: about 20000 when the table is drawn on it, more than
+# E2E_TABLE_SHOWN.
+e2e_table_pixels() { e2e_count_pixels "$1" 200 140 240 200 "$E2E_TABLETOP"; }
+E2E_TABLE_SHOWN=2000
+
+# Takes window shots into $1 until the table shows on its card, for up to
+# about ten seconds (the start-of-game fade takes a second, longer on a busy
+# machine).
+e2e_wait_table() {
+  local try
+  for try in $(seq 20); do
+    e2e_window_shot "$1"
+    [ "$(e2e_table_pixels "$1")" -gt $E2E_TABLE_SHOWN ] && return 0
+    sleep 0.5
+  done
+  return 1
+}
+
+# m starts a game (or ends one: $1 "GUI"); fails unless the title follows.
+# $2 names the step in the failure.
+e2e_toggle_game() {
+  local title=${1:-Game} what=${2:+$2: }
+  e2e_key m
+  e2e_wait_title "$title" || e2e_fail "${what}m did not $([ "$title" = Game ] && echo start || echo end) a game"
+}
+
+# Escape ends the program with status 0; $1 names the step in a failure.
+e2e_escape_ends() {
+  local what=${1:+$1: }
+  e2e_key Escape
+  e2e_wait_exit 20 || e2e_fail "${what}Escape did not end the program"
+  [ "$E2E_STATUS" = 0 ] || e2e_fail "${what}status $E2E_STATUS after Escape"
+}
+
+# OK on message box $1 ends the program with status $2; $3 names the case.
+e2e_box_ends() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+  xdotool key Return
+  e2e_wait_exit 20 || e2e_fail "$3: OK did not end the program"
+  [ "$E2E_STATUS" = "$2" ] || e2e_fail "$3: status $E2E_STATUS, expected $2"
+}
+
+# $2 frames of the virtual desk written as pictures into folder $1.
+e2e_desk_frames() {
+  mkdir -p "$1"
+  "$QUORVEX_DESK_FRAMES" "$QUORVEX_DATA_DIR/marker.cfg" "$1" "$2" || e2e_fail "no desk frames in $1"
+}

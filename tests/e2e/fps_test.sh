@@ -7,8 +7,7 @@
 . "$(dirname "$0")/e2e_lib.sh"
 
 export SDL_AUDIODRIVER=dummy
-mkdir -p "$E2E_OUT/desk"
-"$QUORVEX_DESK_FRAMES" "$QUORVEX_DATA_DIR/marker.cfg" "$E2E_OUT/desk" 1 || e2e_fail "no desk picture"
+e2e_desk_frames "$E2E_OUT/desk" 1
 
 # Seconds from the release of m to the first "ball is out!" the program
 # writes after it.

@@ -10,41 +10,34 @@ E2E_SCREEN=1280x720x24
 E2E_WM=openbox
 . "$(dirname "$0")/e2e_lib.sh"
 
-# Counts pixels of a region (x y w h) whose colour passes an fx test.
-count_pixels() {
-  convert "$1" -crop "$4x$5+$2+$3" +repage -fx "$6" -format "%[fx:int(mean*w*h+0.5)]" info:
-}
 dark='r+g+b<0.06'
 lit='r+g+b>=0.06'
 yellow='r>0.8&&g>0.8&&b<0.3'
-tabletop='b>r+0.08'            # the table's blue floor; the desk is tan
 
 # The 4:3 picture of a 1280 x 720 screenshot lies in columns 160..1119.
 check_bars() {  # screenshot, what
   local shot=$1 what=$2
-  [ "$(count_pixels "$shot" 0 0 160 720 "$lit")" -eq 0 ] || e2e_fail "$what: left bar not dark"
-  [ "$(count_pixels "$shot" 1120 0 160 720 "$lit")" -eq 0 ] || e2e_fail "$what: right bar not dark"
+  [ "$(e2e_count_pixels "$shot" 0 0 160 720 "$lit")" -eq 0 ] || e2e_fail "$what: left bar not dark"
+  [ "$(e2e_count_pixels "$shot" 1120 0 160 720 "$lit")" -eq 0 ] || e2e_fail "$what: right bar not dark"
   # The picture reaches both bars: its outermost columns are lit top to bottom.
-  [ "$(count_pixels "$shot" 160 0 2 720 "$dark")" -lt 40 ] || e2e_fail "$what: picture does not start at column 160"
-  [ "$(count_pixels "$shot" 1118 0 2 720 "$dark")" -lt 40 ] || e2e_fail "$what: picture does not end at column 1119"
+  [ "$(e2e_count_pixels "$shot" 160 0 2 720 "$dark")" -lt 40 ] || e2e_fail "$what: picture does not start at column 160"
+  [ "$(e2e_count_pixels "$shot" 1118 0 2 720 "$dark")" -lt 40 ] || e2e_fail "$what: picture does not end at column 1119"
 }
 
 # Width and height of the table's floor (the bounding box of its blue) in a
 # region (x y w h) of a screenshot.
 table_box() {
-  convert "$1" -crop "$4x$5+$2+$3" +repage -fx "$tabletop" -trim -format "%w %h" info:
+  convert "$1" -crop "$4x$5+$2+$3" +repage -fx "$E2E_TABLETOP" -trim -format "%w %h" info:
 }
 
 export SDL_AUDIODRIVER=dummy
-mkdir "$E2E_OUT/desk"
-"$QUORVEX_DESK_FRAMES" "$QUORVEX_DATA_DIR/marker.cfg" "$E2E_OUT/desk" 1 || e2e_fail "no desk frame"
+e2e_desk_frames "$E2E_OUT/desk" 1
 still="$E2E_OUT/desk/desk-0000.png"
 # The designed window first, for the table's size and shape.
 e2e_start --windowed --video "$still"
 E2E_WINDOW=$(e2e_wait_window "Quorvex") || e2e_fail "no window"
 sleep 1
-e2e_key m
-e2e_wait_title "Game" || e2e_fail "m did not start a game"
+e2e_toggle_game
 sleep 2.5
 e2e_window_shot "$E2E_OUT/windowed.png"
 read -r small_w small_h < <(table_box "$E2E_OUT/windowed.png" 0 50 640 430)
@@ -65,25 +58,24 @@ sleep 1
 e2e_screenshot "$E2E_OUT/menu.png"
 check_bars "$E2E_OUT/menu.png" "menu"
 
-e2e_key m
-e2e_wait_title "Game" || e2e_fail "m did not start a game"
+e2e_toggle_game
 sleep 2.5
 e2e_screenshot "$E2E_OUT/game.png"
 check_bars "$E2E_OUT/game.png" "game"
 # The HUD's banner and text across the picture's top, none in the bars.
-[ "$(count_pixels "$E2E_OUT/game.png" 160 0 960 72 "$yellow")" -gt 400 ] || e2e_fail "no HUD text"
-[ "$(count_pixels "$E2E_OUT/game.png" 0 0 160 720 "$yellow")" -eq 0 ] || e2e_fail "HUD text in the left bar"
+[ "$(e2e_count_pixels "$E2E_OUT/game.png" 160 0 960 72 "$yellow")" -gt 400 ] || e2e_fail "no HUD text"
+[ "$(e2e_count_pixels "$E2E_OUT/game.png" 0 0 160 720 "$yellow")" -eq 0 ] || e2e_fail "HUD text in the left bar"
 # At 1.5 times the designed size the HUD takes a larger font.
 big_text=$(convert "$E2E_OUT/game.png" -crop 300x60+160+0 +repage -fx "$yellow" -trim -format "%h" info:)
 awk -v a="$big_text" -v b="$small_text" 'BEGIN{exit !(a >= 1.3 * b)}' \
   || e2e_fail "HUD text ${big_text} px high fullscreen, ${small_text} px windowed: no larger font"
 # The desk's table card lies in the middle of the picture: the table's floor
 # covers the middle and none of it strays into the picture's outer sixths.
-[ "$(count_pixels "$E2E_OUT/game.png" 440 180 400 300 "$tabletop")" -gt 8000 ] \
+[ "$(e2e_count_pixels "$E2E_OUT/game.png" 440 180 400 300 "$E2E_TABLETOP")" -gt 8000 ] \
   || e2e_fail "no table over its card in the middle of the picture"
-[ "$(count_pixels "$E2E_OUT/game.png" 160 100 160 620 "$tabletop")" -lt 200 ] \
+[ "$(e2e_count_pixels "$E2E_OUT/game.png" 160 100 160 620 "$E2E_TABLETOP")" -lt 200 ] \
   || e2e_fail "the table reaches the picture's left edge: stretched?"
-[ "$(count_pixels "$E2E_OUT/game.png" 960 100 160 620 "$tabletop")" -lt 200 ] \
+[ "$(e2e_count_pixels "$E2E_OUT/game.png" 960 100 160 620 "$E2E_TABLETOP")" -lt 200 ] \
   || e2e_fail "the table reaches the picture's right edge: stretched?"
 # The same table about 1.5 times larger, with the same shape; a stretched
 # picture would make it 2 times wider and only 1.5 times higher. The
@@ -96,7 +88,5 @@ awk -v a="$big_w" -v b="$small_w" 'BEGIN{exit !(a > 1.3 * b && a < 1.75 * b)}' \
 awk -v bw="$big_w" -v bh="$big_h" -v sw="$small_w" -v sh="$small_h" \
   'BEGIN{r = (bw / bh) / (sw / sh); exit !(r > 0.87 && r < 1.15)}' \
   || e2e_fail "table ${big_w}x${big_h} fullscreen, ${small_w}x${small_h} windowed: its shape changed"
-e2e_key Escape
-e2e_wait_exit 20 || e2e_fail "Escape did not end the program"
-[ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS"
+e2e_escape_ends
 echo "fullscreen: ok"

@@ -6,21 +6,16 @@
 # Then the same on --video with frames written by the desk's renderer.
 . "$(dirname "$0")/e2e_lib.sh"
 
-# Counts pixels of a region (x y w h) whose colour passes an fx test.
-count_pixels() {
-  convert "$1" -crop "$4x$5+$2+$3" +repage -fx "$6" -format "%[fx:int(mean*w*h+0.5)]" info:
-}
 yellow='r>0.8&&g>0.8&&b<0.3'
-tabletop='b>r+0.08'            # the table's blue floor; the desk is tan
 gameover='r>0.3&&g<0.35&&b<0.3&&r>g+0.15'
 
 # What is missing from a game view (window shots are 640 x 480); nothing
 # when the HUD, the table on its marker and the desk picture are all there.
 game_view_missing() {  # screenshot
   local shot=$1
-  if [ "$(count_pixels "$shot" 0 0 640 40 "$yellow")" -le 300 ]; then echo "no yellow HUD text"
-  elif [ "$(count_pixels "$shot" 200 140 240 200 "$tabletop")" -le 2000 ]; then echo "no table on the marker"
-  elif [ "$(count_pixels "$shot" 0 400 640 80 'r>0.3&&r>b')" -le 20000 ]; then echo "no desk picture"
+  if [ "$(e2e_count_pixels "$shot" 0 0 640 40 "$yellow")" -le 300 ]; then echo "no yellow HUD text"
+  elif [ "$(e2e_table_pixels "$shot")" -le $E2E_TABLE_SHOWN ]; then echo "no table on the marker"
+  elif [ "$(e2e_count_pixels "$shot" 0 400 640 80 'r>0.3&&r>b')" -le 20000 ]; then echo "no desk picture"
   fi
 }
 
@@ -44,8 +39,7 @@ sleep 0.5
 e2e_click_in "$box" 0.64 0.73
 E2E_WINDOW=$(e2e_wait_window "Quorvex") || e2e_fail "no window"
 sleep 1
-e2e_key m
-e2e_wait_title "Game" || e2e_fail "m did not start a game"
+e2e_toggle_game
 sleep 1.5
 check_game_view "$E2E_OUT/game.png" "virtual desk"
 
@@ -56,10 +50,8 @@ grep -q " L " "$E2E_OUT/stdout" || e2e_fail "no L with the left card covered"
 
 # Hammering the flipper keys does not drain the balls. A new game first
 # (m, m: back to two balls), since a ball left alone drains every few seconds.
-e2e_key m
-e2e_wait_title "GUI" || e2e_fail "m did not stop the game"
-e2e_key m
-e2e_wait_title "Game" || e2e_fail "m did not start the second game"
+e2e_toggle_game GUI
+e2e_toggle_game Game "second game"
 before=$(grep -o "ball is out!" "$E2E_OUT/stdout" | wc -l)
 for n in $(seq 8); do e2e_key u i; sleep 0.15; done
 after=$(grep -o "ball is out!" "$E2E_OUT/stdout" | wc -l)
@@ -85,7 +77,7 @@ e2e_wait_title "GUI" 20 || e2e_fail "the game did not end on its own"
 wait "$shooter"
 seen=0
 for shot in "$E2E_OUT"/gameover-*.xwd; do
-  if [ "$(count_pixels "$shot" 0 100 640 380 "$gameover")" -gt 20000 ]; then
+  if [ "$(e2e_count_pixels "$shot" 0 100 640 380 "$gameover")" -gt 20000 ]; then
     seen=1; break
   fi
 done
@@ -93,28 +85,22 @@ done
 sleep 0.5
 e2e_window_shot "$E2E_OUT/menu.png"
 # "You survived ..." and "Your last score was: ..." at y = -0.7 and -0.8.
-[ "$(count_pixels "$E2E_OUT/menu.png" 170 395 300 45 "$yellow")" -gt 150 ] \
+[ "$(e2e_count_pixels "$E2E_OUT/menu.png" 170 395 300 45 "$yellow")" -gt 150 ] \
   || e2e_fail "no result lines on the menu"
 
-e2e_key Escape
-e2e_wait_exit 20 || e2e_fail "Escape did not end the program"
-[ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS"
+e2e_escape_ends
 loud=$(sox -t raw -r 44100 -e signed -b 16 -c 2 "$E2E_OUT/audio.raw" -n stat 2>&1 | awk '/Maximum amplitude/{print $3}')
 awk -v m="$loud" 'BEGIN{exit !(m > 0.05)}' || e2e_fail "the audio output is silent ($loud)"
 unset SDL_AUDIODRIVER SDL_DISKAUDIOFILE
 
 # The same game from a folder of frames.
-mkdir -p "$E2E_OUT/frames"
-"$QUORVEX_DESK_FRAMES" "$QUORVEX_DATA_DIR/marker.cfg" "$E2E_OUT/frames" 60 || e2e_fail "no desk frames"
+e2e_desk_frames "$E2E_OUT/frames" 60
 export SDL_AUDIODRIVER=dummy
 e2e_start --video "$E2E_OUT/frames" --windowed
 E2E_WINDOW=$(e2e_wait_window "Quorvex") || e2e_fail "no window with --video"
 sleep 1
-e2e_key m
-e2e_wait_title "Game" || e2e_fail "m did not start a game on --video"
+e2e_toggle_game Game "--video"
 sleep 1.5
 check_game_view "$E2E_OUT/video.png" "--video"
-e2e_key Escape
-e2e_wait_exit 20 || e2e_fail "Escape did not end the --video program"
-[ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS with --video"
+e2e_escape_ends "--video"
 echo "game: ok"

@@ -5,16 +5,6 @@
 # the table keeps being drawn on its card, shot after shot.
 . "$(dirname "$0")/e2e_lib.sh"
 
-# Counts pixels of a region (x y w h) whose colour passes an fx test.
-count_pixels() {
-  convert "$1" -crop "$4x$5+$2+$3" +repage -fx "$6" -format "%[fx:int(mean*w*h+0.5)]" info:
-}
-tabletop='b>r+0.08'  # the table's blue floor; the desk and the hand are not blue
-# Where the table card lies on the virtual desk's window (640 x 480): the
-# table is drawn over it and around it.
-table_pixels() { count_pixels "$1" 200 140 240 200 "$tabletop"; }
-kShown=2000  # tabletop pixels of a table drawn on its card (about 20000 when shown)
-
 export SDL_AUDIODRIVER=dummy
 # The slowest game: the balls drain four times slower, so that the game-over
 # picture does not come to cover the table while a hand is down.
@@ -26,21 +16,13 @@ sleep 1
 # Each hold gets a game of its own: three balls left alone drain in some
 # seconds, and the game-over picture would cover the table.
 fresh_game() {
-  e2e_key m
-  e2e_wait_title "Game" || e2e_fail "m did not start a game"
-  local shown=0 try
-  for try in $(seq 20); do
-    e2e_window_shot "$E2E_OUT/before.png"
-    [ "$(table_pixels "$E2E_OUT/before.png")" -gt $kShown ] && { shown=1; break; }
-    sleep 0.5
-  done
-  [ $shown = 1 ] || e2e_fail "no table on its card before the hand came"
+  e2e_toggle_game
+  e2e_wait_table "$E2E_OUT/before.png" || e2e_fail "no table on its card before the hand came"
 }
 
 for key in Left Right; do
   if [ "$key" = Right ]; then
-    e2e_key m
-    e2e_wait_title "GUI" || e2e_fail "m did not end the game"
+    e2e_toggle_game GUI
   fi
   fresh_game
   lines_before=$(wc -c <"$E2E_OUT/stdout")
@@ -48,8 +30,8 @@ for key in Left Right; do
   sleep 0.5  # the hand is on the desk from the next frame on
   for shot in $(seq 8); do
     e2e_window_shot "$E2E_OUT/held-$key-$shot.png"
-    pixels=$(table_pixels "$E2E_OUT/held-$key-$shot.png")
-    if [ "$pixels" -le $kShown ]; then
+    pixels=$(e2e_table_pixels "$E2E_OUT/held-$key-$shot.png")
+    if [ "$pixels" -le $E2E_TABLE_SHOWN ]; then
       e2e_keyup $key
       e2e_fail "the table vanished under the hand ($key held, shot $shot: $pixels tabletop pixels)"
     fi
@@ -63,7 +45,5 @@ for key in Left Right; do
   sleep 0.5
 done
 
-e2e_key Escape
-e2e_wait_exit 20 || e2e_fail "Escape did not end the program"
-[ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS"
+e2e_escape_ends
 echo "held table: ok"

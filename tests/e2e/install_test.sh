@@ -58,20 +58,16 @@ for start in first second; do
   start_installed "$top/bin/quorvex" --virtual --windowed
   E2E_WINDOW=$(e2e_wait_window "Quorvex") || e2e_fail "$start start: no window"
   sleep 1
-  e2e_key m
-  e2e_wait_title "Game" || e2e_fail "$start start: m did not start a game"
+  e2e_toggle_game Game "$start start"
   # The hand over the left button card fires the flipper: the cards of the
   # copied list are tracked.
   sleep 2
   e2e_keydown Left; sleep 1; e2e_keyup Left
   grep -q " L " "$E2E_OUT/stdout" || e2e_fail "$start start: no flipper stroke"
   e2e_window_shot "$E2E_OUT/$start.png"
-  blue=$(convert "$E2E_OUT/$start.png" -crop 240x200+200+140 +repage -fx 'b>r+0.08' \
-    -format "%[fx:int(mean*w*h+0.5)]" info:)
-  [ "$blue" -gt 2000 ] || e2e_fail "$start start: no table on the marker ($blue blue pixels)"
-  e2e_key Escape
-  e2e_wait_exit 20 || e2e_fail "$start start: Escape did not end the game"
-  [ "$E2E_STATUS" = 0 ] || e2e_fail "$start start: status $E2E_STATUS"
+  blue=$(e2e_table_pixels "$E2E_OUT/$start.png")
+  [ "$blue" -gt $E2E_TABLE_SHOWN ] || e2e_fail "$start start: no table on the marker ($blue blue pixels)"
+  e2e_escape_ends "$start start"
   ! grep -q "could not load" "$E2E_OUT/stderr" || e2e_fail "$start start: $(cat "$E2E_OUT/stderr")"
   grep -qF "Loading $top/share/quorvex/images/gui_bg2.bmp" "$E2E_OUT/stdout" ||
     e2e_fail "$start start: the menu picture was not loaded from the installed folder"
@@ -90,9 +86,6 @@ box=$(e2e_wait_window "Quorvex") || e2e_fail "no message box without media"
 sleep 0.5
 grep -qF "Could not load the game's pictures and sounds: no images/ or sound/ in ../data/ in $E2E_OUT/elsewhere/deeper, $E2E_OUT/lonely/share/quorvex/. Name their folder with --data DIR." \
   "$E2E_OUT/stderr" || e2e_fail "the message does not name the folders tried"
-xdotool windowfocus --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
-xdotool key Return
-e2e_wait_exit 20 || e2e_fail "OK did not end the program"
-[ "$E2E_STATUS" = 255 ] || e2e_fail "status $E2E_STATUS without media, expected 255"
+e2e_box_ends "$box" 255 "no media"
 echo "no media: ok"
 echo "install: ok"

@@ -47,8 +47,7 @@ for signal in TERM INT; do
   e2e_start --virtual --windowed
   E2E_WINDOW=$(e2e_wait_window "Quorvex") || e2e_fail "no game window"
   sleep 1
-  e2e_key m
-  e2e_wait_title "Game" || e2e_fail "m did not start a game"
+  e2e_toggle_game Game "SIG$signal"
   kill -s "$signal" "$E2E_PID"
   ended_within 5000 || e2e_fail "SIG$signal in play: still running after 5 s"
   [ "$E2E_STATUS" = 0 ] || e2e_fail "SIG$signal in play: status $E2E_STATUS, expected 0"

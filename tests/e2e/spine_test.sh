@@ -14,13 +14,9 @@ E2E_WINDOW=$(e2e_wait_window "Quorvex") || e2e_fail "no window titled Quorvex"
 geometry=$(xdotool getwindowgeometry "$E2E_WINDOW")
 echo "$geometry" | grep -q "Geometry: 640x480" || e2e_fail "window is not 640x480: $geometry"
 
-e2e_key m
-e2e_wait_title "Game" || e2e_fail "m did not start a game"
-e2e_key m
-e2e_wait_title "GUI" || e2e_fail "second m did not return to the menu"
-e2e_key Escape
-e2e_wait_exit 20 || e2e_fail "Escape did not end the program"
-[ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS"
+e2e_toggle_game
+e2e_toggle_game GUI "second m"
+e2e_escape_ends
 
 # --fullscreen answers the question in advance: the window comes straight up.
 e2e_start --fullscreen --virtual
@@ -32,9 +28,7 @@ echo "$geometry" | grep -q "Geometry: $screen" || e2e_fail "fullscreen window is
 if [ -n "$(e2e_find_window "Start FullScreen?")" ]; then
   e2e_fail "the question was asked despite --fullscreen"
 fi
-e2e_key Escape
-e2e_wait_exit 20 || e2e_fail "Escape did not end the fullscreen program"
-[ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS"
+e2e_escape_ends "--fullscreen"
 
 # A bad option: usage on standard error, status 2, no window.
 (cd "$QUORVEX_DATA_DIR" && "$QUORVEX_BIN" --bogus >"$E2E_OUT/stdout" 2>"$E2E_OUT/stderr")

@@ -32,16 +32,11 @@ const char* shapeName(Shape s) {
 
 // The world's plane a*x + b*y + c*z = d with the given normal.
 dGeomID findPlane(PhysicsWorld& world, double a, double b, double c) {
-    dSpaceID space = world.getSpace();
-    for (int i = 0; i < dSpaceGetNumGeoms(space); ++i) {
-        dGeomID g = dSpaceGetGeom(space, i);
-        if (dGeomGetClass(g) != dPlaneClass) {
-            continue;
-        }
-        dVector4 p;
-        dGeomPlaneGetParams(g, p);
+    for (int i = 0; i < PhysicsWorld::kPlaneCount; ++i) {
+        double p[4];
+        world.getPlaneParams(i, p);
         if (p[0] == a && p[1] == b && p[2] == c) {
-            return g;
+            return world.getPlane(i);
         }
     }
     return nullptr;
@@ -107,14 +102,11 @@ TEST(PhysicsWorldTest, PlanesGravityAndCfmAreAsBuilt) {
         {0.764842187, 0.644217687, 0, -0.076321},
         {-0.764842187, 0.644217687, 0, -0.076321},
     };
-    dSpaceID space = world.getSpace();
-    ASSERT_EQ(dSpaceGetNumGeoms(space), 8);
+    ASSERT_EQ(PhysicsWorld::kPlaneCount, 8);
     for (int i = 0; i < 8; ++i) {
-        // The hash space lists its geometries newest first.
-        dGeomID g = dSpaceGetGeom(space, 7 - i);
-        ASSERT_EQ(dGeomGetClass(g), dPlaneClass) << "plane " << i;
-        dVector4 p;
-        dGeomPlaneGetParams(g, p);
+        ASSERT_EQ(dGeomGetClass(world.getPlane(i)), dPlaneClass) << "plane " << i;
+        double p[4];
+        world.getPlaneParams(i, p);
         for (int k = 0; k < 4; ++k) {
             if (i < 6) {
                 // Axis-aligned: the widened single-precision distances exactly.
@@ -126,12 +118,12 @@ TEST(PhysicsWorldTest, PlanesGravityAndCfmAreAsBuilt) {
         }
     }
 
-    dVector3 g;
-    dWorldGetGravity(world.getWorld(), g);
+    double g[3];
+    world.getGravity(g);
     EXPECT_EQ(g[0], 0.0);
     EXPECT_EQ(g[1], -8.0);
     EXPECT_EQ(g[2], -6.0);
-    EXPECT_DOUBLE_EQ(dWorldGetCFM(world.getWorld()), 1e-5);
+    EXPECT_DOUBLE_EQ(world.getCfm(), 1e-5);
     EXPECT_EQ(world.getHitCount(), 0);
 }
 
@@ -232,7 +224,7 @@ TEST(PhysicsWorldTest, MenuStepsMoveNothingAndDropTheContacts) {
     dBodyID ball = dGeomGetBody(ballGeom);
     dBodySetGravityMode(ball, 1);
     dBodySetLinearVel(ball, 0.1, 0.2, -0.3);
-    world.handleCollision(findPlane(world, 0, 0, 1), ballGeom);
+    world.collide();
     ASSERT_GT(contactJoints(ballGeom), 0);
     world.step(0);
     EXPECT_EQ(contactJoints(ballGeom), 0);

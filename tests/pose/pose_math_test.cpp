@@ -77,6 +77,31 @@ TEST(PoseToMatrix, WorkedExamples) {
     }
 }
 
+// A rigid body's rotation comes in rows of four (the fourth entry unused):
+// row r, column c of R goes to m[4c + r], the fourth row entries are dropped.
+TEST(RowRotationToMatrix, IsColumnMajorFromTheRowLayout) {
+    const float p[3] = {1, 2, 3};
+    const struct {
+        const char* name;
+        float rotation[12];
+        float expected[16];
+    } cases[] = {
+        {"identity",
+         {1, 0, 0, 9, 0, 1, 0, 9, 0, 0, 1, 9},
+         {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1}},
+        {"distinct entries",
+         {11, 12, 13, -1, 21, 22, 23, -1, 31, 32, 33, -1},
+         {11, 21, 31, 0, 12, 22, 32, 0, 13, 23, 33, 0, 1, 2, 3, 1}},
+    };
+    for (const auto& c : cases) {
+        float m[16];
+        rowRotationToMatrix(p, c.rotation, m);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_EQ(m[i], c.expected[i]) << c.name << " element " << i;
+        }
+    }
+}
+
 TEST(PoseToMatrix, AgreesWithRotateVectorForRandomPoses) {
     std::mt19937 rng(7);
     for (int k = 0; k < 200; ++k) {

@@ -367,7 +367,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------- no texture name
 
-TEST_F(TextureTest, ThrowsThePlainTextWhenGlGivesNoTextureName) {
+TEST_F(TextureTest, ThrowsATextureErrorWhenGlGivesNoTextureName) {
     const std::string file = path("for_no_context.bmp");
     testing::writeFile(file, testing::bmp24Bytes(8, 8, pattern));
     window->releaseCurrent();  // without a context glGenTextures names nothing
@@ -375,9 +375,9 @@ TEST_F(TextureTest, ThrowsThePlainTextWhenGlGivesNoTextureName) {
     bool thrown = false;
     try {
         loadBmpTexture(file, id);
-    } catch (const char* message) {
+    } catch (const TextureError& error) {
         thrown = true;
-        EXPECT_STREQ(message, "Could not load texture...");
+        EXPECT_STREQ(error.what(), "Could not load texture...");
     }
     EXPECT_TRUE(thrown);
     EXPECT_EQ(id, 0u) << "the name is cleared before glGenTextures";
@@ -385,9 +385,9 @@ TEST_F(TextureTest, ThrowsThePlainTextWhenGlGivesNoTextureName) {
     bool thrownByTexture = false;
     try {
         Texture overlay(file);
-    } catch (const char* message) {
+    } catch (const TextureError& error) {
         thrownByTexture = true;
-        EXPECT_STREQ(message, "Could not load texture...");
+        EXPECT_STREQ(error.what(), "Could not load texture...");
     }
     EXPECT_TRUE(thrownByTexture);
     window->makeCurrent();

@@ -212,6 +212,11 @@ TEST_F(TrackTool, ArgumentsAndExitStatuses) {
         {"default marker file", pic, 1, "data/marker.cfg", 0, 0},
         {"marker file with a byte-order mark", "--config bom.cfg " + pic, 0, "", 1, 3},
         {"help", "--help", 0, "", -1, 0},
+        {"help wins over a bad option", "--frobnicate --threshold --help", 0, "", -1, 0},
+        {"values after =",
+         "--config=" + quoted(folder.file("marker.cfg")) + " --threshold=140 " + pic, 0, "", 1, 3},
+        {"an input after --", config() + "-- " + pic, 0, "", 1, 3},
+        {"help after -- is an input", config() + "-- --help", 1, "--help", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.what) + ": " + c.args);
@@ -246,6 +251,11 @@ TEST_F(TrackTool, HelpAndDefaultMarkerFile) {
     }
     EXPECT_NE(std::string::npos, text.find("Usage: quorvex-track")) << text;
     EXPECT_NE(std::string::npos, text.find("not recognised")) << text;
+    const ToolRun version = runTrack(folder, "--version", folder.path());
+    EXPECT_EQ(0, version.status);
+    ASSERT_EQ(1u, version.lines.size());
+    EXPECT_TRUE(std::regex_match(version.lines[0], std::regex("quorvex-track [0-9]+\\.[0-9.]+")))
+        << version.lines[0];
 
     ASSERT_EQ(0, std::system(("mkdir '" + folder.file("data") + "'").c_str()));
     folder.writeText("data/marker.cfg", gameMarkerConfig());

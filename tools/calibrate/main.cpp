@@ -5,28 +5,27 @@
 // calibrated, 1 no calibration (an input unreadable, no card, too few or too
 // frontal views, a focal length not pinned down, out of the game's range, or
 // pixels that are not square), 2 bad arguments.
-#include <opencv2/core/utility.hpp>
 #include <opencv2/videoio.hpp>
 
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "build_info.h"
 #include "calibration.h"
+#include "cli/command_line.h"
 #include "frame_inputs.h"
 #include "sources/image_source.h"
+#include "tool_main.h"
 #include "tracking/marker_tracker.h"
 
 namespace quorvex::calibrate {
 namespace {
 
-constexpr int kDefaultSeconds = 15;
-constexpr int kMaxSeconds = 600;
-constexpr int kMaxCameraIndex = 99;
+constexpr int kDefaultSeconds = 15;  // of filming with --camera
 // Pictures taken per second from a camera or a video: neighbouring frames
 // show the cards from nearly the same angle and add little.
 constexpr double kPicturesPerSecond = 3.0;
@@ -68,12 +67,7 @@ const char kHelp[] =
     "Exit status: 0 calibrated, 1 no calibration (an input could not be read, no\n"
     "card was found, too few views, views too frontal, a focal length the views\n"
     "do not pin down to 2 %, one outside the game's 100 to 5000 px, or pictures\n"
-    "that look stretched), 2 bad arguments.\n"
-    "\n"
-    "Installed (the quorvex package or cmake --install), the programs are in\n"
-    "PREFIX/bin/ (/usr/bin/ from the package) and the game's default marker file\n"
-    "is PREFIX/share/quorvex/marker.cfg; the game copies it to\n"
-    "~/.config/quorvex/marker.cfg on its first start: give that one with --config.\n";
+    "that look stretched), 2 bad arguments.\n";
 
 struct Arguments {
     std::string config = "data/marker.cfg";
@@ -83,66 +77,34 @@ struct Arguments {
     std::vector<std::string> inputs;
 };
 
-int usageError(const std::string& problem) {
-    std::cerr << "quorvex-calibrate: " << problem << "\n"
-              << kUsage << "Try 'quorvex-calibrate --help' for more.\n";
-    return 2;
-}
-
-bool parseInt(const std::string& text, int low, int high, int& value) {
-    if (text.empty() || text.size() > 3 ||
-        text.find_first_not_of("0123456789") != std::string::npos) {
-        return false;
-    }
-    value = std::stoi(text);
-    return value >= low && value <= high;
-}
-
-// Returns -1 when the arguments are good, otherwise the exit status.
-int parseArguments(int argc, char** argv, Arguments& args) {
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-            args.inputs.push_back(arg);
-        } else if (arg == "--") {
-            optionsEnded = true;
-        } else if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage << "\n" << kHelp;
-            return 0;
-        } else if (arg == "--version") {
-            std::cout << "quorvex-calibrate " << kVersion << "\n";
-            return 0;
-        } else if (arg == "--config" || arg == "--camera" || arg == "--seconds") {
-            if (i + 1 >= argc) {
-                return usageError(arg + " needs a value");
-            }
-            const std::string value = argv[++i];
-            if (arg == "--config") {
-                args.config = value;
-            } else if (arg == "--camera" && !parseInt(value, 0, kMaxCameraIndex, args.camera)) {
-                return usageError("--camera takes a number from 0 to 99, not '" + value + "'");
-            } else if (arg == "--seconds") {
-                args.secondsGiven = true;
-                if (!parseInt(value, 1, kMaxSeconds, args.seconds)) {
-                    return usageError("--seconds takes a number from 1 to 600, not '" + value +
-                                      "'");
-                }
-            }
-        } else {
-            return usageError("unknown option " + arg);
+// Returns the exit status when the tool is done before calibrating: after
+// --help, --version or bad arguments.
+std::optional<int> parseArguments(int argc, char** argv, Arguments& args) {
+    constexpr int kMaxSeconds = 600;
+    constexpr int kMaxCameraIndex = 99;
+    cli::CommandLine line(cli::Wording::TakesNot);
+    line.text("--config", args.config);
+    line.value("--camera", "a number from 0 to 99", [&args](const std::string& text) {
+        return cli::readCount(text, 0, kMaxCameraIndex, args.camera);
+    });
+    line.value("--seconds", "a number from 1 to 600", [&args](const std::string& text) {
+        args.secondsGiven = true;
+        return cli::readCount(text, 1, kMaxSeconds, args.seconds);
+    });
+    line.inputs(args.inputs);
+    // The tools' help ends with where an installed game keeps its files.
+    static const std::string help = std::string(kHelp) + "\n" + tools::kInstalledFiles;
+    return cli::settle(line, {"quorvex-calibrate", kUsage, help.c_str()}, argc, argv, [&args] {
+        if (args.camera >= 0 && !args.inputs.empty()) {
+            throw cli::UsageError("give either INPUTs or --camera, not both");
         }
-    }
-    if (args.camera >= 0 && !args.inputs.empty()) {
-        return usageError("give either INPUTs or --camera, not both");
-    }
-    if (args.camera < 0 && args.inputs.empty()) {
-        return usageError("no INPUT given");
-    }
-    if (args.secondsGiven && args.camera < 0) {
-        return usageError("--seconds goes with --camera");
-    }
-    return -1;
+        if (args.camera < 0 && args.inputs.empty()) {
+            throw cli::UsageError("no INPUT given");
+        }
+        if (args.secondsGiven && args.camera < 0) {
+            throw cli::UsageError("--seconds goes with --camera");
+        }
+    });
 }
 
 // Finds the cards in pictures and keeps their corners for the calibration.
@@ -256,17 +218,10 @@ bool filmCamera(CardCollector& cards, int index, int seconds) {
     return taken > 0;
 }
 
-int runTool(int argc, char** argv) {
-    Arguments args;
-    const int status = parseArguments(argc, argv, args);
-    if (status >= 0) {
-        return status;
-    }
+int runTool(const Arguments& args) {
     MarkerTracker tracker;
-    try {
-        tracker.readMarkerConfig(args.config);
-    } catch (const std::exception& e) {
-        std::cerr << "quorvex-calibrate: marker file " << args.config << ": " << e.what() << "\n";
+    if (!tools::readMarkerFile(tracker, args.config,
+                               "quorvex-calibrate: marker file " + args.config + ": ")) {
         return 1;
     }
     CardCollector cards(tracker);
@@ -296,11 +251,6 @@ int runTool(int argc, char** argv) {
 }  // namespace quorvex::calibrate
 
 int main(int argc, char** argv) {
-    cv::setNumThreads(1);
-    try {
-        return quorvex::calibrate::runTool(argc, argv);
-    } catch (const std::exception& e) {
-        std::cerr << "quorvex-calibrate: " << e.what() << "\n";
-        return 1;
-    }
+    using namespace quorvex::calibrate;
+    return quorvex::tools::toolMain("quorvex-calibrate", argc, argv, parseArguments, runTool);
 }

@@ -12,8 +12,9 @@
 
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
-#include "build_info.h"
+#include "cli/command_line.h"
 #include "marker_sheet.h"
 #include "tracking/marker_config.h"
 
@@ -32,11 +33,6 @@ constexpr const char* kUsage =
     "the player's copy ~/.config/quorvex/marker.cfg; the printed sheets lie beside\n"
     "the default list.\n";
 
-int usageError(const std::string& message) {
-    std::cerr << "quorvex-markers: " << message << "\n" << kUsage;
-    return 2;
-}
-
 // True when both names lead to one file (through links, "./" or the like);
 // a file that does not exist yet is compared by its absolute name.
 bool sameFile(const std::string& first, const std::string& second) {
@@ -54,36 +50,18 @@ bool sameFile(const std::string& first, const std::string& second) {
 int main(int argc, char** argv) {
     using namespace quorvex::markers;
     std::string configPath = "data/marker.cfg";
-    std::string paperName = "a4";
+    std::optional<Paper> paper = paperByName("a4");
     std::string outputPath = "markers.pdf";
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
-            return 0;
-        }
-        if (arg == "--version") {
-            std::cout << "quorvex-markers " << quorvex::kVersion << "\n";
-            return 0;
-        }
-        std::string* target = nullptr;
-        if (arg == "--config") {
-            target = &configPath;
-        } else if (arg == "--paper") {
-            target = &paperName;
-        } else if (arg == "--output") {
-            target = &outputPath;
-        } else {
-            return usageError("unknown argument '" + arg + "'");
-        }
-        if (i + 1 >= argc || argv[i + 1][0] == '\0') {
-            return usageError(arg + " needs a value");
-        }
-        *target = argv[++i];
-    }
-    const std::optional<Paper> paper = paperByName(paperName);
-    if (!paper) {
-        return usageError("unknown paper '" + paperName + "' (a4 or letter)");
+    quorvex::cli::CommandLine line(quorvex::cli::Wording::TakesNot);
+    line.value("--config", "a file name", quorvex::cli::someText(configPath));
+    line.value("--paper", "a4 or letter", [&paper](const std::string& text) {
+        paper = paperByName(text);
+        return paper.has_value();
+    });
+    line.value("--output", "a file name", quorvex::cli::someText(outputPath));
+    if (const std::optional<int> status =
+            quorvex::cli::settle(line, {"quorvex-markers", kUsage}, argc, argv)) {
+        return *status;
     }
 
     // The PDF written over the marker list would destroy the list.

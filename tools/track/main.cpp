@@ -5,19 +5,18 @@
 // found. Frames are tracked in order as the game tracks them (the table card
 // is followed from one frame to the next), or each alone with --each. Exit status: 0 when every
 // input was read, 1 when an input (or the marker file) could not be read, 2 for bad arguments.
-#include <opencv2/core/utility.hpp>
-
 #include <chrono>
-#include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "build_info.h"
+#include "cli/command_line.h"
 #include "frame_inputs.h"
 #include "pose/camera_model.h"
 #include "sources/image_source.h"
+#include "tool_main.h"
 #include "track_output.h"
 #include "tracking/marker_tracker.h"
 
@@ -66,12 +65,7 @@ const char kHelp[] =
     "  --version       print the version\n"
     "\n"
     "Exit status: 0 all inputs read, 1 an input or the marker file could not be\n"
-    "read (the other inputs are still processed), 2 bad arguments.\n"
-    "\n"
-    "Installed (the quorvex package or cmake --install), the programs are in\n"
-    "PREFIX/bin/ (/usr/bin/ from the package) and the game's default marker file\n"
-    "is PREFIX/share/quorvex/marker.cfg; the game copies it to\n"
-    "~/.config/quorvex/marker.cfg on its first start: give that one with --config.\n";
+    "read (the other inputs are still processed), 2 bad arguments.\n";
 
 struct Arguments {
     std::string config = "data/marker.cfg";
@@ -81,76 +75,29 @@ struct Arguments {
     std::vector<std::string> inputs;
 };
 
-int usageError(const std::string& problem) {
-    std::cerr << "quorvex-track: " << problem << "\n"
-              << kUsage << "Try 'quorvex-track --help' for more.\n";
-    return 2;
-}
-
-bool parseThreshold(const std::string& text, int& value) {
-    if (text == "auto") {
-        value = kAutomaticThreshold;
-        return true;
-    }
-    if (text.empty() || text.size() > 3 ||
-        text.find_first_not_of("0123456789") != std::string::npos) {
-        return false;
-    }
-    value = std::stoi(text);
-    return value <= 255;
-}
-
-bool parseFocal(const std::string& text, float& value) {
-    char* end = nullptr;
-    const double parsed = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !(parsed >= 100.0) || !(parsed <= 5000.0)) {
-        return false;
-    }
-    value = static_cast<float>(parsed);
-    return true;
-}
-
-// Returns -1 when the arguments are good, otherwise the exit status.
-int parseArguments(int argc, char** argv, Arguments& args) {
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-            args.inputs.push_back(arg);
-        } else if (arg == "--") {
-            optionsEnded = true;
-        } else if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage << "\n" << kHelp;
-            return 0;
-        } else if (arg == "--each") {
-            args.each = true;
-        } else if (arg == "--version") {
-            std::cout << "quorvex-track " << kVersion << "\n";
-            return 0;
-        } else if (arg == "--config" || arg == "--threshold" || arg == "--focal") {
-            if (i + 1 >= argc) {
-                return usageError(arg + " needs a value");
-            }
-            const std::string value = argv[++i];
-            if (arg == "--config") {
-                args.config = value;
-            } else if (arg == "--focal") {
-                if (!parseFocal(value, args.focalPx)) {
-                    return usageError("--focal takes a focal length from 100 to 5000 px, not '" +
-                                      value + "'");
-                }
-            } else if (!parseThreshold(value, args.threshold)) {
-                return usageError("--threshold takes auto or a number from 0 to 255, not '" +
-                                  value + "'");
-            }
-        } else {
-            return usageError("unknown option " + arg);
+// Returns the exit status when the tool is done before tracking: after
+// --help, --version or bad arguments.
+std::optional<int> parseArguments(int argc, char** argv, Arguments& args) {
+    constexpr int kMaxGreyLevel = 255;
+    cli::CommandLine line(cli::Wording::TakesNot);
+    line.text("--config", args.config);
+    line.value("--threshold", "auto or a number from 0 to 255", [&args](const std::string& text) {
+        args.threshold = kAutomaticThreshold;
+        return text == "auto" || cli::readCount(text, 0, kMaxGreyLevel, args.threshold);
+    });
+    line.value("--focal", "a focal length from 100 to 5000 px", [&args](const std::string& text) {
+        return cli::readDecimal(text, CameraModel::kMinFocalPx, CameraModel::kMaxFocalPx,
+                                args.focalPx);
+    });
+    line.flag("--each", args.each);
+    line.inputs(args.inputs);
+    // The tools' help ends with where an installed game keeps its files.
+    static const std::string help = std::string(kHelp) + "\n" + tools::kInstalledFiles;
+    return cli::settle(line, {"quorvex-track", kUsage, help.c_str()}, argc, argv, [&args] {
+        if (args.inputs.empty()) {
+            throw cli::UsageError("no INPUT given");
         }
-    }
-    if (args.inputs.empty()) {
-        return usageError("no INPUT given");
-    }
-    return -1;
+    });
 }
 
 class Runner {
@@ -186,18 +133,9 @@ class Runner {
     bool each;
 };
 
-int runTool(int argc, char** argv) {
-    Arguments args;
-    const int status = parseArguments(argc, argv, args);
-    if (status >= 0) {
-        return status;
-    }
+int runTool(const Arguments& args) {
     MarkerTracker tracker;
-    try {
-        tracker.readMarkerConfig(args.config);
-    } catch (const std::exception& e) {
-        // The reader names the file, the line and the reason.
-        std::cerr << "quorvex-track: " << e.what() << "\n";
+    if (!tools::readMarkerFile(tracker, args.config, "quorvex-track: ")) {
         return 1;
     }
     if (args.threshold >= 0) {
@@ -216,11 +154,6 @@ int runTool(int argc, char** argv) {
 }  // namespace quorvex
 
 int main(int argc, char** argv) {
-    cv::setNumThreads(1);  // times comparable with the game's single thread
-    try {
-        return quorvex::runTool(argc, argv);
-    } catch (const std::exception& e) {
-        std::cerr << "quorvex-track: " << e.what() << "\n";
-        return 1;
-    }
+    return quorvex::tools::toolMain("quorvex-track", argc, argv, quorvex::parseArguments,
+                                    quorvex::runTool);
 }

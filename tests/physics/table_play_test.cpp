@@ -1,7 +1,7 @@
 // The whole table driven pass by pass as the game's loop drives it while the
 // table and both button cards are in view: key presses at intervals, flippers
 // set back to rest every pass, a lost ball put back, one step, then the
-// scene's placement of flippers, bumpers and side boxes.
+// table's placement of flippers, bumpers and side boxes.
 #include <gtest/gtest.h>
 #include <ode/ode.h>
 
@@ -11,7 +11,6 @@
 #include <memory>
 #include <string>
 
-#include "gl_window.h"
 #include "physics/ball.h"
 #include "physics/bumper.h"
 #include "physics/flipper.h"
@@ -35,22 +34,18 @@ struct PlayResult {
 
 class TablePlayTest : public ::testing::TestWithParam<PlayCase> {
   protected:
-    void SetUp() override { ASSERT_TRUE(testing::GlWindow::ensureShared()); }
-
     PlayResult play(int passes, int keyEvery) {
         PhysicsWorld world;
-        ::testing::internal::CaptureStdout();
-        TableFrame frame("/nonexistent/windows.bmp", &world);
-        Flipper left("/nonexistent/panel.bmp", &world, -0.04f, -0.065f, 0.01f);
-        Flipper right("/nonexistent/panel.bmp", &world, 0.04f, -0.065f, 0.01f);
+        TableFrame frame(&world);
+        Flipper left(&world, -0.04f, -0.065f, 0.01f);
+        Flipper right(&world, 0.04f, -0.065f, 0.01f);
         std::unique_ptr<Bumper> bumpers[3];
         for (auto& b : bumpers) {
-            b = std::make_unique<Bumper>("/nonexistent/bumper.bmp", &world);
+            b = std::make_unique<Bumper>(&world);
         }
-        Ball ball("/nonexistent/ball.bmp", &world);
+        Ball ball(&world);
         SideBox leftBox(&world, -0.08f, -0.065f, 0.01f);
         SideBox rightBox(&world, 0.08f, -0.065f, 0.01f);
-        ::testing::internal::GetCapturedStdout();
         // The bumper cards lie where the table puts the bumpers at first.
         const float cards[3][3] = {
             {-0.03f, 0.05f, 0.02f}, {0.03f, 0.03f, 0.02f}, {0.03f, 0.0f, 0.02f}};
@@ -67,7 +62,7 @@ class TablePlayTest : public ::testing::TestWithParam<PlayCase> {
             left.setRest(-0.7f);
             right.setRest(0.7f);
             for (const Flipper* f : {&left, &right}) {
-                const dReal* w = dBodyGetAngularVel(f->getBody());
+                const double* w = f->getAngularVelocity();
                 result.fastestPaddle = std::max(result.fastestPaddle,
                                                 std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]));
             }
@@ -76,7 +71,7 @@ class TablePlayTest : public ::testing::TestWithParam<PlayCase> {
                 ++result.lost;
             }
             world.step(1);
-            const dReal* v = dBodyGetLinearVel(ball.getBody());
+            const double* v = ball.getVelocity();
             result.fastestBall =
                 std::max(result.fastestBall, std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]));
 

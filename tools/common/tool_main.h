@@ -1,0 +1,44 @@
+// The frame of quorvex-track's and quorvex-calibrate's main(): the command
+// line first, then the tool's work with OpenCV on one thread (times stay
+// comparable with the game's single thread). An exception that escapes the
+// work is told as "NAME: what" and ends the tool with status 1.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace quorvex {
+class MarkerTracker;
+}
+
+namespace quorvex::tools {
+
+// The last paragraph of quorvex-track's and quorvex-calibrate's --help.
+constexpr const char* kInstalledFiles =
+    "Installed (the quorvex package or cmake --install), the programs are in\n"
+    "PREFIX/bin/ (/usr/bin/ from the package) and the game's default marker file\n"
+    "is PREFIX/share/quorvex/marker.cfg; the game copies it to\n"
+    "~/.config/quorvex/marker.cfg on its first start: give that one with --config.\n";
+
+// Runs `work` on one OpenCV thread; status 1 after an escaped exception.
+int runGuarded(const char* name, const std::function<int()>& work);
+
+// `parse` answers --help, --version and a bad line itself and then gives
+// the exit status; otherwise `run` does the tool's work with the arguments.
+template <class Arguments>
+int toolMain(const char* name, int argc, char** argv,
+             std::optional<int> (*parse)(int, char**, Arguments&), int (*run)(const Arguments&)) {
+    Arguments args;
+    if (const std::optional<int> status = parse(argc, argv, args)) {
+        return *status;
+    }
+    return runGuarded(name, [&args, run] { return run(args); });
+}
+
+// Reads the marker file into `tracker`. False, after `prefix` and the
+// reader's message (the file, the line and the reason) on standard error,
+// when it cannot.
+bool readMarkerFile(MarkerTracker& tracker, const std::string& path, const std::string& prefix);
+
+}  // namespace quorvex::tools
