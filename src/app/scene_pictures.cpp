@@ -1,7 +1,6 @@
 // Loads every picture the scene draws, once, in a fixed order: the menu's
 // picture, the table's looks, the two overlays. The loading messages on the
 // console follow that order.
-#include <iostream>
 #include <memory>
 #include <string>
 
@@ -17,8 +16,7 @@ void Scene::loadPictures() {
     const std::string images = mediaFolder + "images/";
     const std::string menuPicture = images + "gui_bg2.bmp";
     menuBackground = std::make_unique<Texture>(menuPicture);
-    std::cout << "Loading " << menuPicture << " to textureID " << menuBackground->getTextureId()
-              << std::flush;
+    printTextureLoaded(menuPicture, menuBackground->getTextureId());
     tableView = std::make_unique<TableView>(images);
     goodLuckOverlay = std::make_unique<Texture>(images + "goodluck.bmp");
     gameOverOverlay = std::make_unique<Texture>(images + "gameover.bmp");

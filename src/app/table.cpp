@@ -22,11 +22,9 @@ Table::Table(PhysicsWorld* physics) {
     const float flipperZ = static_cast<float>(kFlipperZ);
     leftFlipper = std::make_unique<Flipper>(physics, -flipperX, flipperY, flipperZ);
     rightFlipper = std::make_unique<Flipper>(physics, flipperX, flipperY, flipperZ);
-    for (std::unique_ptr<Bumper>& bumper : bumpers) {
-        bumper = std::make_unique<Bumper>(physics);
-    }
     for (int i = 0; i < kBumperCount; ++i) {
         const TablePlace& start = kBumperStartPlaces[i];
+        bumpers[i] = std::make_unique<Bumper>(physics);
         bumpers[i]->setPosition(start.x, start.y, start.z);
     }
     ball = std::make_unique<Ball>(physics);

@@ -17,8 +17,8 @@ BumperLook::BumperLook(const std::string& textureFile) : texture(textureFile) {
 void BumperLook::draw(const float position[3], float radius, float length) const {
     glPushMatrix();
     glTranslatef(position[0], position[1], position[2]);
-    // The core is plain white; the tube, which has no normals of its own, is
-    // lit with the last normal of the core.
+    // The core and the tube are plain white; the tube, which has no normals
+    // of its own, is lit with the last normal of the core.
     glDisable(GL_TEXTURE_2D);
     glColor4f(1, 1, 1, 1);
     drawCylinder(radius, length);
@@ -26,7 +26,6 @@ void BumperLook::draw(const float position[3], float radius, float length) const
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture.getId());
     glTranslatef(0, 0, -kBumperTubeDrop);
-    glColor4f(1, 1, 1, 1);
     tube.call();
     glDisable(GL_TEXTURE_2D);
     glPopMatrix();

@@ -29,7 +29,6 @@ void FrameLook::draw(float width, float length, float wallHeight) const {
     glLineWidth(kGuideLineWidth);
     glColor3f(1, 0, 0);
     guideLine(-1.0f);
-    glColor3f(1, 0, 0);
     guideLine(1.0f);
 
     glEnable(GL_TEXTURE_2D);
@@ -38,29 +37,20 @@ void FrameLook::draw(float width, float length, float wallHeight) const {
     const float w = width * 0.5f;
     const float l = length * 0.5f;
     const float h = wallHeight;
-    glBegin(GL_QUADS);  // floor
-    glTexCoord2f(0, 1);
-    glVertex3f(-w, -l, 0);
-    glTexCoord2f(1, 1);
-    glVertex3f(w, -l, 0);
-    glTexCoord2f(1, 0);
-    glVertex3f(w, l, 0);
-    glTexCoord2f(0, 0);
-    glVertex3f(-w, l, 0);
-    glEnd();
-
-    // Left, right and far wall; the near side stays open to the player.
-    const float walls[3][4][3] = {
+    // The floor, then the left, right and far wall; the near side stays
+    // open to the player. Every quad carries the whole picture.
+    const float quads[4][4][3] = {
+        {{-w, -l, 0}, {w, -l, 0}, {w, l, 0}, {-w, l, 0}},
         {{-w, -l, h}, {-w, -l, 0}, {-w, l, 0}, {-w, l, h}},
         {{w, -l, h}, {w, -l, 0}, {w, l, 0}, {w, l, h}},
         {{-w, l, h}, {-w, l, 0}, {w, l, 0}, {w, l, h}},
     };
-    const float wallTex[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    const float corners[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
     glBegin(GL_QUADS);
-    for (const auto& wall : walls) {
+    for (const auto& quad : quads) {
         for (int i = 0; i < 4; ++i) {
-            glTexCoord2f(wallTex[i][0], wallTex[i][1]);
-            glVertex3f(wall[i][0], wall[i][1], wall[i][2]);
+            glTexCoord2f(corners[i][0], corners[i][1]);
+            glVertex3f(quad[i][0], quad[i][1], quad[i][2]);
         }
     }
     glEnd();

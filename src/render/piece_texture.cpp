@@ -2,8 +2,6 @@
 
 #include <GL/gl.h>
 
-#include <iostream>
-
 #include "render/texture.h"
 
 namespace quorvex {
@@ -11,7 +9,7 @@ namespace quorvex {
 PieceTexture::PieceTexture(const std::string& path) : file(path) {
     glGetError();  // a stale error must not be taken for this load's
     loadBmpTexture(file, id);
-    std::cout << "Loading " << file << " to textureID " << id << std::flush;
+    printTextureLoaded(file, id);
 }
 
 PieceTexture::~PieceTexture() {

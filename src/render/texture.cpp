@@ -179,6 +179,10 @@ void uploadBgr(const SDL_Surface* picture) {
 
 }  // namespace
 
+void printTextureLoaded(const std::string& path, unsigned textureId) {
+    std::cout << "Loading " << path << " to textureID " << textureId << std::flush;
+}
+
 bool loadBmpTexture(const std::string& path, unsigned& textureId) {
     std::string reason;
     SDL_Surface* picture = loadBgrSurface(path, reason);

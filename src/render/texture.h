@@ -22,6 +22,10 @@ class TextureError : public std::runtime_error {
 // The new texture stays bound. Needs a current GL context.
 bool loadBmpTexture(const std::string& path, unsigned& textureId);
 
+// The line every loaded picture leaves on the standard output, "Loading
+// <path> to textureID <id>" (no line break; id 0 when loading failed).
+void printTextureLoaded(const std::string& path, unsigned textureId);
+
 // A full-window picture drawn over the game that fades by 0.05 per draw.
 // Texture has no destructor touching GL: the owner calls release() first.
 class Texture {

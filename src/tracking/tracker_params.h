@@ -91,10 +91,9 @@ struct TrackerParams {
     int minFollowCodeCells = 4;
     double maxFollowMismatchShare = 0.1;
     // A cell reads clearly when it lies at least this share of the contrast
-    // away from the level (skin over the card lies near the level).
-    // Skin over a card is lighter than ink and darker than paper: a cell
-    // counts only well away from the level (0.6: within a fifth of the
-    // contrast from the ring's or the margin's grey).
+    // away from the level: skin over a card is lighter than ink and darker
+    // than paper, near the level (0.6: within a fifth of the contrast from
+    // the ring's or the margin's grey).
     double followCellClarity = 0.6;
     // A detected table card is checked against its face; the face moves its
     // corners only when they disagree by more than this (px): on a card seen
