@@ -2,6 +2,7 @@
 // marker.cfg, at exact physical size, as a PDF.
 //
 //   quorvex-markers [--config FILE] [--paper a4|letter] [--output FILE]
+//                   [--layout-picture FILE]
 //
 // Defaults: --config data/marker.cfg, --paper a4, --output markers.pdf.
 // Regenerate the committed sheets with tools/assets/regenerate.
@@ -15,19 +16,34 @@
 #include <optional>
 
 #include "cli/command_line.h"
+#include "layout_drawing.h"
 #include "marker_sheet.h"
 #include "tracking/marker_config.h"
 
 namespace {
 
+// The layout picture's pixels for each centimetre on the desk: a picture
+// about 400 pixels wide, as large as the README shows it.
+constexpr double kPictureDotsPerDeskCm = 10.0;
+
 constexpr const char* kUsage =
     "usage: quorvex-markers [--config FILE] [--paper a4|letter] [--output FILE]\n"
+    "                       [--layout-picture FILE]\n"
     "  --config FILE    marker list to print (default data/marker.cfg)\n"
     "  --paper SIZE     a4 (default) or letter\n"
     "  --output FILE    PDF to write (default markers.pdf)\n"
+    "  --layout-picture FILE\n"
+    "                   also write the layout drawing as a PNG picture (1 px a mm\n"
+    "                   on the desk; the list must hold the game's six cards)\n"
     "  --version        print the version\n"
+    "\n"
+    "The sheet holds the cards at their printed size, cut lines, a scale bar and,\n"
+    "where there is room, a drawing of how to lay the game's cards out around the\n"
+    "table card, to scale.\n"
+    "\n"
     "exit status: 0 the sheet was written, 1 the marker list could not be read or\n"
     "printed or the PDF could not be written, 2 bad arguments\n"
+    "\n"
     "Installed (the quorvex package or cmake --install), the game's default marker\n"
     "list is PREFIX/share/quorvex/marker.cfg (/usr/share/... from the package) and\n"
     "the player's copy ~/.config/quorvex/marker.cfg; the printed sheets lie beside\n"
@@ -59,6 +75,8 @@ int main(int argc, char** argv) {
         return paper.has_value();
     });
     line.value("--output", "a file name", quorvex::cli::someText(outputPath));
+    std::string picturePath;
+    line.value("--layout-picture", "a file name", quorvex::cli::someText(picturePath));
     if (const std::optional<int> status =
             quorvex::cli::settle(line, {"quorvex-markers", kUsage}, argc, argv)) {
         return *status;
@@ -79,6 +97,13 @@ int main(int argc, char** argv) {
             throw std::runtime_error(configPath + " " + error.what());
         }
         writeMarkerSheet(markers, *paper, outputPath);
+        if (!picturePath.empty()) {
+            if (!listsEveryGameCard(markers)) {
+                throw std::runtime_error(configPath +
+                                         " does not list the game's six cards: no layout to draw");
+            }
+            writeLayoutPicture(markers, kPictureDotsPerDeskCm, picturePath);
+        }
     } catch (const std::exception& error) {
         std::cerr << "quorvex-markers: " << error.what() << "\n";
         status = 1;

@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 
 #include "cards/game_cards.h"
+#include "layout_drawing.h"
 
 namespace quorvex::markers {
 namespace {
@@ -18,6 +20,15 @@ namespace {
 constexpr double kPointsPerMm = 72.0 / 25.4;
 constexpr double kNoteWidthMm = 62.0;
 constexpr double kNoteHeightMm = 30.0;
+// With the game's six cards the note also holds the layout drawing at its
+// right and the drawing's caption under the text: as large as fits beside
+// the columns of the game's cards on A4 and on Letter.
+constexpr double kNoteWithDrawingWidthMm = 83.0;
+constexpr double kNoteWithDrawingHeightMm = 41.0;
+constexpr double kNoteTextLeftMm = 2.0;
+constexpr double kScaleBarMm = 50.0;
+constexpr double kDrawingGapMm = 3.0;
+constexpr double kCaptionFontMm = 2.3;
 constexpr double kCutLineMm = 0.2;
 constexpr double kCutGrey = 0.6;  // light grey: easy to cut along, never mistaken for marker black
 constexpr double kLabelFontMm = 2.9;
@@ -162,22 +173,60 @@ void drawCard(cairo_t* cr, const MarkerEntry& marker, double x, double y) {
     cairo_stroke(cr);
 }
 
-void drawNote(cairo_t* cr, const Paper& paper, double x, double y) {
+// The drawing's caption, under the note's text.
+void drawCaption(cairo_t* cr, double x, double y, int scale) {
+    setFont(cr, false, kCaptionFontMm);
+    const std::string lines[] = {
+        "Layout, 1:" + std::to_string(scale) + ": the table (blue) on T,",
+        "bumpers 1-3 on its far half, buttons",
+        "L and R in front; you sit below.",
+    };
+    double baseline = y + 29.0;
+    for (const std::string& line : lines) {
+        showText(cr, x + kNoteTextLeftMm, baseline, line);
+        baseline += 3.5;
+    }
+}
+
+void drawNote(cairo_t* cr, const Paper& paper, const std::vector<MarkerEntry>& markers, double x,
+              double y) {
     cairo_set_source_rgb(cr, 0, 0, 0);
     setFont(cr, true, 3.4);
-    showText(cr, x + 2.0, y + 6.0, "Quorvex markers");
+    showText(cr, x + kNoteTextLeftMm, y + 6.0, "Quorvex markers");
     setFont(cr, false, 2.8);
-    showText(cr, x + 2.0, y + 10.5, "Print on " + paper.name + " at actual size (100 %,");
-    showText(cr, x + 2.0, y + 14.0, "no fit to page). Cut along the grey lines.");
+    const std::string lines[] = {"Print on " + paper.name + " at actual size (100 %,",
+                                 "no fit to page). Cut along the grey lines."};
+    double textWidthMm = kScaleBarMm;
+    showText(cr, x + kNoteTextLeftMm, y + 10.5, lines[0]);
+    showText(cr, x + kNoteTextLeftMm, y + 14.0, lines[1]);
+    for (const std::string& line : lines) {
+        textWidthMm = std::max(textWidthMm, textWidth(cr, line));
+    }
     // Scale bar: 50 mm with a tick every 10 mm, to check the printed scale.
-    const double barX = x + 2.0;
+    const double barX = x + kNoteTextLeftMm;
     const double barY = y + 19.0;
-    cairo_rectangle(cr, barX, barY, 50.0, 0.8);
+    cairo_rectangle(cr, barX, barY, kScaleBarMm, 0.8);
     for (int tick = 0; tick <= 5; ++tick) {
         cairo_rectangle(cr, barX + tick * 10.0 - 0.15, barY - 1.5, 0.3, 1.5);
     }
     cairo_fill(cr);
     showText(cr, barX, barY + 4.8, "this bar measures 50 mm");
+    if (!listsEveryGameCard(markers)) {
+        return;
+    }
+    // The drawing fills the note's right part at the largest whole scale
+    // 1:N that fits, centred in it.
+    const double left = x + kNoteTextLeftMm + textWidthMm + kDrawingGapMm;
+    const double right = x + kNoteWithDrawingWidthMm - 1.0;
+    const double top = y + 1.0;
+    const double bottom = y + kNoteWithDrawingHeightMm - 1.0;
+    const DeskArea area = layoutArea(markers);
+    const int scale = static_cast<int>(
+        std::ceil(std::max(area.width() / (right - left), area.height() / (bottom - top))));
+    drawLayout(cr, markers, scale, (left + right - area.width() / scale) / 2.0,
+               (top + bottom - area.height() / scale) / 2.0);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    drawCaption(cr, x, y, scale);
 }
 
 }  // namespace
@@ -208,7 +257,11 @@ std::vector<CardPlacement> layoutSheet(const std::vector<MarkerEntry>& markers,
     for (const MarkerEntry& marker : markers) {
         boxes.push_back({cardWidthMm(marker), cardHeightMm(marker)});
     }
-    boxes.push_back({kNoteWidthMm, kNoteHeightMm});
+    if (listsEveryGameCard(markers)) {
+        boxes.push_back({kNoteWithDrawingWidthMm, kNoteWithDrawingHeightMm});
+    } else {
+        boxes.push_back({kNoteWidthMm, kNoteHeightMm});
+    }
 
     const double usableWidth = paper.widthMm - 2.0 * kPageMarginMm;
     const double usableHeight = paper.heightMm - 2.0 * kPageMarginMm;
@@ -287,7 +340,7 @@ void writeMarkerSheet(const std::vector<MarkerEntry>& markers, const Paper& pape
         if (i < markers.size()) {
             drawCard(cr, markers[i], placements[i].x, placements[i].y);
         } else {
-            drawNote(cr, paper, placements[i].x, placements[i].y);
+            drawNote(cr, paper, markers, placements[i].x, placements[i].y);
         }
     }
     cairo_show_page(cr);

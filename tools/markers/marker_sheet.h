@@ -39,7 +39,8 @@ constexpr double kLabelBandMm = 6.0;
 
 // Places the cards in config order, top to bottom in columns, left to right,
 // starting a new page when a column no longer fits; the last entry of the
-// result is the note with the print instructions and the scale bar. Throws
+// result is the note with the print instructions, the scale bar and, when
+// the list holds the game's six cards, the layout drawing. Throws
 // std::runtime_error when a card is larger than the printable area, naming its
 // line and its size in millimetres.
 std::vector<CardPlacement> layoutSheet(const std::vector<MarkerEntry>& markers, const Paper& paper);
