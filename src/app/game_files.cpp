@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <stdexcept>
 #include <system_error>
@@ -20,6 +21,9 @@ constexpr const char* kDesignedMarkerFile = "marker.cfg";
 constexpr const char* kDesignedMediaFolder = "../data/";
 // The player's marker list below the config folder.
 constexpr const char* kUserMarkerFile = "quorvex/marker.cfg";
+// Left in the config folder once the installed game has told where the
+// printable cards are, so that it tells it on the first start only.
+constexpr const char* kCardsToldStamp = "quorvex/printable-cards-told";
 
 std::string withSlash(std::string folder) {
     if (folder.empty() || folder.back() != '/') {
@@ -124,6 +128,27 @@ std::string findMarkerFile(const Options& options, const SearchPlaces& places,
     return userFile;
 }
 
+// An installed game's player may not know where the card sheets are: say it
+// on the first start. A stamp that cannot be written only means saying it
+// again next time.
+void tellPrintableCards(const SearchPlaces& places, const std::string& mediaFolder,
+                        std::ostream& notes) {
+    if (places.configHome.empty() || places.programFolder.empty() ||
+        mediaFolder != installedDataFolder(places.programFolder)) {
+        return;
+    }
+    const std::string stamp = withSlash(places.configHome) + kCardsToldStamp;
+    if (exists(stamp)) {
+        return;
+    }
+    notes << "The printable cards are " << mediaFolder << "markers.pdf (A4) and " << mediaFolder
+          << "markers-letter.pdf (Letter): print one at 100 % scale and cut out the six cards."
+          << std::endl;
+    std::error_code error;
+    fs::create_directories(fs::path(stamp).parent_path(), error);
+    std::ofstream(stamp) << "The game has told where the printable cards are.\n";
+}
+
 }  // namespace
 
 SearchPlaces SearchPlaces::ofThisProcess() {
@@ -153,6 +178,7 @@ GameFiles findGameFiles(const Options& options, const SearchPlaces& places, std:
     GameFiles files;
     files.mediaFolder = findMediaFolder(options, places);
     files.markerFile = findMarkerFile(options, places, files.mediaFolder, notes, warnings);
+    tellPrintableCards(places, files.mediaFolder, notes);
     return files;
 }
 

@@ -59,6 +59,7 @@ class GameFilesTest : public ::testing::Test {
 
     fs::path installed() const { return root / "prefix/share/quorvex"; }
     std::string userFile() const { return (root / "config/quorvex/marker.cfg").string(); }
+    fs::path cardsToldStamp() const { return root / "config/quorvex/printable-cards-told"; }
 
     fs::path root;
     fs::path previous;
@@ -71,6 +72,7 @@ TEST(InstalledDataFolder, BesideTheProgramsFolder) {
         const char* data;
     } cases[] = {
         {"/usr/bin", "/usr/share/quorvex/"},
+        {"/usr/games", "/usr/share/quorvex/"},  // where the package puts the game
         {"/opt/games/quorvex/bin/", "/opt/games/quorvex/share/quorvex/"},
         {"/home/me/.local/bin", "/home/me/.local/share/quorvex/"},
     };
@@ -102,6 +104,7 @@ TEST_F(GameFilesTest, MarkerListSearchOrder) {
         SCOPED_TRACE(c.name);
         fs::remove_all(root / "config");
         fs::remove("marker.cfg");
+        writeFile(cardsToldStamp(), "");  // the first start's word on the cards is not asked here
         if (c.inWorking) {
             writeFile("marker.cfg", "66#0.08\n");
         }
@@ -151,6 +154,55 @@ TEST_F(GameFilesTest, DefaultMarkerListCopiedOnce) {
     }
 }
 
+// The installed game says on its first start where the printable card sheets
+// are, and never again; a game that reads its media from a source tree or
+// --data says nothing, and one that cannot leave its stamp says it again on
+// the next start.
+TEST_F(GameFilesTest, PrintableCardsToldOnceByTheInstalledGame) {
+    const struct {
+        const char* name;
+        bool sourceTree;    // ../data/images exists, so the media come from there
+        bool dataOption;    // --data names a folder of the player's
+        bool stampBlocked;  // config/quorvex is a file: no stamp can be left
+        bool toldOnFirst;
+        bool toldOnSecond;
+    } cases[] = {
+        {"installed: told on the first start only", false, false, false, true, false},
+        {"source tree: never told", true, false, false, false, false},
+        {"--data: never told", false, true, false, false, false},
+        {"no stamp can be left: told again", false, false, true, true, true},
+    };
+    const std::string sheet = (installed() / "markers.pdf").string();
+    writeFile("marker.cfg", "66#0.08\n");  // the list is found at once: only the cards are told
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root / "config");
+        fs::remove_all(root / "data");
+        fs::create_directories(installed() / "images");
+        writeFile(installed() / "marker.cfg", "66#0.08\n");
+        if (c.sourceTree) {
+            fs::create_directories(root / "data/images");
+        }
+        if (c.stampBlocked) {
+            writeFile(root / "config/quorvex", "a file, not a folder");
+        }
+        Options options;
+        if (c.dataOption) {
+            fs::create_directories(root / "mine/sound");
+            options.dataDir = (root / "mine").string();
+        }
+        for (int start = 1; start <= 2; ++start) {
+            std::ostringstream notes;
+            std::ostringstream warnings;
+            findGameFiles(options, places, notes, warnings);
+            const bool told = notes.str().find("The printable cards are " + sheet + " (A4) and ") !=
+                              std::string::npos;
+            EXPECT_EQ(told, start == 1 ? c.toldOnFirst : c.toldOnSecond)
+                << "start " << start << ": " << notes.str();
+        }
+    }
+}
+
 // A config folder that cannot be made (a file stands in its way): a warning
 // naming both paths, and the default is read where it lies.
 TEST_F(GameFilesTest, CopyThatFailsReadsTheDefault) {
@@ -161,7 +213,7 @@ TEST_F(GameFilesTest, CopyThatFailsReadsTheDefault) {
     std::ostringstream warnings;
     const GameFiles files = findGameFiles(Options{}, places, notes, warnings);
     EXPECT_EQ(files.markerFile, (installed() / "marker.cfg").string());
-    EXPECT_EQ(notes.str(), "");
+    EXPECT_EQ(notes.str().find("copied"), std::string::npos) << notes.str();
     EXPECT_NE(warnings.str().find("could not copy the default marker list " +
                                   (installed() / "marker.cfg").string() + " to " + userFile()),
               std::string::npos)

@@ -2,8 +2,10 @@
 # The game installed with cmake --install into a staging root (DESTDIR) under
 # an odd prefix, started from an unrelated folder by a player with an empty
 # home: it finds its installed media from its own place, copies the default
-# marker list to ~/.config/quorvex once and says so, reaches the menu and
-# plays. The programs print the project's version; the menu entry is valid.
+# marker list to ~/.config/quorvex once and says so, tells once where the
+# printable cards are, reaches the menu and plays. The programs print the
+# project's version; the menu entry is valid; the manual pages and the
+# documents are there.
 # A game without its data folder says once where it looked.
 . "$(dirname "$0")/e2e_lib.sh"
 
@@ -13,8 +15,14 @@ stage="$E2E_OUT/stage"
 DESTDIR="$stage" cmake --install "$QUORVEX_BUILD_DIR" --prefix "$prefix" >"$E2E_OUT/install.log" 2>&1 ||
   { cat "$E2E_OUT/install.log"; e2e_fail "cmake --install failed"; }
 top="$stage$prefix"
-for f in bin/quorvex bin/quorvex-track bin/quorvex-markers bin/quorvex-calibrate; do
+for f in games/quorvex bin/quorvex-track bin/quorvex-markers bin/quorvex-calibrate; do
   [ -x "$top/$f" ] || e2e_fail "$f is not installed as a program"
+done
+for f in share/man/man6/quorvex.6.gz share/man/man1/quorvex-track.1.gz \
+    share/man/man1/quorvex-calibrate.1.gz share/man/man1/quorvex-markers.1.gz \
+    share/doc/quorvex/README.md share/doc/quorvex/copyright share/doc/quorvex/changelog.gz \
+    share/metainfo/io.github.quorvex.Quorvex.metainfo.xml; do
+  [ -s "$top/$f" ] || e2e_fail "$f is not installed"
 done
 for f in images/ball.bmp images/gui_bg2.bmp sound/bg.ogg sound/pad.wav sound/bumper.wav \
     marker.cfg markers.pdf markers-letter.pdf; do
@@ -38,9 +46,9 @@ extra=$(find "$stage" -mindepth 1 -maxdepth 2 ! -path "$stage/opt" ! -path "$sta
 [ -z "$extra" ] || e2e_fail "installed outside the prefix: $extra"
 echo "installed files: ok"
 
-for program in quorvex quorvex-track quorvex-markers quorvex-calibrate; do
-  out=$("$top/bin/$program" --version) || e2e_fail "$program --version failed"
-  [ "$out" = "$program $QUORVEX_VERSION" ] || e2e_fail "$program --version printed '$out'"
+for program in games/quorvex bin/quorvex-track bin/quorvex-markers bin/quorvex-calibrate; do
+  out=$("$top/$program" --version) || e2e_fail "$program --version failed"
+  [ "$out" = "$(basename "$program") $QUORVEX_VERSION" ] || e2e_fail "$program --version printed '$out'"
 done
 echo "versions: ok"
 
@@ -55,7 +63,7 @@ start_installed() {  # program, options...: from elsewhere/deeper
 }
 user_cfg="$HOME/.config/quorvex/marker.cfg"
 for start in first second; do
-  start_installed "$top/bin/quorvex" --virtual --windowed
+  start_installed "$top/games/quorvex" --virtual --windowed
   E2E_WINDOW=$(e2e_wait_window "Quorvex") || e2e_fail "$start start: no window"
   sleep 1
   e2e_toggle_game Game "$start start"
@@ -75,13 +83,15 @@ for start in first second; do
   said=$(grep -c "copied the default card list to $user_cfg" "$E2E_OUT/stdout")
   expected=$([ $start = first ] && echo 1 || echo 0)
   [ "$said" = "$expected" ] || e2e_fail "$start start: the copy was told $said times"
+  said=$(grep -c "The printable cards are $top/share/quorvex/markers.pdf (A4)" "$E2E_OUT/stdout")
+  [ "$said" = "$expected" ] || e2e_fail "$start start: the printable cards were told $said times"
   echo "$start start from an unrelated folder: ok"
 done
 
 # The program alone, without its data folder: one box naming where it looked.
-mkdir -p "$E2E_OUT/lonely/bin"
-cp "$top/bin/quorvex" "$E2E_OUT/lonely/bin/"
-start_installed "$E2E_OUT/lonely/bin/quorvex" --virtual --windowed
+mkdir -p "$E2E_OUT/lonely/games"
+cp "$top/games/quorvex" "$E2E_OUT/lonely/games/"
+start_installed "$E2E_OUT/lonely/games/quorvex" --virtual --windowed
 box=$(e2e_wait_window "Quorvex") || e2e_fail "no message box without media"
 sleep 0.5
 grep -qF "Could not load the game's pictures and sounds: no images/ or sound/ in ../data/ in $E2E_OUT/elsewhere/deeper, $E2E_OUT/lonely/share/quorvex/. Name their folder with --data DIR." \

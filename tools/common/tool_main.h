@@ -16,8 +16,9 @@ namespace quorvex::tools {
 
 // The last paragraph of quorvex-track's and quorvex-calibrate's --help.
 constexpr const char* kInstalledFiles =
-    "Installed (the quorvex package or cmake --install), the programs are in\n"
-    "PREFIX/bin/ (/usr/bin/ from the package) and the game's default marker file\n"
+    "Installed (the quorvex package or cmake --install), the tools are in\n"
+    "PREFIX/bin/ and the game in PREFIX/games/ (/usr/bin/ and /usr/games/ from\n"
+    "the package), and the game's default marker file\n"
     "is PREFIX/share/quorvex/marker.cfg; the game copies it to\n"
     "~/.config/quorvex/marker.cfg on its first start: give that one with --config.\n";
 
