@@ -6,7 +6,8 @@
 # it from its own place (src/app/game_files.h), so a moved prefix still works.
 # P/share/applications: the menu entry; P/share/icons/hicolor: the icon;
 # P/share/metainfo: the software centres' entry; P/share/man: the manual
-# pages; P/share/doc/quorvex: the player's README, the copyright, the changelog.
+# pages; P/share/doc/quorvex: the player's README, the copyright, the changelog;
+# P/share/lintian/overrides: the checker's tags kept on purpose, with reasons.
 
 # Who answers for the package: a neutral address, as no list is kept.
 set(QUORVEX_MAINTAINER "Quorvex developers <quorvex@example.org>")
@@ -47,6 +48,9 @@ set(_quorvex_docdir ${CMAKE_INSTALL_DATADIR}/doc/quorvex)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${_quorvex_packaging}/copyright
               ${PROJECT_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${_quorvex_docdir})
+# The lintian tags kept on purpose, each with its reason.
+install(FILES ${_quorvex_packaging}/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME quorvex)
 
 # The Debian package. Its dependencies are the shared libraries the programs
 # load, turned into package names by dpkg-shlibdeps (dpkg-dev).

@@ -79,7 +79,7 @@ done
 echo "manual pages: ok"
 
 # lintian: no error and no warning. Its own run on the file as built.
-lintian --fail-on error,warning --no-tag-display-limit "$deb" >"$out/lintian.log" 2>&1
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$out/lintian.log" 2>&1
 lintian_status=$?
 cat "$out/lintian.log"
 [ $lintian_status -eq 0 ] || fail "lintian reports errors or warnings (status $lintian_status)"
