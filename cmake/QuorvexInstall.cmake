@@ -48,6 +48,10 @@ set(_quorvex_docdir ${CMAKE_INSTALL_DATADIR}/doc/quorvex)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${_quorvex_packaging}/copyright
               ${PROJECT_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${_quorvex_docdir})
+# The README's pictures, where its links find them.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/screenshot-game.png ${PROJECT_SOURCE_DIR}/docs/screenshot-menu.png
+              ${PROJECT_SOURCE_DIR}/docs/layout.png
+        DESTINATION ${_quorvex_docdir}/docs)
 # The lintian tags kept on purpose, each with its reason.
 install(FILES ${_quorvex_packaging}/lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME quorvex)
