@@ -57,6 +57,14 @@ Application::Application(const Options& startOptions)
     SoundSystem* soundSystem = sound.get();
     physics->setCollisionSoundSink(
         [soundSystem](int geomClass) { soundSystem->playCollisionSound(geomClass); });
+    // The best games, kept between runs; a finished game's result goes there.
+    scores = std::make_unique<ScoreBoard>(defaultScoresPath(), std::cerr);
+    scores->load();
+    scene->setScoreBoard(scores.get());
+    ScoreBoard* board = scores.get();
+    rules.setResultKeeper([board](double seconds, int score) {
+        return board->add(GameResult{seconds, score, currentDate()});
+    });
     // Starting and ending a game is one call on the rules; these follow it.
     rules.addModeFollower([this](Mode mode) { followMode(mode); });
     Scene* shownScene = scene.get();

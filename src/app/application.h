@@ -10,10 +10,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/card_strip.h"
 #include "app/game_files.h"
 #include "app/game_rules.h"
 #include "app/game_time.h"
 #include "app/options.h"
+#include "app/score_board.h"
 #include "sources/frame_pacer.h"
 
 namespace quorvex {
@@ -83,6 +85,7 @@ class Application {
     Scene* getScene() const { return scene.get(); }
     Table* getTable() const { return table.get(); }
     const GameRules& getRules() const { return rules; }
+    const ScoreBoard& getScoreBoard() const { return *scores; }
     SDL_Window* getWindow() const { return window; }
 
     MarkerTracker* getTracker() const { return tracker.get(); }
@@ -127,10 +130,12 @@ class Application {
     std::unique_ptr<SoundSystem> sound;
     std::unique_ptr<PhysicsWorld> physics;
     std::unique_ptr<Table> table;
+    std::unique_ptr<ScoreBoard> scores;
     SDL_Window* window = nullptr;
     SDL_GLContext glContext = nullptr;
     std::uint32_t videoFlags = 0;
     GameRules rules;
+    TableCardWatch tableWatch;  // for the hint when the table card is out of view
     bool leftArrowHeld = false;
     bool rightArrowHeld = false;
     PassTimings timings;

@@ -48,11 +48,12 @@ void Application::toggleMode() {
     if (rules.getMode() == Mode::Game) {
         rules.stopGame();
     } else {
-        rules.startGame();
+        rules.startGame(physics->getHitCount());
     }
 }
 
 void Application::followMode(Mode mode) {
+    sound->setMusicDown(false);
     if (mode == Mode::Menu) {
         sound->fadeOutMusic(kMusicFadeMs);
         setCaption("GUI");
@@ -61,6 +62,7 @@ void Application::followMode(Mode mode) {
     // Game time and the game clock count from the pass that starts the game.
     gameTime.restart(passStartSeconds);
     lastPassSeconds = passStartSeconds;
+    tableWatch.restart(passStartSeconds);
     table->getBall().stopMotion();
     putBallBack();
     sound->fadeInMusic(kMusicFadeMs);
@@ -79,6 +81,12 @@ void Application::handleKeyUp(SDL_Keycode key) {
             break;
         case SDLK_m:
             toggleMode();
+            break;
+        case SDLK_p:
+            if (rules.getMode() == Mode::Game) {
+                rules.togglePause();
+                sound->setMusicDown(rules.isPaused());
+            }
             break;
         case SDLK_r:
             putBallBack();
@@ -236,16 +244,19 @@ bool Application::runPass() {
 
     stageStart = SDL_GetPerformanceCounter();
     const int steps = stepsForPass();
-    // The game runs only while the table is in view: a hidden table stops
-    // the ball and the clock alike.
-    const bool playing = tracker->isTracked(kTableMarkerCode);
+    // The game runs only while the table is in view and it is not paused: a
+    // hidden table or a pause stops the ball, the flippers and the clock alike.
+    const bool tableSeen = tracker->isTracked(kTableMarkerCode);
+    const bool playing = tableSeen && !rules.isPaused();
     if (playing) {
         playPass(steps);
     }
     if (rules.getMode() == Mode::Game) {
         const double passSeconds = passStartSeconds - lastPassSeconds;
         rules.advanceFrame(playing ? passSeconds : 0.0, physics->getHitCount());
+        tableWatch.update(tableSeen, passStartSeconds);
     }
+    scene->setTableHintShown(rules.getMode() == Mode::Game && tableWatch.isHintShown());
     lastPassSeconds = passStartSeconds;
     timings.physics = secondsSince(stageStart);
 
