@@ -36,6 +36,14 @@ class StartupFailure : public std::runtime_error {
     explicit StartupFailure(const std::string& text) : std::runtime_error(text) {}
 };
 
+// The application for `options`. When the camera cannot be opened, the
+// message offers a second button, "Play on the virtual desk": taken, the
+// application is built on the virtual desk instead (and `options` says so);
+// else null, after the message. Throws what the constructor throws for any
+// other failure.
+class Application;
+std::unique_ptr<Application> buildApplication(Options& options);
+
 // Window size at start-up, in pixels.
 constexpr int kWindowWidth = 640;
 constexpr int kWindowHeight = 480;

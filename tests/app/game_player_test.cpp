@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/message_box.h"
 #include "app/score_board.h"
 #include "game_fixture.h"
 #include "render/texture.h"
@@ -47,7 +48,8 @@ nlohmann::json readScores() {
 // Two games, two results in scores.json: the second counts its own hits
 // only, though the world's count runs on; the menu's best list holds both.
 TEST_F(PlayerGame, EachGameOverAddsItsOwnResultToTheScoresFile) {
-    std::filesystem::remove(defaultScoresPath());
+    // Games of the tests before this one are in the list already.
+    const std::size_t before = app->getScoreBoard().size();
     const auto run = [this](int n) { passes(n); };
     int results = 0;
     for (int game = 0; game < 2; ++game) {
@@ -63,11 +65,11 @@ TEST_F(PlayerGame, EachGameOverAddsItsOwnResultToTheScoresFile) {
         ++results;
         const nlohmann::json list = readScores();
         ASSERT_TRUE(list.is_array()) << defaultScoresPath();
-        ASSERT_EQ(list.size(), static_cast<std::size_t>(results));
+        ASSERT_EQ(list.size(), before + results);
         EXPECT_EQ(list.back()["score"], rules().getScore());
         EXPECT_NEAR(list.back()["seconds"].get<double>(), rules().getTimePassed(), 1e-3);
         EXPECT_TRUE(list.back()["date"].is_string());
-        EXPECT_EQ(app->getScoreBoard().best(5).size(), static_cast<std::size_t>(results));
+        EXPECT_EQ(app->getScoreBoard().size(), before + results);
     }
 }
 
@@ -196,6 +198,50 @@ TEST_F(PlayerGame, TheTableHintFollowsTheTableCardAfterASecond) {
         passes(1);
         EXPECT_EQ(app->getTracker()->isTracked(kTableMarkerCode), step.tableBack);
         EXPECT_EQ(scene()->isTableHintShown(), step.shown);
+    }
+}
+
+// A camera that cannot be opened: the designed message, with a second
+// button that starts the game on the virtual desk.
+TEST_F(PlayerGame, TheCameraFailureOffersTheVirtualDesk) {
+    // gphoto2 would probe USB cameras and leak in its unloaded plugins.
+    ::setenv("OPENCV_VIDEOIO_PRIORITY_GPHOTO2", "0", 1);
+    const struct {
+        const char* name;
+        bool boxShown;   // false: no box could be shown (and no terminal)
+        int pressed;     // the button's index in the box
+        bool onTheDesk;  // the game starts on the virtual desk
+    } cases[] = {
+        {"OK", true, 0, false},
+        {"Play on the virtual desk", true, 1, true},
+        {"no box", false, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        std::vector<std::string> buttons;
+        setMessageBoxHook([&](const SDL_MessageBoxData& box, int& buttonId) {
+            text = box.message;
+            for (int i = 0; i < box.numbuttons; ++i) {
+                buttons.push_back(box.buttons[i].text);
+            }
+            buttonId = box.buttons[c.pressed].buttonid;
+            return c.boxShown;
+        });
+        Options options = startOptions();
+        options.source = SourceKind::Camera;
+        options.cameraIndex = 97;  // no such camera
+        ::testing::internal::CaptureStderr();
+        std::unique_ptr<Application> built = buildApplication(options);
+        ::testing::internal::GetCapturedStderr();
+        setMessageBoxHook(nullptr);
+        EXPECT_EQ(text.rfind("Camera could not be initialized properly.", 0), 0u) << text;
+        EXPECT_EQ(buttons, (std::vector<std::string>{"OK", "Play on the virtual desk"}));
+        EXPECT_EQ(built != nullptr, c.onTheDesk);
+        if (built) {
+            EXPECT_NE(built->getVirtualDesk(), nullptr);
+            EXPECT_EQ(options.source, SourceKind::Virtual);
+        }
     }
 }
 
