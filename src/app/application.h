@@ -107,6 +107,8 @@ class Application {
     // Drains SDL's queue; false once the player asked to quit.
     bool handleEvents();
     void handleKeyUp(SDL_Keycode key);
+    // F11 or Alt+Enter: fullscreen on the desktop's size, or back to a window.
+    void toggleFullscreen();
     // Buttons, flipper input, the lost ball, `steps` physics steps and the
     // table's placement, for a pass whose frame shows the table marker.
     void playPass(int steps);
@@ -144,6 +146,10 @@ class Application {
     std::uint32_t videoFlags = 0;
     GameRules rules;
     TableCardWatch tableWatch;  // for the hint when the table card is out of view
+    // The window's size before F11 made it fullscreen (the start-up size for
+    // a game that started fullscreen).
+    int windowedWidth = kWindowWidth;
+    int windowedHeight = kWindowHeight;
     bool leftArrowHeld = false;
     bool rightArrowHeld = false;
     PassTimings timings;

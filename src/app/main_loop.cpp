@@ -69,6 +69,31 @@ void Application::followMode(Mode mode) {
     setCaption("Game");
 }
 
+void Application::toggleFullscreen() {
+    const bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (!fullscreen) {
+        SDL_GetWindowSize(window, &windowedWidth, &windowedHeight);
+    }
+    if (SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        std::cerr << "Warning: could not " << (fullscreen ? "leave" : "go to")
+                  << " fullscreen: " << SDL_GetError() << std::endl;
+        return;
+    }
+    if (fullscreen) {
+        // A window manager gives the window its size back; without one (a
+        // bare X server) it would keep the screen's.
+        SDL_SetWindowSize(window, windowedWidth, windowedHeight);
+    }
+    // The picture keeps its shape in the new size (with bars); the size
+    // event that follows says the same again.
+    int drawableWidth = 0;
+    int drawableHeight = 0;
+    SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+    if (drawableWidth > 0 && drawableHeight > 0) {
+        scene->resize(drawableWidth, drawableHeight);
+    }
+}
+
 void Application::handleKeyUp(SDL_Keycode key) {
     switch (key) {
         case SDLK_u:
@@ -132,7 +157,10 @@ bool Application::handleEvents() {
                 endRequested = true;
                 break;
             case SDL_KEYUP:
-                if (event.key.keysym.sym == SDLK_LEFT) {
+                if (event.key.keysym.sym == SDLK_F11 || (event.key.keysym.sym == SDLK_RETURN &&
+                                                         (event.key.keysym.mod & KMOD_ALT) != 0)) {
+                    toggleFullscreen();
+                } else if (event.key.keysym.sym == SDLK_LEFT) {
                     leftArrowHeld = false;
                 } else if (event.key.keysym.sym == SDLK_RIGHT) {
                     rightArrowHeld = false;

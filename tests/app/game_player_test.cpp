@@ -245,5 +245,41 @@ TEST_F(PlayerGame, TheCameraFailureOffersTheVirtualDesk) {
     }
 }
 
+// F11 and Alt+Enter go to fullscreen on the desktop's size and back; the
+// picture keeps its shape (the viewport fits the camera's 4:3 in the window).
+TEST_F(PlayerGame, F11AndAltEnterToggleFullscreen) {
+    SDL_Rect screen;
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0);
+    const struct {
+        const char* name;
+        SDL_Keycode key;
+        Uint16 mod;
+        bool fullscreen;
+        int width, height;  // the window's size after the key
+    } steps[] = {
+        {"F11", SDLK_F11, KMOD_NONE, true, screen.w, screen.h},
+        {"F11 again", SDLK_F11, KMOD_NONE, false, kWindowWidth, kWindowHeight},
+        {"Alt+Enter", SDLK_RETURN, KMOD_LALT, true, screen.w, screen.h},
+        {"Enter alone", SDLK_RETURN, KMOD_NONE, true, screen.w, screen.h},
+        {"Alt+Enter again", SDLK_RETURN, KMOD_LALT, false, kWindowWidth, kWindowHeight},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        SDL_Event event;
+        SDL_zero(event);
+        event.type = SDL_KEYUP;
+        event.key.keysym.sym = step.key;
+        event.key.keysym.mod = step.mod;
+        SDL_PushEvent(&event);
+        passes(3);
+        EXPECT_EQ((SDL_GetWindowFlags(app->getWindow()) & SDL_WINDOW_FULLSCREEN) != 0,
+                  step.fullscreen);
+        EXPECT_EQ(scene()->getWindowWidth(), step.width);
+        EXPECT_EQ(scene()->getWindowHeight(), step.height);
+        // 4:3 in any window: the height decides in a wide one.
+        EXPECT_EQ(scene()->getWidth() * 3, scene()->getHeight() * 4);
+    }
+}
+
 }  // namespace
 }  // namespace quorvex
