@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <opencv2/core/mat.hpp>
 #include <stdexcept>
 #include <string>
 
@@ -16,7 +17,6 @@
 #include "app/game_time.h"
 #include "app/options.h"
 #include "app/score_board.h"
-#include "sources/frame_pacer.h"
 
 namespace quorvex {
 
@@ -104,11 +104,15 @@ class Application {
     ImageSource* getSource() const { return source.get(); }
 
   private:
-    // Drains SDL's queue; false once the player asked to quit.
+    // Drains SDL's queue; false once the player asked to quit. A key or a
+    // window event makes the menu due for drawing.
     bool handleEvents();
     void handleKeyUp(SDL_Keycode key);
     // F11 or Alt+Enter: fullscreen on the desktop's size, or back to a window.
     void toggleFullscreen();
+    // Draws the frame of this pass: always in a game, in the menu only when
+    // due; then, in the menu, waits for an event until the next redraw.
+    void drawPass(const cv::Mat& frame);
     // Buttons, flipper input, the lost ball, `steps` physics steps and the
     // table's placement, for a pass whose frame shows the table marker.
     void playPass(int steps);
@@ -159,11 +163,13 @@ class Application {
     double passStartSeconds = 0.0;  // the clock when this pass began
     double lastPassSeconds = 0.0;   // ... and when the one before it began
     long stepsTaken = 0;
-    // The menu draws the same picture again and again: its passes are held
-    // to about 60 a second (a driver that waits for vertical sync already
-    // does; then the pacer has nothing left to wait). Off with --unpaced.
-    static constexpr double kMenuPassesPerSecond = 60.0;
-    FramePacer menuPacer{kMenuPassesPerSecond};
+    // Nothing in the menu moves: it is drawn again when something on it
+    // changed (a key, the window's size or exposure, the mode) and else at
+    // most kMenuRedrawsPerSecond times a second; between, the loop sleeps
+    // until an event comes (not with --unpaced).
+    static constexpr double kMenuRedrawsPerSecond = 10.0;
+    bool menuRedrawDue = true;
+    double lastMenuDrawSeconds = 0.0;
 };
 
 }  // namespace quorvex

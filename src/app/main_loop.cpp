@@ -4,6 +4,8 @@
 // it. Game time follows the clock (GameTime), not the frame rate.
 #include <ode/ode.h>
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "app/application.h"
@@ -55,6 +57,7 @@ void Application::toggleMode() {
 void Application::followMode(Mode mode) {
     sound->setMusicDown(false);
     if (mode == Mode::Menu) {
+        menuRedrawDue = true;
         sound->fadeOutMusic(kMusicFadeMs);
         setCaption("GUI");
         return;
@@ -143,6 +146,9 @@ bool Application::handleEvents() {
     bool endRequested = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_WINDOWEVENT) {
+            menuRedrawDue = true;
+        }
         switch (event.type) {
             case SDL_KEYDOWN:
                 if (event.key.keysym.sym == SDLK_ESCAPE) {
@@ -247,6 +253,33 @@ int Application::stepsForPass() {
     return options.stepPerPass ? 1 : owed;
 }
 
+void Application::drawPass(const cv::Mat& frame) {
+    const double menuRedrawSeconds = 1.0 / kMenuRedrawsPerSecond;
+    // A wake-up a hair early still counts: the sleep below is in whole
+    // milliseconds.
+    constexpr double kRedrawEarlySeconds = 0.001;
+    if (rules.getMode() == Mode::Game) {
+        scene->drawFrame(frame, rules);
+        return;
+    }
+    if (menuRedrawDue ||
+        passStartSeconds - lastMenuDrawSeconds >= menuRedrawSeconds - kRedrawEarlySeconds ||
+        passStartSeconds < lastMenuDrawSeconds) {
+        scene->drawFrame(frame, rules);
+        lastMenuDrawSeconds = passStartSeconds;
+        menuRedrawDue = false;
+    }
+    if (options.unpaced) {
+        return;
+    }
+    // Asleep until an event comes or the next redraw is due; the event stays
+    // in the queue for the next pass.
+    const double untilRedraw = lastMenuDrawSeconds + menuRedrawSeconds - clock();
+    const int waitMs =
+        static_cast<int>(std::clamp(untilRedraw * 1000.0, 1.0, 1000.0 * menuRedrawSeconds));
+    SDL_WaitEventTimeout(nullptr, waitMs);
+}
+
 bool Application::runPass() {
     passStartSeconds = clock();
     Uint64 stageStart = SDL_GetPerformanceCounter();
@@ -289,10 +322,7 @@ bool Application::runPass() {
     timings.physics = secondsSince(stageStart);
 
     stageStart = SDL_GetPerformanceCounter();
-    scene->drawFrame(frame, rules);
-    if (rules.getMode() == Mode::Menu && !options.unpaced) {
-        menuPacer.wait();  // counted as drawing: it stands for the swap's wait
-    }
+    drawPass(frame);  // the menu's wait counted as drawing: it stands for the swap's
     timings.drawing = secondsSince(stageStart);
     // The traces carry no newline: show them as they happen.
     std::cout.flush();
