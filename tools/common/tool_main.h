@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "marker_list.h"
+
 namespace quorvex {
 class MarkerTracker;
 }
@@ -19,7 +21,8 @@ constexpr const char* kInstalledFiles =
     "Installed (the quorvex package or cmake --install), the programs are in\n"
     "PREFIX/bin/ (/usr/bin/ from the package) and the game's default marker file\n"
     "is PREFIX/share/quorvex/marker.cfg; the game copies it to\n"
-    "~/.config/quorvex/marker.cfg on its first start: give that one with --config.\n";
+    "~/.config/quorvex/marker.cfg on its first start. Without --config and without\n"
+    "a marker.cfg in the working folder, the tools read that copy (or the default).\n";
 
 // Runs `work` on one OpenCV thread; status 1 after an escaped exception.
 int runGuarded(const char* name, const std::function<int()>& work);
