@@ -123,7 +123,8 @@ void Scene::drawBestGames(int lastGameRightPx) {
     int rank = 1;
     for (const GameResult& result : scores->best(kBestGamesShown)) {
         char line[64];
-        std::snprintf(line, sizeof line, "%d. %d hits, %.1f s", rank, result.score, result.seconds);
+        std::snprintf(line, sizeof line, "%d. %d hit%s, %.1f s", rank, result.score,
+                      result.score == 1 ? "" : "s", result.seconds);
         baseline += rowPx;
         drawTextInFont(ndcX(left, width), ndcY(baseline, height), 0.0f, line, font);
         ++rank;
