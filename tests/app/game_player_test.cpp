@@ -48,8 +48,8 @@ nlohmann::json readScores() {
 // Two games, two results in scores.json: the second counts its own hits
 // only, though the world's count runs on; the menu's best list holds both.
 TEST_F(PlayerGame, EachGameOverAddsItsOwnResultToTheScoresFile) {
-    // Games of the tests before this one are in the list already.
     const std::size_t before = app->getScoreBoard().size();
+    ASSERT_EQ(before, 0u) << "each test starts with an empty list";
     const auto run = [this](int n) { passes(n); };
     int results = 0;
     for (int game = 0; game < 2; ++game) {
