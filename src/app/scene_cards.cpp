@@ -17,6 +17,8 @@ namespace quorvex {
 namespace {
 
 constexpr std::size_t kBestGamesShown = 5;
+// From this picture height on, the strip and the best games take larger fonts.
+constexpr int kLargePictureHeightPx = 720;
 
 // Box and name colours (RGBA) of each CardLight.
 struct LightColours {
@@ -70,7 +72,10 @@ class PlainDrawing {
 
 void Scene::drawCardStrip() {
     const PlainDrawing plain;
-    cardStrip = layoutCardStrip(width, height, HudFont::Helvetica10, &Scene::textWidth);
+    // Small beside the banner's texts; larger in a large picture.
+    const HudFont font =
+        height < kLargePictureHeightPx ? HudFont::Helvetica10 : hudBaseFont(width, height);
+    cardStrip = layoutCardStrip(width, height, font, &Scene::textWidth);
     cardStripLights = cardLights(*tracker);
     for (int i = 0; i < kGameCardCount; ++i) {
         const CardBox& box = cardStrip.box[i];
@@ -111,9 +116,9 @@ void Scene::drawBestGames(int lastGameRightPx) {
     }
     // In the menu picture's "last game" box, right of the last result; one
     // row every 2.5 % of the picture's height.
-    const HudFont font = height < 720   ? HudFont::Helvetica10
-                         : height < 960 ? HudFont::Helvetica18
-                                        : HudFont::TimesRoman24;
+    const HudFont font = height < kLargePictureHeightPx ? HudFont::Helvetica10
+                         : height < 960                 ? HudFont::Helvetica18
+                                                        : HudFont::TimesRoman24;
     const int rowPx = std::max(12, static_cast<int>(std::lround(0.025 * height)));
     const int left =
         std::max(static_cast<int>(std::lround(0.74 * width)), lastGameRightPx + 4 * kHudGapPx);
