@@ -21,6 +21,8 @@ namespace quorvex {
 namespace {
 
 constexpr int kGlDepthBits = 16;
+// The camera failure's second button, as the menu entry's second action says.
+constexpr const char* kPlayOnTheVirtualDesk = "Play on the virtual desk";
 
 double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
@@ -57,6 +59,14 @@ Application::Application(const Options& startOptions)
     SoundSystem* soundSystem = sound.get();
     physics->setCollisionSoundSink(
         [soundSystem](int geomClass) { soundSystem->playCollisionSound(geomClass); });
+    // The best games, kept between runs; a finished game's result goes there.
+    scores = std::make_unique<ScoreBoard>(defaultScoresPath(), std::cerr);
+    scores->load();
+    scene->setScoreBoard(scores.get());
+    ScoreBoard* board = scores.get();
+    rules.setResultKeeper([board](double seconds, int score) {
+        return board->add(GameResult{seconds, score, currentDate()});
+    });
     // Starting and ending a game is one call on the rules; these follow it.
     rules.addModeFollower([this](Mode mode) { followMode(mode); });
     Scene* shownScene = scene.get();
@@ -142,6 +152,18 @@ void Application::initScene() {
     scene->loadPictures();
     // Key repeat comes from the system in SDL2, flagged on each event; every
     // action but Escape happens on key release, so nothing needs setting.
+}
+
+std::unique_ptr<Application> buildApplication(Options& options) {
+    try {
+        return std::make_unique<Application>(options);
+    } catch (const CameraUnavailable& failure) {
+        if (!showMessageOffering("Quorvex", failure.what(), kPlayOnTheVirtualDesk)) {
+            return nullptr;
+        }
+    }
+    options.source = SourceKind::Virtual;
+    return std::make_unique<Application>(options);
 }
 
 void Application::setClock(std::function<double()> seconds) {

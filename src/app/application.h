@@ -7,14 +7,16 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <opencv2/core/mat.hpp>
 #include <stdexcept>
 #include <string>
 
+#include "app/card_strip.h"
 #include "app/game_files.h"
 #include "app/game_rules.h"
 #include "app/game_time.h"
 #include "app/options.h"
-#include "sources/frame_pacer.h"
+#include "app/score_board.h"
 
 namespace quorvex {
 
@@ -33,6 +35,14 @@ class StartupFailure : public std::runtime_error {
   public:
     explicit StartupFailure(const std::string& text) : std::runtime_error(text) {}
 };
+
+// The application for `options`. When the camera cannot be opened, the
+// message offers a second button, "Play on the virtual desk": taken, the
+// application is built on the virtual desk instead (and `options` says so);
+// else null, after the message. Throws what the constructor throws for any
+// other failure.
+class Application;
+std::unique_ptr<Application> buildApplication(Options& options);
 
 // Window size at start-up, in pixels.
 constexpr int kWindowWidth = 640;
@@ -83,6 +93,7 @@ class Application {
     Scene* getScene() const { return scene.get(); }
     Table* getTable() const { return table.get(); }
     const GameRules& getRules() const { return rules; }
+    const ScoreBoard& getScoreBoard() const { return *scores; }
     SDL_Window* getWindow() const { return window; }
 
     MarkerTracker* getTracker() const { return tracker.get(); }
@@ -93,9 +104,15 @@ class Application {
     ImageSource* getSource() const { return source.get(); }
 
   private:
-    // Drains SDL's queue; false once the player asked to quit.
+    // Drains SDL's queue; false once the player asked to quit. A key or a
+    // window event makes the menu due for drawing.
     bool handleEvents();
     void handleKeyUp(SDL_Keycode key);
+    // F11 or Alt+Enter: fullscreen on the desktop's size, or back to a window.
+    void toggleFullscreen();
+    // Draws the frame of this pass: always in a game, in the menu only when
+    // due; then, in the menu, waits for an event until the next redraw.
+    void drawPass(const cv::Mat& frame);
     // Buttons, flipper input, the lost ball, `steps` physics steps and the
     // table's placement, for a pass whose frame shows the table marker.
     void playPass(int steps);
@@ -127,10 +144,16 @@ class Application {
     std::unique_ptr<SoundSystem> sound;
     std::unique_ptr<PhysicsWorld> physics;
     std::unique_ptr<Table> table;
+    std::unique_ptr<ScoreBoard> scores;
     SDL_Window* window = nullptr;
     SDL_GLContext glContext = nullptr;
     std::uint32_t videoFlags = 0;
     GameRules rules;
+    TableCardWatch tableWatch;  // for the hint when the table card is out of view
+    // The window's size before F11 made it fullscreen (the start-up size for
+    // a game that started fullscreen).
+    int windowedWidth = kWindowWidth;
+    int windowedHeight = kWindowHeight;
     bool leftArrowHeld = false;
     bool rightArrowHeld = false;
     PassTimings timings;
@@ -140,11 +163,13 @@ class Application {
     double passStartSeconds = 0.0;  // the clock when this pass began
     double lastPassSeconds = 0.0;   // ... and when the one before it began
     long stepsTaken = 0;
-    // The menu draws the same picture again and again: its passes are held
-    // to about 60 a second (a driver that waits for vertical sync already
-    // does; then the pacer has nothing left to wait). Off with --unpaced.
-    static constexpr double kMenuPassesPerSecond = 60.0;
-    FramePacer menuPacer{kMenuPassesPerSecond};
+    // Nothing in the menu moves: it is drawn again when something on it
+    // changed (a key, the window's size or exposure, the mode) and else at
+    // most kMenuRedrawsPerSecond times a second; between, the loop sleeps
+    // until an event comes (not with --unpaced).
+    static constexpr double kMenuRedrawsPerSecond = 10.0;
+    bool menuRedrawDue = true;
+    double lastMenuDrawSeconds = 0.0;
 };
 
 }  // namespace quorvex

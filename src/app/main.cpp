@@ -76,9 +76,12 @@ int main(int argc, char* argv[]) {
 
     std::unique_ptr<Application> application;
     try {
-        application = std::make_unique<Application>(options);
+        // A camera that does not open offers the virtual desk instead.
+        application = buildApplication(options);
     } catch (const std::exception& failure) {
         reportFailure(failure.what());
+    }
+    if (!application) {
         SDL_Quit();
         return -1;
     }

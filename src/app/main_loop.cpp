@@ -4,6 +4,8 @@
 // it. Game time follows the clock (GameTime), not the frame rate.
 #include <ode/ode.h>
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "app/application.h"
@@ -48,12 +50,14 @@ void Application::toggleMode() {
     if (rules.getMode() == Mode::Game) {
         rules.stopGame();
     } else {
-        rules.startGame();
+        rules.startGame(physics->getHitCount());
     }
 }
 
 void Application::followMode(Mode mode) {
+    sound->setMusicDown(false);
     if (mode == Mode::Menu) {
+        menuRedrawDue = true;
         sound->fadeOutMusic(kMusicFadeMs);
         setCaption("GUI");
         return;
@@ -61,10 +65,36 @@ void Application::followMode(Mode mode) {
     // Game time and the game clock count from the pass that starts the game.
     gameTime.restart(passStartSeconds);
     lastPassSeconds = passStartSeconds;
+    tableWatch.restart(passStartSeconds);
     table->getBall().stopMotion();
     putBallBack();
     sound->fadeInMusic(kMusicFadeMs);
     setCaption("Game");
+}
+
+void Application::toggleFullscreen() {
+    const bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (!fullscreen) {
+        SDL_GetWindowSize(window, &windowedWidth, &windowedHeight);
+    }
+    if (SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        std::cerr << "Warning: could not " << (fullscreen ? "leave" : "go to")
+                  << " fullscreen: " << SDL_GetError() << std::endl;
+        return;
+    }
+    if (fullscreen) {
+        // A window manager gives the window its size back; without one (a
+        // bare X server) it would keep the screen's.
+        SDL_SetWindowSize(window, windowedWidth, windowedHeight);
+    }
+    // The picture keeps its shape in the new size (with bars); the size
+    // event that follows says the same again.
+    int drawableWidth = 0;
+    int drawableHeight = 0;
+    SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+    if (drawableWidth > 0 && drawableHeight > 0) {
+        scene->resize(drawableWidth, drawableHeight);
+    }
 }
 
 void Application::handleKeyUp(SDL_Keycode key) {
@@ -79,6 +109,12 @@ void Application::handleKeyUp(SDL_Keycode key) {
             break;
         case SDLK_m:
             toggleMode();
+            break;
+        case SDLK_p:
+            if (rules.getMode() == Mode::Game) {
+                rules.togglePause();
+                sound->setMusicDown(rules.isPaused());
+            }
             break;
         case SDLK_r:
             putBallBack();
@@ -110,6 +146,9 @@ bool Application::handleEvents() {
     bool endRequested = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_WINDOWEVENT) {
+            menuRedrawDue = true;
+        }
         switch (event.type) {
             case SDL_KEYDOWN:
                 if (event.key.keysym.sym == SDLK_ESCAPE) {
@@ -124,7 +163,10 @@ bool Application::handleEvents() {
                 endRequested = true;
                 break;
             case SDL_KEYUP:
-                if (event.key.keysym.sym == SDLK_LEFT) {
+                if (event.key.keysym.sym == SDLK_F11 || (event.key.keysym.sym == SDLK_RETURN &&
+                                                         (event.key.keysym.mod & KMOD_ALT) != 0)) {
+                    toggleFullscreen();
+                } else if (event.key.keysym.sym == SDLK_LEFT) {
                     leftArrowHeld = false;
                 } else if (event.key.keysym.sym == SDLK_RIGHT) {
                     rightArrowHeld = false;
@@ -211,6 +253,33 @@ int Application::stepsForPass() {
     return options.stepPerPass ? 1 : owed;
 }
 
+void Application::drawPass(const cv::Mat& frame) {
+    const double menuRedrawSeconds = 1.0 / kMenuRedrawsPerSecond;
+    // A wake-up a hair early still counts: the sleep below is in whole
+    // milliseconds.
+    constexpr double kRedrawEarlySeconds = 0.001;
+    if (rules.getMode() == Mode::Game) {
+        scene->drawFrame(frame, rules);
+        return;
+    }
+    if (menuRedrawDue ||
+        passStartSeconds - lastMenuDrawSeconds >= menuRedrawSeconds - kRedrawEarlySeconds ||
+        passStartSeconds < lastMenuDrawSeconds) {
+        scene->drawFrame(frame, rules);
+        lastMenuDrawSeconds = passStartSeconds;
+        menuRedrawDue = false;
+    }
+    if (options.unpaced) {
+        return;
+    }
+    // Asleep until an event comes or the next redraw is due; the event stays
+    // in the queue for the next pass.
+    const double untilRedraw = lastMenuDrawSeconds + menuRedrawSeconds - clock();
+    const int waitMs =
+        static_cast<int>(std::clamp(untilRedraw * 1000.0, 1.0, 1000.0 * menuRedrawSeconds));
+    SDL_WaitEventTimeout(nullptr, waitMs);
+}
+
 bool Application::runPass() {
     passStartSeconds = clock();
     Uint64 stageStart = SDL_GetPerformanceCounter();
@@ -236,24 +305,24 @@ bool Application::runPass() {
 
     stageStart = SDL_GetPerformanceCounter();
     const int steps = stepsForPass();
-    // The game runs only while the table is in view: a hidden table stops
-    // the ball and the clock alike.
-    const bool playing = tracker->isTracked(kTableMarkerCode);
+    // The game runs only while the table is in view and it is not paused: a
+    // hidden table or a pause stops the ball, the flippers and the clock alike.
+    const bool tableSeen = tracker->isTracked(kTableMarkerCode);
+    const bool playing = tableSeen && !rules.isPaused();
     if (playing) {
         playPass(steps);
     }
     if (rules.getMode() == Mode::Game) {
         const double passSeconds = passStartSeconds - lastPassSeconds;
         rules.advanceFrame(playing ? passSeconds : 0.0, physics->getHitCount());
+        tableWatch.update(tableSeen, passStartSeconds);
     }
+    scene->setTableHintShown(rules.getMode() == Mode::Game && tableWatch.isHintShown());
     lastPassSeconds = passStartSeconds;
     timings.physics = secondsSince(stageStart);
 
     stageStart = SDL_GetPerformanceCounter();
-    scene->drawFrame(frame, rules);
-    if (rules.getMode() == Mode::Menu && !options.unpaced) {
-        menuPacer.wait();  // counted as drawing: it stands for the swap's wait
-    }
+    drawPass(frame);  // the menu's wait counted as drawing: it stands for the swap's
     timings.drawing = secondsSince(stageStart);
     // The traces carry no newline: show them as they happen.
     std::cout.flush();

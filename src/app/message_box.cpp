@@ -15,9 +15,17 @@ namespace quorvex {
 
 namespace {
 
+MessageBoxHook& boxHook() {
+    static MessageBoxHook hook;
+    return hook;
+}
+
 // SDL's X11 box needs the video subsystem; SDL_ShowMessageBox starts what it
 // needs itself and fails cleanly without a display.
 bool showBox(const SDL_MessageBoxData& data, int& buttonId) {
+    if (boxHook()) {
+        return boxHook()(data, buttonId);
+    }
     // A signal while the box waits ends the process at once.
     const MessageBoxScope waiting;
     return SDL_ShowMessageBox(&data, &buttonId) == 0;
@@ -153,6 +161,34 @@ void showMessage(const std::string& title, const std::string& message) {
                                      SDL_arraysize(buttons), buttons, nullptr};
     int buttonId = 0;
     showBox(data, buttonId);  // where no box can be shown, standard error has the text
+}
+
+bool showMessageOffering(const std::string& title, const std::string& message,
+                         const std::string& other) {
+    enum { kOk = 0, kOther = 1 };
+    std::cerr << message << std::endl;
+    const std::string shown = boxText(message);
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kOk,
+         "OK"},
+        {0, kOther, other.c_str()},
+    };
+    const SDL_MessageBoxData data = {SDL_MESSAGEBOX_ERROR,   nullptr, title.c_str(), shown.c_str(),
+                                     SDL_arraysize(buttons), buttons, nullptr};
+    int buttonId = kOk;
+    if (showBox(data, buttonId)) {
+        return buttonId == kOther;
+    }
+    if (isatty(STDIN_FILENO)) {
+        std::cout << other << "? [y/N] " << std::flush;
+        const MessageBoxScope waiting;  // a signal while waiting ends at once
+        return readYesNoAnswer(stdin);
+    }
+    return false;
+}
+
+void setMessageBoxHook(MessageBoxHook hook) {
+    boxHook() = std::move(hook);
 }
 
 }  // namespace quorvex

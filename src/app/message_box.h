@@ -4,7 +4,10 @@
 // to standard error.
 #pragma once
 
+#include <SDL_messagebox.h>
+
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace quorvex {
@@ -15,6 +18,18 @@ bool askYesNo(const std::string& title, const std::string& question);
 // A message with an OK button. The full text also goes to standard error;
 // the box shows it as boxText lays it out.
 void showMessage(const std::string& title, const std::string& message);
+
+// A message with two buttons: OK (the default) and `other`; true when the
+// player takes `other`. Where no box can be shown, the text goes to standard
+// error and `other` is offered on the terminal when standard input is one.
+bool showMessageOffering(const std::string& title, const std::string& message,
+                         const std::string& other);
+
+// Replaces SDL_ShowMessageBox for tests: given the box, it sets the pressed
+// button's id and returns false when no box could be shown. An empty hook
+// puts SDL's box back.
+using MessageBoxHook = std::function<bool(const SDL_MessageBoxData& box, int& buttonId)>;
+void setMessageBoxHook(MessageBoxHook hook);
 
 // Box text laid out to stay on the screen: an unbroken run (a path, say)
 // longer than kBoxRunChars characters keeps its start and end around "...",

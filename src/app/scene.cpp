@@ -64,6 +64,7 @@ void Scene::drawFrame(const cv::Mat& frame, const GameRules& rules) {
         }
     }
     glFlush();
+    ++framesDrawn;
     if (window != nullptr) {
         SDL_GL_SwapWindow(window);
     }

@@ -9,6 +9,7 @@
 #include <opencv2/core/mat.hpp>
 #include <string>
 
+#include "app/card_strip.h"
 #include "app/game_rules.h"
 #include "app/hud_layout.h"
 #include "cards/game_cards.h"
@@ -20,6 +21,7 @@ struct SDL_Window;
 namespace quorvex {
 
 class MarkerTracker;
+class ScoreBoard;
 class Table;
 class TableView;
 class Texture;
@@ -89,6 +91,25 @@ class Scene {
     void drawMaskQuad();
     void drawHud(const GameRules& rules);
     void drawMenuScreen(const GameRules& rules);
+    // The strip of the six cards at the picture's bottom right, lit as the
+    // tracker sees them.
+    void drawCardStrip();
+    // Over the picture in a game: "Paused", the table card's hint, and "New
+    // record!" with the game-over picture.
+    void drawGameNotes(const GameRules& rules);
+    // The menu's best five games, beside the last one.
+    void drawBestGames(int lastGameRightPx);
+
+    // The best games the menu lists; not owned (none: no list).
+    void setScoreBoard(const ScoreBoard* board) { scores = board; }
+    // Whether the table card's hint shows (the application's TableCardWatch).
+    void setTableHintShown(bool shown) { tableHintShown = shown; }
+    bool isTableHintShown() const { return tableHintShown; }
+    // Where the last drawHud put the card strip's boxes and what they showed.
+    const CardStripLayout& getCardStripLayout() const { return cardStrip; }
+    const CardLights& getCardStripLights() const { return cardStripLights; }
+    // Frames drawn (swapped) since the scene was made.
+    long getFramesDrawn() const { return framesDrawn; }
     // Current-colour bitmap text at a raster position, in the font for a
     // picture drawn pictureHeightPx high (the designed 8x13 font at 480).
     static void drawText(float x, float y, float z, const char* text, int pictureHeightPx = 480);
@@ -134,6 +155,11 @@ class Scene {
     HudLayout hudLayout;
     HudPlace thresholdPlace{-1, -1};
     HudFont thresholdFont = HudFont::Helvetica10;
+    const ScoreBoard* scores = nullptr;  // not owned
+    bool tableHintShown = false;
+    CardStripLayout cardStrip;
+    CardLights cardStripLights;
+    long framesDrawn = 0;
 };
 
 }  // namespace quorvex

@@ -129,12 +129,15 @@ void Scene::drawHud(const GameRules& rules) {
         drawAt(thresholdPlace, thresholdFont, width, height, notice);
     }
 
+    drawCardStrip();
+
     if (goodLuckOverlay->getAlpha() > 0.0f) {
         goodLuckOverlay->drawOverlay();
     }
     if (rules.getGameOverAlpha() > 0.0f) {
         gameOverOverlay->drawOverlayAt(rules.getGameOverAlpha());
     }
+    drawGameNotes(rules);
 
     glEnable(GL_DEPTH_TEST);
     glMatrixMode(GL_PROJECTION);
@@ -163,6 +166,7 @@ void Scene::drawMenuScreen(const GameRules& rules) {
     glDisable(GL_TEXTURE_2D);
 
     if (!rules.hasResult()) {
+        drawBestGames(0);  // from the runs before
         return;
     }
     char time[30];
@@ -183,6 +187,7 @@ void Scene::drawMenuScreen(const GameRules& rules) {
     yellow();
     drawTextInFont(x, -0.7f, 0.0f, survived, font);
     drawTextInFont(x, -0.8f, 0.0f, score, font);
+    drawBestGames(left + widest);
 }
 
 }  // namespace quorvex

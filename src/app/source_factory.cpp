@@ -55,7 +55,7 @@ std::unique_ptr<ImageSource> openImageSource(const Options& options, const std::
             try {
                 return std::make_unique<CameraSource>(options.cameraIndex);
             } catch (const std::runtime_error& failure) {
-                throw std::runtime_error(cameraFailureText(options.cameraIndex, failure.what()));
+                throw CameraUnavailable(cameraFailureText(options.cameraIndex, failure.what()));
             }
     }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "app/options.h"
@@ -11,10 +12,17 @@ namespace quorvex {
 class ImageSource;
 class VirtualDesk;
 
+// A camera that could not be opened; what() is the message to show.
+class CameraUnavailable : public std::runtime_error {
+  public:
+    explicit CameraUnavailable(const std::string& text) : std::runtime_error(text) {}
+};
+
 // The camera (default), a video/picture folder, or the virtual desk. Sets
 // `desk` to the virtual desk when that is the source, else to null. Throws
 // std::runtime_error with the message to show when the source cannot open;
-// for the camera, cameraFailureText of the camera's own message.
+// for the camera, CameraUnavailable with cameraFailureText of the camera's
+// own message.
 // Quiets the capture library's log first (quietCaptureLog). The virtual desk
 // lays out the cards of markerFile.
 std::unique_ptr<ImageSource> openImageSource(const Options& options, const std::string& markerFile,

@@ -124,4 +124,10 @@ void SoundSystem::fadeOutMusic(int milliseconds) {
     Mix_FadeOutMusic(milliseconds);
 }
 
+void SoundSystem::setMusicDown(bool down) {
+    if (audioOpen) {
+        Mix_VolumeMusic(down ? kDownMusicVolume : MIX_MAX_VOLUME);
+    }
+}
+
 }  // namespace quorvex

@@ -31,6 +31,9 @@ class SoundSystem {
     void playCollisionSound(int geomClass);
     void fadeInMusic(int milliseconds);
     void fadeOutMusic(int milliseconds);
+    // A paused game's music plays on at kDownMusicVolume; false: full volume.
+    void setMusicDown(bool down);
+    static constexpr int kDownMusicVolume = MIX_MAX_VOLUME / 5;
 
     bool isLeftArmed() const { return leftArmed; }
     bool isRightArmed() const { return rightArmed; }

@@ -10,11 +10,13 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/application.h"
 #include "app/scene.h"
+#include "app/score_board.h"
 #include "app/table.h"
 #include "physics/ball.h"
 #include "physics/physics_world.h"
@@ -42,6 +44,9 @@ class GameFixture : public ::testing::Test {
         // ODE's own first seed, as if it ran alone in a fresh process,
         // whichever tests ran before it.
         dRandSetSeed(kRandomSeed);
+        // Every test starts with no best games (the folder is the test
+        // program's own, set in runGameTests), whichever tests ran before.
+        std::filesystem::remove(defaultScoresPath());
         Options options = startOptions();
         chooseOptions(options);
         app = std::make_unique<Application>(options);

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -161,8 +162,58 @@ TEST_F(GameHud, ThresholdShowsAfterItsKeys) {
     }
 }
 
-// The menu, paced as the game runs it: no more passes in a second than
-// about 60 (the count, not the time a pass takes, is what is checked).
+// The menu on the test clock: nothing in it moves, so it is drawn again at
+// most ten times a second, and at once after a key or a window event.
+TEST_F(GameHud, TheMenuRedrawsOnlyOnChangesOrTenTimesASecond) {
+    ASSERT_EQ(rules().getMode(), Mode::Menu);
+    passes(1);
+    const long start = scene()->getFramesDrawn();
+    // 120 passes in two seconds, nothing happening.
+    for (int i = 0; i < 120; ++i) {
+        clockSeconds += 1.0 / 60.0;
+        passes(1);
+    }
+    const long idle = scene()->getFramesDrawn() - start;
+    EXPECT_GE(idle, 18) << "about ten a second";
+    EXPECT_LE(idle, 21);
+    const struct {
+        const char* name;
+        std::function<void()> happen;
+    } changes[] = {
+        {"a key", [] { tap(SDLK_l); }},
+        {"an expose",
+         [] {
+             SDL_Event event;
+             SDL_zero(event);
+             event.type = SDL_WINDOWEVENT;
+             event.window.event = SDL_WINDOWEVENT_EXPOSED;
+             SDL_PushEvent(&event);
+         }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        clockSeconds += 0.2;
+        passes(1);  // the periodic redraw
+        const long before = scene()->getFramesDrawn();
+        clockSeconds += 0.001;
+        passes(1);
+        EXPECT_EQ(scene()->getFramesDrawn(), before) << "nothing changed";
+        change.happen();
+        clockSeconds += 0.001;
+        passes(1);
+        EXPECT_EQ(scene()->getFramesDrawn(), before + 1) << "drawn at once";
+    }
+    // Back from a game the menu shows the result at once.
+    startGame();
+    const long inGame = scene()->getFramesDrawn();
+    tap(SDLK_m);
+    passes(1);
+    EXPECT_EQ(scene()->getFramesDrawn(), inGame + 1);
+}
+
+// The menu, paced as the game runs it: it sleeps between its redraws, so a
+// real second holds about ten passes, not a spinning loop's hundreds (the
+// count, not the time a pass takes, is what is checked).
 class PacedMenu : public testing::GameFixture {
   protected:
     Options startOptions() const override {
@@ -172,8 +223,13 @@ class PacedMenu : public testing::GameFixture {
     }
 };
 
-TEST_F(PacedMenu, RunsAboutSixtyPassesASecond) {
+TEST_F(PacedMenu, SleepsBetweenItsRedraws) {
     ASSERT_EQ(rules().getMode(), Mode::Menu);
+    app->setClock([] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    });
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     int count = 0;
@@ -181,7 +237,7 @@ TEST_F(PacedMenu, RunsAboutSixtyPassesASecond) {
         ASSERT_TRUE(app->runPass());
         ++count;
     }
-    EXPECT_LE(count, 70) << "menu passes in one second";
+    EXPECT_LE(count, 15) << "menu passes in one second";
     EXPECT_GE(count, 1);
 }
 

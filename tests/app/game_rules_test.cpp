@@ -138,7 +138,7 @@ TEST_F(GameRules, TheClockStopsWhenTheGameIsOver) {
 
 // The score is the world's bumper-hit count: it is not reset by a new game,
 // while the clock of a new game starts from zero.
-TEST_F(GameRules, ScoreCountsAcrossGamesAndTheClockRestarts) {
+TEST_F(GameRules, EachGameScoresItsOwnHitsAndTheClockRestarts) {
     startGame();
     const dReal* bumper = table()->getBumper(0).getBodyPosition();
     ball()->setPosition(bumper[0], bumper[1], bumper[2]);
@@ -161,10 +161,16 @@ TEST_F(GameRules, ScoreCountsAcrossGamesAndTheClockRestarts) {
     clockSeconds += 0.5;
     startGame();
     EXPECT_EQ(rules().getTimePassed(), 0.0f);
+    EXPECT_EQ(rules().getScore(), 0) << "the first game's hits are not the second's";
+    const int hitsBefore = app->getPhysics()->getHitCount();
+    EXPECT_GE(hitsBefore, hits) << "the world's count runs on";
+    ball()->setPosition(bumper[0], bumper[1], bumper[2]);
     clockSeconds += 0.04;
     passes(1);
     EXPECT_NEAR(rules().getTimePassed(), 0.04f, 1e-5f);
-    EXPECT_GE(rules().getScore(), hits) << "the score counts every game";
+    EXPECT_GT(app->getPhysics()->getHitCount(), hitsBefore);
+    EXPECT_EQ(rules().getScore(), app->getPhysics()->getHitCount() - hitsBefore)
+        << "the second game counts from its start";
 }
 
 // A covered button card forces its flipper in every pass and writes its

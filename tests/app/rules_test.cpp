@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/game_rules.h"
@@ -75,7 +76,7 @@ TEST(GameRules, TheClockRunsUntilGameOverThenStops) {
     rules.advanceFrame(0.25, 4);
     rules.advanceFrame(7.5, 5);
     EXPECT_FLOAT_EQ(rules.getTimePassed(), 0.25f) << "stopped at game over";
-    EXPECT_EQ(rules.getScore(), 5) << "the score follows the hit count";
+    EXPECT_EQ(rules.getScore(), 4) << "the score stops in the first game-over frame";
 }
 
 // The clock sums the real seconds of the passes that played; a pass in which
@@ -135,17 +136,86 @@ TEST(GameRules, ANewGameStartsAfresh) {
     ASSERT_EQ(framesUntilMenuReturn(rules), 48);
     rules.stopGame();
 
-    rules.startGame();
+    rules.startGame(7);
     EXPECT_EQ(rules.getBallsLeft(), 2);
     EXPECT_FALSE(rules.isMenuReturnDue());
+    EXPECT_EQ(rules.getScore(), 0);
     rules.advanceFrame(0.03, 9);
     EXPECT_FLOAT_EQ(rules.getTimePassed(), 0.03f);
-    EXPECT_EQ(rules.getScore(), 9);
+    EXPECT_EQ(rules.getScore(), 2) << "hits since this game started";
     EXPECT_EQ(rules.getGameOverAlpha(), 0.0f);
     for (int i = 0; i < 3; ++i) {
         rules.loseBall();
     }
     EXPECT_EQ(framesUntilMenuReturn(rules), 48) << "the second game over blinks as long";
+}
+
+// The world's hit count runs on over games; each game's score, and the
+// result it hands over, counts from its own start.
+TEST(GameRules, EachGameCountsItsOwnHits) {
+    GameRules rules;
+    std::vector<std::pair<double, int>> kept;
+    rules.setResultKeeper([&kept](double seconds, int score) {
+        kept.emplace_back(seconds, score);
+        return kept.size() == 1;  // the first result is the record
+    });
+    const struct {
+        int hitsAtStart;  // the world's count when the game starts
+        int hitsAtEnd;    // ... and in its game-over frame
+        int score;        // what the HUD, the game-over picture and the menu show
+        bool record;
+    } games[] = {
+        {0, 19, 19, true},   // the first game: the world's count
+        {19, 19, 0, false},  // no touch: 0, not the 19 of the game before
+        {19, 25, 6, false},  // the third counts its own six
+    };
+    for (const auto& game : games) {
+        SCOPED_TRACE(::testing::Message() << "game from " << game.hitsAtStart);
+        rules.startGame(game.hitsAtStart);
+        EXPECT_EQ(rules.getScore(), 0);
+        EXPECT_FALSE(rules.isNewRecord());
+        rules.advanceFrame(1.0, game.hitsAtStart);
+        for (int i = 0; i < 3; ++i) {
+            rules.loseBall();
+        }
+        rules.advanceFrame(1.0, game.hitsAtEnd);
+        rules.advanceFrame(1.0, game.hitsAtEnd + 4);  // hits during the blink do not count
+        EXPECT_EQ(rules.getScore(), game.score);
+        EXPECT_EQ(rules.isNewRecord(), game.record);
+        ASSERT_FALSE(kept.empty());
+        EXPECT_EQ(kept.back(), std::make_pair(1.0, game.score)) << "kept once, as shown";
+        rules.stopGame();
+        EXPECT_EQ(rules.getScore(), game.score) << "the menu's last result";
+    }
+    EXPECT_EQ(kept.size(), 3u);
+}
+
+// p stops the clock of a game going on and starts it again; a new game, the
+// menu and game over end a pause.
+TEST(GameRules, PauseStopsTheClock) {
+    GameRules rules;
+    rules.togglePause();
+    EXPECT_FALSE(rules.isPaused()) << "nothing to pause in the menu";
+    rules.startGame();
+    rules.advanceFrame(1.0, 0);
+    rules.togglePause();
+    ASSERT_TRUE(rules.isPaused());
+    rules.advanceFrame(5.0, 0);
+    EXPECT_FLOAT_EQ(rules.getTimePassed(), 1.0f) << "paused";
+    rules.togglePause();
+    EXPECT_FALSE(rules.isPaused());
+    rules.advanceFrame(0.5, 0);
+    EXPECT_FLOAT_EQ(rules.getTimePassed(), 1.5f) << "running again";
+    rules.togglePause();
+    rules.stopGame();
+    EXPECT_FALSE(rules.isPaused()) << "back in the menu";
+    rules.startGame();
+    EXPECT_FALSE(rules.isPaused()) << "a new game runs";
+    for (int i = 0; i < 3; ++i) {
+        rules.loseBall();
+    }
+    rules.togglePause();
+    EXPECT_FALSE(rules.isPaused()) << "nothing to pause after game over";
 }
 
 // Starting and ending a game is one call: the mode changes and every

@@ -52,7 +52,7 @@ TEST_F(Soak, ThousandsOfPassesWithRandomKeys) {
     // The resident size also moves with how the allocator caches freed
     // blocks (tens of MB up and down here); a steady leak still shows.
     [[maybe_unused]] constexpr long kAllowedResidentGrowthKb = 48 * 1024;
-    const SDL_Keycode keys[] = {SDLK_u, SDLK_i, SDLK_m, SDLK_r, SDLK_q, SDLK_w, SDLK_a};
+    const SDL_Keycode keys[] = {SDLK_u, SDLK_i, SDLK_m, SDLK_r, SDLK_p, SDLK_q, SDLK_w, SDLK_a};
     std::mt19937 random(20261215);
     std::uniform_int_distribution<int> pick(0, 40);
     bool leftHeld = false;

@@ -11,6 +11,9 @@
 set -uo pipefail
 
 E2E_OUT=$(mktemp -d "${TMPDIR:-/tmp}/quorvex-e2e.XXXXXX")
+# The game keeps its best games under XDG_DATA_HOME: the test's own folder,
+# never the tester's list.
+export XDG_DATA_HOME="$E2E_OUT/data-home"
 E2E_PID=
 E2E_XVFB_PID=
 E2E_WM_PID=

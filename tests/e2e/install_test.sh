@@ -88,6 +88,13 @@ for start in first second; do
   echo "$start start from an unrelated folder: ok"
 done
 
+# The installed tools read the player's list from any folder, and name it.
+(cd / && "$top/bin/quorvex-track" "$E2E_OUT/first.png" >"$E2E_OUT/track.json" 2>"$E2E_OUT/track.err") ||
+  e2e_fail "quorvex-track from /: $(cat "$E2E_OUT/track.err")"
+grep -qxF "quorvex-track: marker list $user_cfg" "$E2E_OUT/track.err" ||
+  e2e_fail "quorvex-track did not name the list it read: $(cat "$E2E_OUT/track.err")"
+echo "tools from /: ok"
+
 # The program alone, without its data folder: one box naming where it looked.
 mkdir -p "$E2E_OUT/lonely/games"
 cp "$top/games/quorvex" "$E2E_OUT/lonely/games/"

@@ -255,6 +255,46 @@ std::vector<unsigned char> readWindow() {
     return rgb;
 }
 
+// The side box is lit translucent white over whatever lies behind it, also
+// right after the ball, whose look restores a lighting state saved while the
+// colour was opaque white (a driver may skip copying an unchanged colour into
+// the material).
+TEST_F(LookTest, SideBoxBlendsItsWhiteAtThirtyPercentAfterTheBall) {
+    const auto ball = quietly<BallLook>(missing("ball.bmp"));
+    const float ballPlace[3] = {-0.08f, 0.05f, 0.0f};
+    const float boxPlace[3] = {0.05f, 0.0f, 0.0f};
+    const float boxSize[3] = {0.02f, 0.08f, 0.01f};
+    const struct {
+        const char* name;
+        float background[3];
+        bool ballFirst;
+    } cases[] = {
+        {"grey, alone", {0.5f, 0.5f, 0.5f}, false},               // the box on its own
+        {"grey, after the ball", {0.5f, 0.5f, 0.5f}, true},       // as in every game frame
+        {"dark blue, after the ball", {0.0f, 0.1f, 0.4f}, true},  // each channel blends
+    };
+    for (const auto& c : cases) {
+        glClearColor(c.background[0], c.background[1], c.background[2], 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gameState();
+        if (c.ballFirst) {
+            ball->draw(ballPlace, kIdentityRotation, 0.008);
+        }
+        SideBoxLook().draw(boxPlace, kIdentityRotation, boxSize);
+        glFinish();
+        const GlWindow::Rgb got = at(0.05, 0.0, 0.005);
+        const GlWindow::Rgb behind = at(0.0, 0.0);
+        // 30 % of white over 70 % of the background, within two grey levels.
+        const int background[3] = {behind.r, behind.g, behind.b};
+        const int channel[3] = {got.r, got.g, got.b};
+        for (int k = 0; k < 3; ++k) {
+            const double expected = 0.3 * 255 + 0.7 * background[k];
+            EXPECT_NEAR(channel[k], expected, 2.0) << c.name << ", channel " << k;
+        }
+    }
+    glClearColor(0, 0, 0, 1);
+}
+
 TEST_F(LookTest, EveryLookDrawsTheSameWhateverThePieceBeforeItLeft) {
     const auto frame = quietly<FrameLook>(missing("windows.bmp"));
     const auto flipper = quietly<FlipperLook>(missing("panel.bmp"), 0.0f, kRed);

@@ -209,7 +209,8 @@ TEST_F(TrackTool, ArgumentsAndExitStatuses) {
          1, 0},
         {"automatic threshold", config() + "--threshold auto " + pic, 0, "", 1, 3},
         {"automatic by default", config() + pic, 0, "", 1, 3},
-        {"default marker file", pic, 1, "data/marker.cfg", 0, 0},
+        // Without --config the working folder's marker.cfg (the one config() names).
+        {"the working folder's marker file", pic, 0, "", 1, 3},
         {"marker file with a byte-order mark", "--config bom.cfg " + pic, 0, "", 1, 3},
         {"help", "--help", 0, "", -1, 0},
         {"help wins over a bad option", "--frobnicate --threshold --help", 0, "", -1, 0},

@@ -58,7 +58,9 @@ const char kHelp[] =
     "others are named as left out.\n"
     "\n"
     "Options:\n"
-    "  --config FILE   marker file with the cards' sizes (default data/marker.cfg)\n"
+    "  --config FILE   marker file with the cards' sizes (default: marker.cfg or\n"
+    "                  data/marker.cfg here, else ~/.config/quorvex/marker.cfg,\n"
+    "                  else the installed one)\n"
     "  --camera N      film from camera N instead of reading INPUTs\n"
     "  --seconds S     with --camera: how long to film, 1 to 600 (default 15)\n"
     "  --help          this text\n"
@@ -70,7 +72,7 @@ const char kHelp[] =
     "that look stretched), 2 bad arguments.\n";
 
 struct Arguments {
-    std::string config = "data/marker.cfg";
+    std::string config;  // empty: found as the game finds it (marker_list.h)
     int camera = -1;
     int seconds = kDefaultSeconds;
     bool secondsGiven = false;
@@ -220,8 +222,10 @@ bool filmCamera(CardCollector& cards, int index, int seconds) {
 
 int runTool(const Arguments& args) {
     MarkerTracker tracker;
-    if (!tools::readMarkerFile(tracker, args.config,
-                               "quorvex-calibrate: marker file " + args.config + ": ")) {
+    const std::string config = tools::findMarkerList(
+        "quorvex-calibrate", args.config, tools::MarkerListPlaces::ofThisProcess(), std::cerr);
+    if (!tools::readMarkerFile(tracker, config,
+                               "quorvex-calibrate: marker file " + config + ": ")) {
         return 1;
     }
     CardCollector cards(tracker);

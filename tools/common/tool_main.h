@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "marker_list.h"
+
 namespace quorvex {
 class MarkerTracker;
 }
@@ -20,7 +22,8 @@ constexpr const char* kInstalledFiles =
     "PREFIX/bin/ and the game in PREFIX/games/ (/usr/bin/ and /usr/games/ from\n"
     "the package), and the game's default marker file\n"
     "is PREFIX/share/quorvex/marker.cfg; the game copies it to\n"
-    "~/.config/quorvex/marker.cfg on its first start: give that one with --config.\n";
+    "~/.config/quorvex/marker.cfg on its first start. Without --config and without\n"
+    "a marker.cfg in the working folder, the tools read that copy (or the default).\n";
 
 // Runs `work` on one OpenCV thread; status 1 after an escaped exception.
 int runGuarded(const char* name, const std::function<int()>& work);

@@ -52,7 +52,8 @@ const char kHelp[] =
     "\"followed\": true.\n"
     "\n"
     "Options:\n"
-    "  --config FILE   marker file (default data/marker.cfg)\n"
+    "  --config FILE   marker file (default: marker.cfg or data/marker.cfg here,\n"
+    "                  else ~/.config/quorvex/marker.cfg, else the installed one)\n"
     "  --threshold auto|N\n"
     "                  auto (the default): binarise against the local brightness;\n"
     "                  N: one fixed grey level from 0 to 255\n"
@@ -68,7 +69,7 @@ const char kHelp[] =
     "read (the other inputs are still processed), 2 bad arguments.\n";
 
 struct Arguments {
-    std::string config = "data/marker.cfg";
+    std::string config;  // empty: found as the game finds it (marker_list.h)
     int threshold = kAutomaticThreshold;
     float focalPx = CameraModel::kDesignedFocalPx;
     bool each = false;  // every frame tracked as if it were the first
@@ -135,7 +136,9 @@ class Runner {
 
 int runTool(const Arguments& args) {
     MarkerTracker tracker;
-    if (!tools::readMarkerFile(tracker, args.config, "quorvex-track: ")) {
+    const std::string config = tools::findMarkerList(
+        "quorvex-track", args.config, tools::MarkerListPlaces::ofThisProcess(), std::cerr);
+    if (!tools::readMarkerFile(tracker, config, "quorvex-track: ")) {
         return 1;
     }
     if (args.threshold >= 0) {
