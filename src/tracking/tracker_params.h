@@ -96,6 +96,7 @@ struct TrackerParams {
     // those that read the other way) when more do. The game's bumper 2
     // differs from the table in two cells; a hand over half the table hides
     // at most one of the four cells that tell it from bumper 1 turned.
+    // 0 leaves look-alikes to the other rules.
     int minFollowTellingCells = 3;
     // A cell reads clearly when it lies at least this share of the contrast
     // away from the level: skin over a card is lighter than ink and darker

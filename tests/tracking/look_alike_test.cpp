@@ -124,35 +124,77 @@ class LookAlikeVideo : public ::testing::Test {
 
 // The table card taken off the desk; a moment later bumper 2, printed at the
 // table's size (held until then: at that size it would cover the table
-// card's margin where it rests), laid where the table card was, a hand still over its near part while it
-// is put down, then left there.
+// card's margin where it rests), laid where the table card was, then left
+// there. Two rules keep the table off it, each checked alone: a face is
+// followed only when the cells that tell the table from bumper 2 read the
+// table's way (while the player's hand still lies over bumper 2's near part,
+// so that it is not detected), and a followed face is refused where another
+// card is detected (with the first rule off: no cells needed to tell).
 TEST_F(LookAlikeVideo, Bumper2LaidWhereTheTableWas) {
-    VirtualDesk desk(bigBumper2Desk(), false);
-    const GameCard& bumper2 = gameCard(CardRole::Bumper2);
-    constexpr int kFrames = 80, kTableLeaves = 10, kBumperLaid = 13, kHandLeaves = 22;
-    for (int k = 0; k < kFrames; ++k) {
-        SCOPED_TRACE(::testing::Message() << "frame " << k);
-        desk.setTime(k / VirtualDesk::kFramesPerSecond);
-        desk.setCardRemoved(kTable, k >= kTableLeaves);
-        // Bumper 2 is in the player's hand until it is laid.
-        desk.setCardRemoved(kBumper2, k < kBumperLaid);
-        if (k >= kBumperLaid) {
-            desk.setCardShift(kBumper2, -bumper2.deskX, -bumper2.deskY);
+    struct Case {
+        bool handWhileLaying;
+        int tellingCells;  // TrackerParams::minFollowTellingCells
+        const char* what;
+    };
+    const Case cases[] = {
+        {true, TrackerParams().minFollowTellingCells, "laid by hand, the cells tell"},
+        {false, 0, "laid, detected as itself; no cells needed to tell"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tracker.setMarkerConfig(gameCardEntries());
+        tracker.forgetHistory();
+        tracker.params().minFollowTellingCells = c.tellingCells;
+        figures = Figures();
+        VirtualDesk desk(bigBumper2Desk(), false);
+        const GameCard& bumper2 = gameCard(CardRole::Bumper2);
+        constexpr int kFrames = 80, kTableLeaves = 10, kBumperLaid = 13, kHandLeaves = 22;
+        for (int k = 0; k < kFrames; ++k) {
+            desk.setTime(k / VirtualDesk::kFramesPerSecond);
+            desk.setCardRemoved(kTable, k >= kTableLeaves);
+            // Bumper 2 is in the player's hand until it is laid.
+            desk.setCardRemoved(kBumper2, k < kBumperLaid);
+            if (k >= kBumperLaid) {
+                desk.setCardShift(kBumper2, -bumper2.deskX, -bumper2.deskY);
+            }
+            cv::Mat frame = desk.grabFrame().clone();
+            cv::Point2f table[4], bumper[4];
+            const bool tableShown = desk.cardCorners(kTable, table);
+            const bool covered = c.handWhileLaying && k >= kBumperLaid && k < kHandLeaves;
+            if (covered && desk.cardCorners(kBumper2, bumper)) {
+                coverNearPart(frame, bumper, 0.35f);
+            }
+            track(frame, tableShown ? table : nullptr, k);
+            if (k >= kBumperLaid && !covered) {
+                EXPECT_TRUE(tracker.isTracked(kBumper2)) << "frame " << k;
+            }
         }
-        cv::Mat frame = desk.grabFrame().clone();
-        cv::Point2f table[4], bumper[4];
-        const bool tableShown = desk.cardCorners(kTable, table);
-        if (k >= kBumperLaid && k < kHandLeaves && desk.cardCorners(kBumper2, bumper)) {
-            coverNearPart(frame, bumper, 0.35f);
-        }
-        track(frame, tableShown ? table : nullptr, k);
-        if (k >= kBumperLaid + 1) {
-            // Bumper 2 is found as itself, once the hand has left it.
-            EXPECT_TRUE(k < kHandLeaves || tracker.isTracked(kBumper2));
-        }
+        report(c.what, kFrames);
+        EXPECT_EQ(figures.framesShownAfterLeaving, 0);
     }
-    report("bumper 2 laid where the table was", kFrames);
-    EXPECT_EQ(figures.framesShownAfterLeaving, 0);
+}
+
+// A glare whitening the two cells of bumper 2 that tell it from the table,
+// with the table card off the desk: bumper 2 is detected as the table where
+// bumper 2 lay in the frame before. It is bumper 2, and stays bumper 2.
+TEST_F(LookAlikeVideo, GlareOnBumper2WithTheTableAway) {
+    VirtualDesk desk(gameCardEntries(), false);
+    desk.setCardRemoved(kTable, true);
+    constexpr int kFrames = 40, kGlareFrom = 5;
+    for (int k = 0; k < kFrames; ++k) {
+        desk.setTime(k / VirtualDesk::kFramesPerSecond);
+        cv::Mat frame = desk.grabFrame().clone();
+        cv::Point2f bumper[4];
+        ASSERT_TRUE(desk.cardCorners(kBumper2, bumper));
+        if (k >= kGlareFrom) {
+            addGlare(frame, bumper, cv::Point2f(2.5f, 1.0f), 0.55f, 260.0f);
+        }
+        track(frame, nullptr, k);
+        cv::Point2f found[4];
+        ASSERT_TRUE(tracker.getCorners(kBumper2, found)) << "frame " << k;
+        EXPECT_LT(worstCornerError(found, bumper), kWrongPlacePx) << "frame " << k;
+    }
+    report("glare on bumper 2, the table card away", kFrames);
 }
 
 // A hand over the table card while a glare whitens the two cells of
@@ -299,6 +341,7 @@ TEST(TellsApart, TheCellsThatDifferDecide) {
         }
         int rival = -1;
         EXPECT_EQ(tellsApart(reads, kTable, c.rivals, 3, &rival), c.expected) << c.what;
+        EXPECT_TRUE(tellsApart(reads, kTable, c.rivals, 0)) << c.what << ": the rule off";
         if (!c.expected) {
             EXPECT_EQ(rival, c.rivals.back()) << c.what;
         }
