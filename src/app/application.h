@@ -138,8 +138,8 @@ class Application {
     std::function<double()> clock;
     GameTime gameTime;
     double passStartSeconds = 0.0;  // the clock when this pass began
-    double lastPassSeconds = 0.0;   // ... and when the one before it began
     long stepsTaken = 0;
+    bool gameStartedThisPass = false;  // a game started in this pass's events
     // The menu draws the same picture again and again: its passes are held
     // to about 60 a second (a driver that waits for vertical sync already
     // does; then the pacer has nothing left to wait). Off with --unpaced.

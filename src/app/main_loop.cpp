@@ -58,9 +58,10 @@ void Application::followMode(Mode mode) {
         setCaption("GUI");
         return;
     }
-    // Game time and the game clock count from the pass that starts the game.
+    // Game time and the game clock count from the pass that starts the game:
+    // that pass adds nothing to the clock (paced, it takes no step either).
     gameTime.restart(passStartSeconds);
-    lastPassSeconds = passStartSeconds;
+    gameStartedThisPass = true;
     table->getBall().stopMotion();
     putBallBack();
     sound->fadeInMusic(kMusicFadeMs);
@@ -219,6 +220,7 @@ bool Application::runPass() {
     if (rules.getMode() == Mode::Game && rules.isMenuReturnDue()) {
         toggleMode();
     }
+    gameStartedThisPass = false;
     const bool goOn = handleEvents();
     timings.events = secondsSince(stageStart);
 
@@ -239,14 +241,21 @@ bool Application::runPass() {
     // The game runs only while the table is in view: a hidden table stops
     // the ball and the clock alike.
     const bool playing = tracker->isTracked(kTableMarkerCode);
+    const long stepsBefore = stepsTaken;
     if (playing) {
         playPass(steps);
     }
     if (rules.getMode() == Mode::Game) {
-        const double passSeconds = passStartSeconds - lastPassSeconds;
-        rules.advanceFrame(playing ? passSeconds : 0.0, physics->getHitCount());
+        // The clock counts the game time the physics played, as real seconds
+        // at the game's speed: a stalled camera or a stopped process (Ctrl+Z,
+        // fg) adds only the few steps a pass may take, never the real time
+        // that passed meanwhile.
+        const double playedSeconds =
+            gameStartedThisPass
+                ? 0.0
+                : static_cast<double>(stepsTaken - stepsBefore) / gameTime.stepsPerRealSecond();
+        rules.advanceFrame(playedSeconds, physics->getHitCount());
     }
-    lastPassSeconds = passStartSeconds;
     timings.physics = secondsSince(stageStart);
 
     stageStart = SDL_GetPerformanceCounter();
