@@ -105,7 +105,7 @@ bool tellsApart(const CellReads& reads, int code, const std::vector<int>& rivals
                 }
             }
         }
-        if (minTelling > 0 && telling < std::min(differ, minTelling)) {
+        if (telling < std::min(differ, minTelling)) {
             if (rival != nullptr) {
                 *rival = other;
             }

@@ -49,7 +49,8 @@ int differingCells(int first, int second);
 // or `minTelling` when more differ. So a look-alike differing in two cells is
 // told apart only when both read clearly, and the right way; a card that
 // differs in many is told apart by a few of them when a hand hides the rest.
-// A `minTelling` of 0 tells every face apart.
+// A `minTelling` of 0 only asks that the telling cells read clearly do not
+// favour a rival; a negative one (-16) tells every face apart.
 // On false, `rival` (may be null) receives the first rival not told apart.
 bool tellsApart(const CellReads& reads, int code, const std::vector<int>& rivals, int minTelling,
                 int* rival = nullptr);

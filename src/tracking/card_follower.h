@@ -55,8 +55,11 @@ struct FollowBuffers {
 // other configured codes in all four quarter turns: a face is taken only
 // when its cells tell it apart from each of them (tellsApart, with
 // params.minFollowTellingCells), so that a look-alike card lying where the
-// card was is not followed. `evidence` (may be null) receives what was
-// measured, also on failure.
+// card was is not followed. The tracker asks less of a card it placed in the
+// very last frame (a minFollowTellingCells of 0): a hand or a motion blur
+// over its telling cells must not lose it, and another card cannot have
+// taken its place in a thirtieth of a second. `evidence` (may be null)
+// receives what was measured, also on failure.
 bool followCard(const cv::Mat& grey, int code, const cv::Point2f predicted[4],
                 const TrackerParams& params, const std::vector<int>& rivals, FollowBuffers& buffers,
                 cv::Point2f corners[4], FollowEvidence* evidence = nullptr);

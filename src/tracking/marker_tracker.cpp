@@ -292,7 +292,13 @@ void MarkerTracker::followMissedCard() {
     MarkerPose pose;
     // Two cards cannot lie in one place: where another configured card is
     // detected, the followed face is that card's.
-    if (followCard(greyImage, code, predicted, tunables, rivals, followBuffers, corners) &&
+    // A card placed in the very last frame is where it was: its telling
+    // cells need only not favour another card.
+    followParams = tunables;
+    if (rememberedAge == 0) {
+        followParams.minFollowTellingCells = 0;
+    }
+    if (followCard(greyImage, code, predicted, followParams, rivals, followBuffers, corners) &&
         !detectedElsewhere(code, corners) &&
         poseFromCorners(corners, entry->second.size, greyImage.size(), focalAt640Px, pose)) {
         tracked.record(code, pose, corners, true);

@@ -159,7 +159,8 @@ class MarkerTracker {
     FollowBuffers followBuffers;
     std::vector<cv::Point2f> lastShared, nowShared;
     std::vector<cv::Point2f> findCentres;
-    std::vector<int> rivals;  // the configured codes not followed, in every quarter turn
+    std::vector<int> rivals;     // the configured codes not followed, in every quarter turn
+    TrackerParams followParams;  // the tunables for one following
 };
 
 }  // namespace quorvex

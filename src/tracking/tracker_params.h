@@ -96,7 +96,10 @@ struct TrackerParams {
     // those that read the other way) when more do. The game's bumper 2
     // differs from the table in two cells; a hand over half the table hides
     // at most one of the four cells that tell it from bumper 1 turned.
-    // 0 leaves look-alikes to the other rules.
+    // A card placed in the very last frame is held to less (card_follower.h:
+    // its telling cells must only not favour another card), so that a hand
+    // or a blur that hides them does not lose it. -16 leaves look-alikes to
+    // the other rules.
     int minFollowTellingCells = 3;
     // A cell reads clearly when it lies at least this share of the contrast
     // away from the level: skin over a card is lighter than ink and darker

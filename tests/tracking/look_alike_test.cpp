@@ -20,6 +20,8 @@ constexpr int kTable = kTableMarkerCode;
 constexpr int kBumper2 = gameCard(CardRole::Bumper2).code;
 // A table drawn more than this off its card is on the wrong card.
 constexpr double kWrongPlacePx = 10.0;
+// TrackerParams::minFollowTellingCells that leaves look-alikes to the other rules.
+constexpr int kNoTellingCells = -16;
 
 double worstCornerError(const cv::Point2f a[4], const cv::Point2f b[4]) {
     double worst = 0.0;
@@ -138,7 +140,7 @@ TEST_F(LookAlikeVideo, Bumper2LaidWhereTheTableWas) {
     };
     const Case cases[] = {
         {true, TrackerParams().minFollowTellingCells, "laid by hand, the cells tell"},
-        {false, 0, "laid, detected as itself; no cells needed to tell"},
+        {false, kNoTellingCells, "laid, detected as itself; no cells needed to tell"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -341,11 +343,19 @@ TEST(TellsApart, TheCellsThatDifferDecide) {
         }
         int rival = -1;
         EXPECT_EQ(tellsApart(reads, kTable, c.rivals, 3, &rival), c.expected) << c.what;
-        EXPECT_TRUE(tellsApart(reads, kTable, c.rivals, 0)) << c.what << ": the rule off";
+        EXPECT_TRUE(tellsApart(reads, kTable, c.rivals, kNoTellingCells)) << c.what << ": off";
         if (!c.expected) {
             EXPECT_EQ(rival, c.rivals.back()) << c.what;
         }
     }
+    // At 0 (a card placed in the very last frame) the telling cells read
+    // clearly must only not favour the rival.
+    CellReads hidden = table, flipped = table;
+    hidden[1][2] = hidden[1][3] = 0;
+    flipped[1][2] = static_cast<signed char>(-flipped[1][2]);
+    flipped[1][3] = 0;
+    EXPECT_TRUE(tellsApart(hidden, kTable, {kBumper2}, 0)) << "telling cells hidden";
+    EXPECT_FALSE(tellsApart(flipped, kTable, {kBumper2}, 0)) << "one reads as bumper 2";
 }
 
 }  // namespace
