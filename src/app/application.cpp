@@ -71,7 +71,7 @@ Application::Application(const Options& startOptions)
     rules.addModeFollower([this](Mode mode) { followMode(mode); });
     Scene* shownScene = scene.get();
     rules.addModeFollower([shownScene](Mode mode) { shownScene->showMode(mode); });
-    passStartSeconds = lastPassSeconds = clock();
+    passStartSeconds = clock();
 }
 
 Application::~Application() {
@@ -168,7 +168,7 @@ std::unique_ptr<Application> buildApplication(Options& options) {
 
 void Application::setClock(std::function<double()> seconds) {
     clock = std::move(seconds);
-    passStartSeconds = lastPassSeconds = clock();
+    passStartSeconds = clock();
     gameTime.restart(passStartSeconds);
 }
 

@@ -161,8 +161,8 @@ class Application {
     std::function<double()> clock;
     GameTime gameTime;
     double passStartSeconds = 0.0;  // the clock when this pass began
-    double lastPassSeconds = 0.0;   // ... and when the one before it began
     long stepsTaken = 0;
+    bool gameStartedThisPass = false;  // a game started in this pass's events
     // Nothing in the menu moves: it is drawn again when something on it
     // changed (a key, the window's size or exposure, the mode) and else at
     // most kMenuRedrawsPerSecond times a second; between, the loop sleeps

@@ -99,17 +99,35 @@ bool copyDefault(const std::string& from, const std::string& to, std::ostream& w
     return true;
 }
 
+// A marker list in one of the searched places that is a symbolic link to
+// nothing: named as such, rather than passed over (the player made the link
+// to be read) or written through.
+void refuseDanglingLink(const std::string& path) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(path, error)) || exists(path)) {
+        return;
+    }
+    const fs::path target = fs::read_symlink(path, error);
+    throw std::runtime_error("readMarkerConfig: Could not open file! (" + describe(path) +
+                             ": a symbolic link to a missing file" +
+                             (error ? "" : ", " + target.string()) + ")");
+}
+
 std::string findMarkerFile(const Options& options, const SearchPlaces& places,
                            const std::string& mediaFolder, std::ostream& notes,
                            std::ostream& warnings) {
     if (!options.markersPath.empty()) {
         return options.markersPath;  // its reader names it if it cannot be read
     }
+    refuseDanglingLink(kDesignedMarkerFile);
     if (exists(kDesignedMarkerFile)) {
         return kDesignedMarkerFile;
     }
     const std::string userFile =
         places.configHome.empty() ? "" : withSlash(places.configHome) + kUserMarkerFile;
+    if (!userFile.empty()) {
+        refuseDanglingLink(userFile);
+    }
     if (!userFile.empty() && exists(userFile)) {
         return userFile;
     }

@@ -52,11 +52,12 @@ class GameRules {
     // game is over once it is negative.
     void loseBall();
     // One drawn Game-mode frame with the world's bumper-hit count.
-    // passSeconds: real seconds this pass played (0 when the game did not
-    // run in it, the table card out of view). The clock adds them until the
-    // game is over (nothing while paused), then the game-over picture blinks;
-    // after its last fade the return to the menu is due. The first frame
-    // after game over hands the result to the keeper.
+    // passSeconds: the game time this pass's physics steps played, as real
+    // seconds at the game's speed (0 when the game did not run in it: the
+    // table card out of view, or paused). The clock adds them until the game
+    // is over, then the game-over picture blinks; after its last fade the
+    // return to the menu is due. The first frame after game over hands the
+    // result to the keeper.
     void advanceFrame(double passSeconds, int bumperHits);
 
     int getBallsLeft() const { return ballsLeft; }

@@ -44,6 +44,8 @@ bool isVisibleVideoDriver() {
 int main(int argc, char* argv[]) {
     using namespace quorvex;
 
+    // First: a signal ends the program at every step of start-up.
+    installSignalHandlers();
     Options options;
     std::string error;
     const cli::ProgramText program{"quorvex", usageText()};
@@ -57,7 +59,6 @@ int main(int argc, char* argv[]) {
         return cli::showVersion(program);
     }
 
-    installSignalHandlers();
     // Video first and alone. A combined start that fails on audio tears the
     // video down again, and the second start may then settle on SDL's
     // offscreen driver: a game in a window nobody sees.
@@ -91,6 +92,7 @@ int main(int argc, char* argv[]) {
         application->configureVideo();
         application->createWindow("Quorvex", kWindowWidth, kWindowHeight);
         application->initScene();
+        endStartUp();
         application->run();
     } catch (const StartupFailure& failure) {
         std::cerr << failure.what() << std::endl;

@@ -62,10 +62,11 @@ void Application::followMode(Mode mode) {
         setCaption("GUI");
         return;
     }
-    // Game time and the game clock count from the pass that starts the game.
+    // Game time and the game clock count from the pass that starts the game:
+    // that pass adds nothing to the clock (paced, it takes no step either).
     gameTime.restart(passStartSeconds);
-    lastPassSeconds = passStartSeconds;
     tableWatch.restart(passStartSeconds);
+    gameStartedThisPass = true;
     table->getBall().stopMotion();
     putBallBack();
     sound->fadeInMusic(kMusicFadeMs);
@@ -288,6 +289,7 @@ bool Application::runPass() {
     if (rules.getMode() == Mode::Game && rules.isMenuReturnDue()) {
         toggleMode();
     }
+    gameStartedThisPass = false;
     const bool goOn = handleEvents();
     timings.events = secondsSince(stageStart);
 
@@ -309,16 +311,23 @@ bool Application::runPass() {
     // hidden table or a pause stops the ball, the flippers and the clock alike.
     const bool tableSeen = tracker->isTracked(kTableMarkerCode);
     const bool playing = tableSeen && !rules.isPaused();
+    const long stepsBefore = stepsTaken;
     if (playing) {
         playPass(steps);
     }
     if (rules.getMode() == Mode::Game) {
-        const double passSeconds = passStartSeconds - lastPassSeconds;
-        rules.advanceFrame(playing ? passSeconds : 0.0, physics->getHitCount());
+        // The clock counts the game time the physics played, as real seconds
+        // at the game's speed: a stalled camera or a stopped process (Ctrl+Z,
+        // fg) adds only the few steps a pass may take, never the real time
+        // that passed meanwhile.
+        const double playedSeconds =
+            gameStartedThisPass
+                ? 0.0
+                : static_cast<double>(stepsTaken - stepsBefore) / gameTime.stepsPerRealSecond();
+        rules.advanceFrame(playedSeconds, physics->getHitCount());
         tableWatch.update(tableSeen, passStartSeconds);
     }
     scene->setTableHintShown(rules.getMode() == Mode::Game && tableWatch.isHintShown());
-    lastPassSeconds = passStartSeconds;
     timings.physics = secondsSince(stageStart);
 
     stageStart = SDL_GetPerformanceCounter();

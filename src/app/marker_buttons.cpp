@@ -42,6 +42,9 @@ void checkGameCards(const MarkerTracker& tracker, std::ostream& warnings) {
                      << std::endl;
         }
     }
+    for (const LookAlikeCards& pair : tracker.lookAlikeCards()) {
+        warnings << lookAlikeWarning(pair) << std::endl;
+    }
 }
 
 void MarkerButtons::setup(const MarkerTracker* markerTracker, int left, int right) {

@@ -37,7 +37,8 @@ bool isConfiguredCard(const MarkerTracker& tracker, int code);
 // The game's cards against the marker configuration, at start-up: without
 // the table card nothing can be played, so that throws std::runtime_error
 // with the message to show; each button or bumper card that is not listed
-// gets one warning line on `warnings`, naming the card.
+// gets one warning line on `warnings`, naming the card, and each pair of
+// listed cards that look alike (lookAlikeWarning) one more.
 void checkGameCards(const MarkerTracker& tracker, std::ostream& warnings);
 
 }  // namespace quorvex

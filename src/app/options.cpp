@@ -10,7 +10,7 @@ namespace quorvex {
 namespace {
 
 // The options that only make sense together with others.
-void checkCombinations(const Options& options, bool lightGiven) {
+void checkCombinations(const Options& options, bool lightGiven, bool speedGiven) {
     const bool camera = options.source == SourceKind::Camera;
     if (lightGiven && options.source != SourceKind::Virtual) {
         throw cli::UsageError("--light needs --virtual");
@@ -23,6 +23,11 @@ void checkCombinations(const Options& options, bool lightGiven) {
     }
     if (options.framesPerSecond > 0 && options.unpaced) {
         throw cli::UsageError("--fps and --unpaced do not go together");
+    }
+    // Unpaced, the game takes one physics step a pass however fast the
+    // passes come: there is no real time for a speed to scale.
+    if (speedGiven && options.unpaced) {
+        throw cli::UsageError("--speed and --unpaced do not go together");
     }
 }
 
@@ -40,7 +45,8 @@ const char* usageText() {
            "  --video PATH    frames from a video file, an image or a folder of images (looped)\n"
            "  --virtual       frames from the built-in virtual desk (no webcam needed;\n"
            "                  hold Left/Right arrow to cover a button card)\n"
-           "  --unpaced       with --video or --virtual: do not wait for the next frame time\n"
+           "  --unpaced       with --video or --virtual: do not wait for the next frame time;\n"
+           "                  one physics step a pass (not with --speed or --fps)\n"
            "  --focal PX      the camera's focal length in pixels for a 640-pixel-wide\n"
            "                  picture, 100 to 5000 (default 400; quorvex-calibrate measures it)\n"
            "  --threshold N   start with the fixed binarisation level N (0 to 255) instead\n"
@@ -77,6 +83,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
     bool sourceGiven = false;
     bool screenGiven = false;
     bool lightGiven = false;
+    bool speedGiven = false;
     auto takeSource = [&](SourceKind kind, const std::string& name) {
         if (sourceGiven) {
             throw cli::UsageError("only one of --camera, --video and --virtual may be given (" +
@@ -121,6 +128,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
         options.stepPerPass = true;
     });
     line.value("--speed", "a game speed from 0.25 to 2", [&](const std::string& text) {
+        speedGiven = true;
         return cli::readDecimal(text, GameTime::kMinSpeed, GameTime::kMaxSpeed, options.speed);
     });
     line.value("--fps", "a frame rate from 1 to 240", [&](const std::string& text) {
@@ -135,7 +143,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
     });
     try {
         line.parse(args);
-        checkCombinations(options, lightGiven);
+        checkCombinations(options, lightGiven, speedGiven);
     } catch (const cli::UsageError& refused) {
         error = refused.what();
         return false;

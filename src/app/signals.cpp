@@ -14,15 +14,17 @@ namespace {
 // Written by the handlers; the handlers only set flags or leave.
 volatile std::sig_atomic_t signalNumber = 0;
 volatile std::sig_atomic_t boxUp = 0;
+volatile std::sig_atomic_t startingUp = 0;
 pid_t boxOwner = 0;  // the process that put the box up
 
 constexpr int kSignalStatusBase = 128;  // the shell's status for "ended by signal N"
 
 void onQuitSignal(int number) {
     signalNumber = number;
-    if (boxUp != 0) {
-        // The box's own event loop cannot be told to stop: leave at once
-        // (async-signal-safe, no destructors, no buffered output).
+    if (boxUp != 0 || startingUp != 0) {
+        // The box's own event loop cannot be told to stop, nor can a start-up
+        // step that waits: leave at once (async-signal-safe, no destructors,
+        // no buffered output).
         _exit(kSignalStatusBase + number);
     }
 }
@@ -49,12 +51,20 @@ void installSignalHandlers() {
         forkHandlerSet = true;
     }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    startingUp = 1;
     struct sigaction action = {};
     action.sa_handler = &onQuitSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+}
+
+void endStartUp() {
+    startingUp = 0;
+    if (signalNumber != 0) {
+        _exit(kSignalStatusBase + signalNumber);
+    }
 }
 
 bool quitSignalled() {

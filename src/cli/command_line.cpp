@@ -94,6 +94,19 @@ void CommandLine::passOthers(std::vector<std::string>& others) {
 
 void CommandLine::parse(const std::vector<std::string>& args) {
     CLI::App& app = parser->app;
+    // "--name=" with nothing after the '=' would take the next word as its
+    // value ("--config= a.png" would read a.png as the marker file): refused
+    // as a missing value, naming the option.
+    for (const std::string& arg : args) {
+        if (arg == "--") {
+            break;
+        }
+        const size_t equals = arg.find('=');
+        if (equals != std::string::npos && equals + 1 == arg.size() &&
+            parser->valueWants.count(arg.substr(0, equals)) != 0) {
+            throw UsageError(parser->missing(arg.substr(0, equals)));
+        }
+    }
     try {
         // CLI11 takes the words last first.
         app.parse(std::vector<std::string>(args.rbegin(), args.rend()));

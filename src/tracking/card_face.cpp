@@ -1,5 +1,6 @@
 #include "tracking/card_face.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorvex {
@@ -74,6 +75,44 @@ void drawFace(int code, int pxPerCell, cv::Mat& face) {
             line[u] = faceCellDark(code, column, row) ? 0 : 255;
         }
     }
+}
+
+int differingCells(int first, int second) {
+    int count = 0;
+    for (int bits = (first ^ second) & 0xffff; bits != 0; bits &= bits - 1) {
+        ++count;
+    }
+    return count;
+}
+
+bool tellsApart(const CellReads& reads, int code, const std::vector<int>& rivals, int minTelling,
+                int* rival) {
+    for (int other : rivals) {
+        if (other == code) {
+            continue;
+        }
+        int differ = 0, telling = 0;
+        for (int row = 1; row <= 4; ++row) {
+            for (int column = 1; column <= 4; ++column) {
+                const bool dark = faceCellDark(code, column, row);
+                if (dark == faceCellDark(other, column, row)) {
+                    continue;
+                }
+                ++differ;
+                const int read = reads[row][column];
+                if (read != 0) {
+                    telling += (read < 0) == dark ? 1 : -1;
+                }
+            }
+        }
+        if (telling < std::min(differ, minTelling)) {
+            if (rival != nullptr) {
+                *rival = other;
+            }
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace quorvex

@@ -7,6 +7,7 @@
 // white margin is the ring of cells -1 and 6 around it.
 #pragma once
 
+#include <array>
 #include <opencv2/core.hpp>
 #include <vector>
 
@@ -32,6 +33,27 @@ struct FaceEdge {
 // `perCell` places along every cell side that separates a dark cell from a
 // light one, spread evenly and kept off the cell's corners.
 std::vector<FaceEdge> faceEdges(int code, int perCell);
+
+// What a picture shows at the 6 x 6 cells of a black square, [row][column]:
+// -1 clearly dark, 1 clearly light, 0 neither (a hand, a glare's edge, blur).
+using CellReads = std::array<std::array<signed char, 6>, 6>;
+
+// The cells in which the faces of two codes differ (only code cells can).
+int differingCells(int first, int second);
+
+// Whether `reads` tell the face of `code` apart from the face of every code
+// in `rivals` (give each rival in all four quarter turns: a card may lie any
+// way round). For one rival, the cells in which the two faces differ are the
+// only ones that tell them apart: those read clearly the way of `code`, less
+// those read clearly the rival's way, must reach the number of such cells,
+// or `minTelling` when more differ. So a look-alike differing in two cells is
+// told apart only when both read clearly, and the right way; a card that
+// differs in many is told apart by a few of them when a hand hides the rest.
+// A `minTelling` of 0 only asks that the telling cells read clearly do not
+// favour a rival; a negative one (-16) tells every face apart.
+// On false, `rival` (may be null) receives the first rival not told apart.
+bool tellsApart(const CellReads& reads, int code, const std::vector<int>& rivals, int minTelling,
+                int* rival = nullptr);
 
 // The face of `code` over grid -1.5 .. 6.5 (the black square, its margin and
 // half a cell beyond), `pxPerCell` pixels a cell: 0 dark, 255 light. Pixel

@@ -359,6 +359,7 @@ bool readFace(const cv::Mat& grey, int code, const cv::Matx33d& h, const Tracker
                 return false;  // the card reaches out of the picture
             }
             cells[row][column] = r;
+            evidence.reads[row][column] = static_cast<signed char>(r);
             if (r == 0) {
                 continue;
             }
@@ -405,10 +406,12 @@ bool readFace(const cv::Mat& grey, int code, const cv::Matx33d& h, const Tracker
 }
 
 // The card aligned from the start `h`, with the evidence for it.
+// With `rivals` (may be null) a face whose cells do not tell it apart from
+// every rival contradicts the card.
 FaceCheck alignAndCheck(const cv::Mat& grey, int code, const std::vector<FaceEdge>& edges,
                         double dark, double light, cv::Matx33d h, const TrackerParams& params,
-                        std::vector<cv::Point2f>& support, cv::Point2f corners[4],
-                        FollowEvidence& evidence) {
+                        const std::vector<int>* rivals, std::vector<cv::Point2f>& support,
+                        cv::Point2f corners[4], FollowEvidence& evidence) {
     evidence = FollowEvidence();
     if (!alignEdges(grey, edges, dark, light, h, support)) {
         return FaceCheck::Unsure;
@@ -425,6 +428,10 @@ FaceCheck alignAndCheck(const cv::Mat& grey, int code, const std::vector<FaceEdg
         return FaceCheck::Unsure;
     }
     if (evidence.mismatches > params.maxFollowMismatchShare * evidence.clearCells) {
+        return FaceCheck::Contradicts;
+    }
+    if (rivals != nullptr &&
+        !tellsApart(evidence.reads, code, *rivals, params.minFollowTellingCells, &evidence.rival)) {
         return FaceCheck::Contradicts;
     }
     for (int k = 0; k < 4; ++k) {
@@ -460,8 +467,8 @@ bool placeFace(const cv::Mat& grey, int code, const cv::Point2f corners[4],
 }  // namespace
 
 bool followCard(const cv::Mat& grey, int code, const cv::Point2f predicted[4],
-                const TrackerParams& params, FollowBuffers& buffers, cv::Point2f corners[4],
-                FollowEvidence* evidenceOut) {
+                const TrackerParams& params, const std::vector<int>& rivals, FollowBuffers& buffers,
+                cv::Point2f corners[4], FollowEvidence* evidenceOut) {
     FollowEvidence evidence;
     const auto done = [&](bool found) {
         if (evidenceOut != nullptr) {
@@ -490,7 +497,7 @@ bool followCard(const cv::Mat& grey, int code, const cv::Point2f predicted[4],
     }
     for (int s = 0; s < startCount; ++s) {
         cv::Point2f found[4];
-        if (alignAndCheck(grey, code, buffers.edges, dark, light, starts[s], params,
+        if (alignAndCheck(grey, code, buffers.edges, dark, light, starts[s], params, &rivals,
                           buffers.support, found, evidence) != FaceCheck::Agrees) {
             continue;
         }
@@ -518,7 +525,7 @@ FaceCheck checkOnFace(const cv::Mat& grey, int code, cv::Point2f corners[4],
     cv::Point2f aligned[4];
     FollowEvidence evidence;
     const FaceCheck check = alignAndCheck(grey, code, buffers.edges, dark, light, h, params,
-                                          buffers.support, aligned, evidence);
+                                          nullptr, buffers.support, aligned, evidence);
     if (check == FaceCheck::Agrees && evidence.cutSides > 0) {
         return FaceCheck::CutShort;
     }
@@ -535,6 +542,44 @@ FaceCheck checkOnFace(const cv::Mat& grey, int code, cv::Point2f corners[4],
     }
     std::copy(aligned, aligned + 4, corners);
     return FaceCheck::Corrected;
+}
+
+bool faceReadsWhole(const cv::Mat& grey, int code, const cv::Point2f corners[4],
+                    const TrackerParams& params) {
+    if (grey.empty() || grey.type() != CV_8UC1) {
+        return false;
+    }
+    const cv::Matx33d h = homographyFromFourPoints(kGridCorners, corners);
+    double dark = 0.0, light = 0.0;
+    if (!(std::fabs(cv::determinant(h)) > 0.0) ||
+        !cardLevels(grey, h, params.minCodeContrast, dark, light)) {
+        return false;
+    }
+    // The centre and four places a quarter cell from it toward the corners:
+    // far enough from the cell's sides that a printed edge's blur leaves them.
+    constexpr float kWholeOffsetCells = 0.25f;
+    const cv::Point2f places[5] = {{0.0f, 0.0f},
+                                   {-kWholeOffsetCells, -kWholeOffsetCells},
+                                   {kWholeOffsetCells, -kWholeOffsetCells},
+                                   {-kWholeOffsetCells, kWholeOffsetCells},
+                                   {kWholeOffsetCells, kWholeOffsetCells}};
+    for (int row = 0; row < 6; ++row) {
+        for (int column = 0; column < 6; ++column) {
+            const bool printedDark = faceCellDark(code, column, row);
+            for (const cv::Point2f& d : places) {
+                float value = 0.0f;
+                if (!greyAt(grey, apply(h, cv::Point2f(column, row) + d), value)) {
+                    return false;
+                }
+                const double twice = 2.0 * value;
+                if (std::fabs(twice - (dark + light)) / (light - dark) < params.followCellClarity ||
+                    (twice < dark + light) != printedDark) {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
 }
 
 void predictCorners(const cv::Point2f last[4], const std::vector<cv::Point2f>& lastShared,

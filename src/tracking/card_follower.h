@@ -34,6 +34,8 @@ struct FollowEvidence {
     int clearCodeCells = 0;
     int mismatches = 0;  // clear cells that disagree with the printed face
     int cutSides = 0;    // sides whose dark ring has no paper beyond it
+    CellReads reads{};   // the black square's cells as read (card_face.h)
+    int rival = -1;      // a configured code the reads could not tell apart from
 };
 
 // Work buffers kept from frame to frame.
@@ -49,11 +51,26 @@ struct FollowBuffers {
 };
 
 // Finds the card of `code` near `predicted` (its corners as expected in this
-// frame) in `grey`. On success writes the corners found. `evidence` (may be
-// null) receives what was measured, also on failure.
+// frame) in `grey`. On success writes the corners found. `rivals` are the
+// other configured codes in all four quarter turns: a face is taken only
+// when its cells tell it apart from each of them (tellsApart, with
+// params.minFollowTellingCells), so that a look-alike card lying where the
+// card was is not followed. The tracker asks less of a card it placed in the
+// very last frame (a minFollowTellingCells of 0): a hand or a motion blur
+// over its telling cells must not lose it, and another card cannot have
+// taken its place in a thirtieth of a second. `evidence` (may be null)
+// receives what was measured, also on failure.
 bool followCard(const cv::Mat& grey, int code, const cv::Point2f predicted[4],
-                const TrackerParams& params, FollowBuffers& buffers, cv::Point2f corners[4],
-                FollowEvidence* evidence = nullptr);
+                const TrackerParams& params, const std::vector<int>& rivals, FollowBuffers& buffers,
+                cv::Point2f corners[4], FollowEvidence* evidence = nullptr);
+
+// Whether the whole face of `code` reads clearly at `corners`: every cell of
+// the black square, at its centre and near its four corners, clearly as dark
+// or as light as the printed face has it. Another card that reads as `code`
+// only because a glare whitens (or a shadow darkens) the cells that tell them
+// apart has a soft-edged patch where some of those places read neither.
+bool faceReadsWhole(const cv::Mat& grey, int code, const cv::Point2f corners[4],
+                    const TrackerParams& params);
 
 // What the printed face says of a card found at some corners.
 enum class FaceCheck {

@@ -1,9 +1,11 @@
 // The marker file: one configured marker per line, "HEXCODE # SIZE ; comment".
 #include "tracking/marker_config.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -232,17 +234,45 @@ std::vector<MarkerFileEntry> gameCardEntries() {
 }
 
 std::vector<MarkerFileEntry> readMarkerConfig(const std::string& fileName) {
+    // Opened without waiting: a named pipe with no writer would block the
+    // open, and a device (/dev/zero) would be read without end. Only a
+    // regular file is read.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int openError = errno;
+        struct stat link;
+        if (openError == ENOENT && lstat(fileName.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+            fail(kOpenFailed, describePath(fileName) + ": a symbolic link to a missing file");
+        }
+        fail(kOpenFailed, describePath(fileName) + ": " + std::strerror(openError));
+    }
     struct Closer {
         void operator()(std::FILE* file) const { std::fclose(file); }
     };
-    std::unique_ptr<std::FILE, Closer> file(std::fopen(fileName.c_str(), "rb"));
+    std::unique_ptr<std::FILE, Closer> file(fdopen(fd, "rb"));
     if (!file) {
-        fail(kOpenFailed, describePath(fileName) + ": " + std::strerror(errno));
+        const int fdopenError = errno;
+        ::close(fd);
+        fail(kOpenFailed, describePath(fileName) + ": " + std::strerror(fdopenError));
     }
     struct stat status;
-    if (fstat(fileno(file.get()), &status) == 0 && S_ISDIR(status.st_mode)) {
+    if (fstat(fd, &status) != 0) {
+        fail(kOpenFailed, describePath(fileName) + ": " + std::strerror(errno));
+    }
+    if (S_ISDIR(status.st_mode)) {
         fail(kOpenFailed, describePath(fileName) + ": " + std::strerror(EISDIR));
     }
+    if (!S_ISREG(status.st_mode)) {
+        fail(kOpenFailed, describePath(fileName) + ": not a regular file (" +
+                              (S_ISFIFO(status.st_mode)   ? "a named pipe"
+                               : S_ISSOCK(status.st_mode) ? "a socket"
+                               : S_ISCHR(status.st_mode)  ? "a character device"
+                               : S_ISBLK(status.st_mode)  ? "a block device"
+                                                          : "of another kind") +
+                              ")");
+    }
+    // A regular file reads the same blocking or not; plain reads from here.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::string text;
     char buffer[4096];
     size_t count = 0;
@@ -253,6 +283,41 @@ std::vector<MarkerFileEntry> readMarkerConfig(const std::string& fileName) {
         fail(kReadFailed, describePath(fileName) + ": " + std::strerror(errno));
     }
     return parseMarkerConfig(text, fileName);
+}
+
+std::vector<LookAlikeCards> findLookAlikes(const std::vector<MarkerFileEntry>& entries) {
+    std::vector<LookAlikeCards> pairs;
+    for (size_t a = 0; a < entries.size(); ++a) {
+        for (size_t b = a + 1; b < entries.size(); ++b) {
+            int fewest = 16;
+            for (int turn = 0; turn < 4; ++turn) {
+                const int differ =
+                    entries[a].code ^ MarkerTracker::rotateCode(entries[b].code, turn);
+                int cells = 0;
+                for (int bits = differ & 0xffff; bits != 0; bits &= bits - 1) {
+                    ++cells;
+                }
+                fewest = std::min(fewest, cells);
+            }
+            if (fewest < kLookAlikeCells) {
+                pairs.push_back({entries[a].code, entries[b].code, fewest});
+            }
+        }
+    }
+    return pairs;
+}
+
+std::string lookAlikeWarning(const LookAlikeCards& pair) {
+    const auto named = [](int code) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%x", code);
+        return std::string(findGameCard(code) != nullptr ? cardName(code) : "card") + " (code " +
+               hex + ")";
+    };
+    return "Warning: the " + named(pair.first) + " and the " + named(pair.second) +
+           " differ in only " + std::to_string(pair.cells) + " code cell" +
+           (pair.cells == 1 ? "" : "s") +
+           ": a glare or a shadow on them can make one read as the other";
 }
 
 int MarkerTracker::rotateCode(int code, int n) {
@@ -285,6 +350,16 @@ void MarkerTracker::setMarkerConfig(const std::vector<MarkerFileEntry>& entries)
             markerConfig[rotateCode(file.code, r)] = entry;
         }
     }
+}
+
+std::vector<LookAlikeCards> MarkerTracker::lookAlikeCards() const {
+    std::vector<MarkerFileEntry> cards;
+    for (const auto& [key, entry] : markerConfig) {
+        if (key == entry.code) {
+            cards.push_back({entry.code, entry.size, 0});
+        }
+    }
+    return findLookAlikes(cards);
 }
 
 void MarkerTracker::readMarkerConfig(const std::string& fileName) {

@@ -49,4 +49,18 @@ std::vector<MarkerFileEntry> parseMarkerConfig(const std::string& text,
 // them, one line each in the cards' order.
 std::vector<MarkerFileEntry> gameCardEntries();
 
+// Two listed cards whose codes differ in fewer than kLookAlikeCells code
+// cells, one of them turned the way that comes closest: a glare or a shadow
+// over those cells makes one read as the other. The game's own table and
+// bumper 2 cards differ in two.
+constexpr int kLookAlikeCells = 3;
+struct LookAlikeCards {
+    int first = 0;   // the code listed first
+    int second = 0;  // the code listed later
+    int cells = 0;   // the cells they differ in
+};
+std::vector<LookAlikeCards> findLookAlikes(const std::vector<MarkerFileEntry>& entries);
+// The warning that names both cards, one line without a newline.
+std::string lookAlikeWarning(const LookAlikeCards& pair);
+
 }  // namespace quorvex

@@ -147,28 +147,84 @@ bool MarkerTracker::identify(const Candidate& candidate, Detection& detection) {
 void MarkerTracker::recordDetections() {
     for (size_t k = 0; k < detections.size(); ++k) {
         const Detection& d = detections[k];
-        cv::Point2f last[4];
-        bool keep = true;
-        if (placedLastFrame(d.code, last)) {
-            const cv::Point2f lastCentre = centreOf(last);
-            const cv::Point2f offset = centreOf(d.corners) - lastCentre;
-            const float distance = std::hypot(offset.x, offset.y);
-            // Another find of the same code nearer the last place wins, the
-            // later one on a tie.
-            for (size_t other = 0; other < detections.size() && keep; ++other) {
-                if (other == k || detections[other].code != d.code) {
-                    continue;
-                }
-                const cv::Point2f o = centreOf(detections[other].corners) - lastCentre;
-                const float otherDistance = std::hypot(o.x, o.y);
-                keep = other < k ? otherDistance >= distance : otherDistance > distance;
+        // Another find of the same code nearer the card's last place wins
+        // (chooseFind): the one found at index k is recorded only when chosen.
+        findCentres.clear();
+        size_t index = 0;
+        for (size_t other = 0; other < detections.size(); ++other) {
+            if (detections[other].code == d.code) {
+                index = other == k ? findCentres.size() : index;
+                findCentres.push_back(centreOf(detections[other].corners));
             }
         }
-        // Without a last place the later find wins: it replaces the earlier.
-        if (keep) {
-            tracked.record(d.code, d.pose, d.corners);
+        cv::Point2f last[4];
+        const bool placed = placedLastFrame(d.code, last);
+        const cv::Point2f lastCentre = centreOf(last);
+        if (chooseFind(findCentres, placed ? &lastCentre : nullptr) != static_cast<int>(index)) {
+            continue;
+        }
+        TrackedMarker neighbour;
+        if (d.code == tunables.followedCode && misreadNeighbour(d, neighbour)) {
+            // Kept as the card it is, so that it is known in the next frame too.
+            if (!tracked.isTracked(neighbour.code)) {
+                tracked.record(neighbour.code, neighbour.pose, neighbour.corners);
+            }
+            continue;
+        }
+        tracked.record(d.code, d.pose, d.corners);
+    }
+}
+
+bool MarkerTracker::misreadNeighbour(const Detection& table, TrackedMarker& neighbour) const {
+    // A table detected where another card lay in the last frame, while that
+    // card is not detected in this one, is most likely that card misread (a
+    // glare whitening the cells that tell it from the table): it is taken for
+    // the table only when the table's whole face reads clearly there.
+    for (const TrackedMarker& m : previous) {
+        if (m.code == table.code || !quadsOverlap(m.corners, table.corners)) {
+            continue;
+        }
+        const bool missing =
+            std::none_of(detections.begin(), detections.end(),
+                         [&](const Detection& other) { return other.code == m.code; });
+        if (!missing || faceReadsWhole(greyImage, table.code, table.corners, tunables)) {
+            continue;
+        }
+        // The card's corners in its own order: the quarter turn of the
+        // detected corners nearest to where its corners were.
+        double best = -1.0;
+        for (int turn = 0; turn < 4; ++turn) {
+            double sum = 0.0;
+            for (int k = 0; k < 4; ++k) {
+                const cv::Point2f d = table.corners[(k + turn) % 4] - m.corners[k];
+                sum += std::hypot(d.x, d.y);
+            }
+            if (best < 0.0 || sum < best) {
+                best = sum;
+                for (int k = 0; k < 4; ++k) {
+                    neighbour.corners[k] = table.corners[(k + turn) % 4];
+                }
+            }
+        }
+        neighbour.code = m.code;
+        const auto entry = markerConfig.find(m.code);
+        neighbour.pose = m.pose;
+        if (entry != markerConfig.end()) {
+            poseFromCorners(neighbour.corners, entry->second.size, greyImage.size(), focalAt640Px,
+                            neighbour.pose);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool MarkerTracker::detectedElsewhere(int code, const cv::Point2f corners[4]) const {
+    for (const TrackedMarker& m : tracked.trackedMarkers()) {
+        if (m.code != code && quadsOverlap(m.corners, corners)) {
+            return true;
         }
     }
+    return false;
 }
 
 bool MarkerTracker::placedLastFrame(int code, cv::Point2f corners[4]) const {
@@ -206,11 +262,44 @@ void MarkerTracker::followMissedCard() {
     for (const Detection& d : detections) {
         cutShort = cutShort || (d.code == code && d.cutShort);
     }
+    // A table detected farther from where it is expected than following
+    // would let it jump is a second table card (or a look-alike) while the
+    // card itself may lie under a hand at its place: followed too, and the
+    // card at its place, when found there, is the table.
+    cv::Point2f detected[4];
+    bool farAway = false;
+    if (tracked.getCorners(code, detected)) {
+        double perimeter = 0.0, jump = 0.0;
+        for (int k = 0; k < 4; ++k) {
+            const cv::Point2f side = predicted[(k + 1) % 4] - predicted[k];
+            perimeter += std::hypot(side.x, side.y);
+            const cv::Point2f move = detected[k] - predicted[k];
+            jump = std::max(jump, static_cast<double>(std::hypot(move.x, move.y)));
+        }
+        farAway = jump > tunables.maxFollowJumpShare * perimeter;
+    }
     auto entry = markerConfig.find(code);
+    if ((tracked.isTracked(code) && !cutShort && !farAway) || entry == markerConfig.end()) {
+        return;
+    }
+    rivals.clear();
+    for (const auto& [key, configured] : markerConfig) {
+        if (configured.code != code) {
+            rivals.push_back(key);
+        }
+    }
     cv::Point2f corners[4];
     MarkerPose pose;
-    if ((!tracked.isTracked(code) || cutShort) && entry != markerConfig.end() &&
-        followCard(greyImage, code, predicted, tunables, followBuffers, corners) &&
+    // Two cards cannot lie in one place: where another configured card is
+    // detected, the followed face is that card's.
+    // A card placed in the very last frame is where it was: its telling
+    // cells need only not favour another card.
+    followParams = tunables;
+    if (rememberedAge == 0) {
+        followParams.minFollowTellingCells = 0;
+    }
+    if (followCard(greyImage, code, predicted, followParams, rivals, followBuffers, corners) &&
+        !detectedElsewhere(code, corners) &&
         poseFromCorners(corners, entry->second.size, greyImage.size(), focalAt640Px, pose)) {
         tracked.record(code, pose, corners, true);
     }

@@ -83,6 +83,9 @@ class MarkerTracker {
     // throws its MarkerConfigError, leaving the configuration as it was.
     void readMarkerConfig(const std::string& fileName);
     const std::map<int, MarkerConfigEntry>& getMarkerConfig() const { return markerConfig; }
+    // The registered cards that differ in fewer than kLookAlikeCells code
+    // cells (findLookAlikes), in the order of their codes.
+    std::vector<LookAlikeCards> lookAlikeCards() const;
 
     // The code turned by n quarter turns (n mod 4; a negative n turns nothing);
     // each turn moves inner cell (r, c) to (c, 3 - r) and keeps bits 0..15.
@@ -125,6 +128,8 @@ class MarkerTracker {
     void detectCards();
     bool identify(const Candidate& candidate, Detection& detection);
     void recordDetections();
+    bool misreadNeighbour(const Detection& table, TrackedMarker& neighbour) const;
+    bool detectedElsewhere(int code, const cv::Point2f corners[4]) const;
     void followMissedCard();
     void rememberFollowedCard();
     bool placedLastFrame(int code, cv::Point2f corners[4]) const;
@@ -153,6 +158,9 @@ class MarkerTracker {
     std::vector<Detection> detections;
     FollowBuffers followBuffers;
     std::vector<cv::Point2f> lastShared, nowShared;
+    std::vector<cv::Point2f> findCentres;
+    std::vector<int> rivals;     // the configured codes not followed, in every quarter turn
+    TrackerParams followParams;  // the tunables for one following
 };
 
 }  // namespace quorvex

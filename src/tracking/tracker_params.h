@@ -90,6 +90,17 @@ struct TrackerParams {
     int minFollowCells = 12;
     int minFollowCodeCells = 4;
     double maxFollowMismatchShare = 0.1;
+    // Evidence against look-alikes: the cells in which the followed card's
+    // face differs from another configured card's must read clearly its way,
+    // all of them when fewer than this differ, at least this many (net of
+    // those that read the other way) when more do. The game's bumper 2
+    // differs from the table in two cells; a hand over half the table hides
+    // at most one of the four cells that tell it from bumper 1 turned.
+    // A card placed in the very last frame is held to less (card_follower.h:
+    // its telling cells must only not favour another card), so that a hand
+    // or a blur that hides them does not lose it. -16 leaves look-alikes to
+    // the other rules.
+    int minFollowTellingCells = 3;
     // A cell reads clearly when it lies at least this share of the contrast
     // away from the level: skin over a card is lighter than ink and darker
     // than paper, near the level (0.6: within a fifth of the contrast from

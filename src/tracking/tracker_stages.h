@@ -142,4 +142,15 @@ int readCode(const cv::Mat& grey, const cv::Point2f corners[4], const TrackerPar
 bool poseFromCorners(const cv::Point2f ordered[4], float size, cv::Size pictureSize,
                      float focalAt640Px, MarkerPose& pose);
 
+// --- 7. One card per code, one card per place ---
+// Of several finds of one code (their centres, in the order found), the one
+// kept: the nearest to `lastCentre`, the card's centre in the last frame,
+// the later on a tie; without a last place (null) the later find.
+// -1 when there is none.
+int chooseFind(const std::vector<cv::Point2f>& centres, const cv::Point2f* lastCentre);
+// Whether two cards' corner quads overlap by more than a quarter of the
+// smaller one's area: two cards cannot lie in one place. Cards laid side by
+// side, or a corner over another's margin, do not.
+bool quadsOverlap(const cv::Point2f a[4], const cv::Point2f b[4]);
+
 }  // namespace quorvex

@@ -220,6 +220,38 @@ TEST_F(GameFilesTest, CopyThatFailsReadsTheDefault) {
         << warnings.str();
 }
 
+// A marker list that is a symbolic link to a missing file, in the working
+// folder or the config folder: named as such, nothing copied through it.
+TEST_F(GameFilesTest, DanglingLinkIsNamed) {
+    fs::create_directories(installed() / "images");
+    writeFile(installed() / "marker.cfg", "66#0.08\n");
+    const struct {
+        fs::path link;
+        const char* what;
+    } cases[] = {
+        {root / "work/marker.cfg", "in the working folder"},
+        {root / "config/quorvex/marker.cfg", "in the config folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(c.link.parent_path());
+        fs::create_symlink(root / "nowhere.cfg", c.link);
+        std::ostringstream notes;
+        std::ostringstream warnings;
+        try {
+            findGameFiles(Options{}, places, notes, warnings);
+            ADD_FAILURE() << "a dangling link was taken";
+        } catch (const std::runtime_error& failure) {
+            const std::string text = failure.what();
+            EXPECT_NE(text.find("a symbolic link to a missing file"), std::string::npos) << text;
+            EXPECT_NE(text.find((root / "nowhere.cfg").string()), std::string::npos) << text;
+        }
+        EXPECT_EQ(notes.str(), "") << "nothing was copied";
+        EXPECT_FALSE(fs::exists(root / "nowhere.cfg"));
+        fs::remove(c.link);
+    }
+}
+
 TEST_F(GameFilesTest, NoMarkerListAnywhereNamesThePlacesTried) {
     fs::create_directories(installed() / "images");
     std::ostringstream sink;

@@ -128,7 +128,9 @@ TEST_F(GameRules, TheClockStopsWhenTheGameIsOver) {
     clockSeconds += 0.02;
     passes(1);
     const float frozen = rules().getTimePassed();
-    EXPECT_NEAR(frozen, 0.03f, 1e-5f) << "the pass in which the game ended does not count";
+    // One step a pass (unpaced), a thirtieth of a second of play each; the
+    // pass that started the game counts none.
+    EXPECT_NEAR(frozen, 1.0f / 30.0f, 1e-5f) << "the pass in which the game ended does not count";
     for (int pass = 0; pass < 5; ++pass) {
         clockSeconds += 0.03;
         passes(1);
@@ -148,8 +150,10 @@ TEST_F(GameRules, EachGameScoresItsOwnHitsAndTheClockRestarts) {
     EXPECT_EQ(rules().getScore(), hits);
     clockSeconds += 0.15;
     passes(1);
+    // One step a pass (unpaced) plays a thirtieth of a second, whatever the
+    // clock did: two passes after the starting one.
     const float firstGame = rules().getTimePassed();
-    EXPECT_NEAR(firstGame, 0.15f, 1e-5f);
+    EXPECT_NEAR(firstGame, 2.0f / 30.0f, 1e-5f);
 
     tap(SDLK_m);
     passes(1);
@@ -167,7 +171,7 @@ TEST_F(GameRules, EachGameScoresItsOwnHitsAndTheClockRestarts) {
     ball()->setPosition(bumper[0], bumper[1], bumper[2]);
     clockSeconds += 0.04;
     passes(1);
-    EXPECT_NEAR(rules().getTimePassed(), 0.04f, 1e-5f);
+    EXPECT_NEAR(rules().getTimePassed(), 1.0f / 30.0f, 1e-5f);
     EXPECT_GT(app->getPhysics()->getHitCount(), hitsBefore);
     EXPECT_EQ(rules().getScore(), app->getPhysics()->getHitCount() - hitsBefore)
         << "the second game counts from its start";
@@ -312,7 +316,9 @@ TEST_F(ClockedGame, TheSameGameAtAnyPassRate) {
 }
 
 // A stall of a second takes five steps, not thirty; the passes after it take
-// their usual one, and the clock counts the whole second.
+// their usual one. The clock counts the steps played, a thirtieth of a
+// second each: a game stopped for 10 s (Ctrl+Z, then fg) adds a sixth of a
+// second, not ten.
 TEST_F(ClockedGame, AStallOfASecondTakesFiveSteps) {
     const double start = clockSeconds;
     startGameNow();
@@ -320,7 +326,8 @@ TEST_F(ClockedGame, AStallOfASecondTakesFiveSteps) {
     const struct {
         double after;  // seconds since the last pass
         long steps;
-    } passes[] = {{1.0 / 30.0, 1}, {1.0, 5}, {1.0 / 30.0, 1}, {1.0 / 30.0, 1}, {0.25, 5}};
+    } passes[] = {{1.0 / 30.0, 1}, {1.0, 5},  {1.0 / 30.0, 1}, {1.0 / 30.0, 1},
+                  {0.25, 5},       {10.0, 5}, {1.0 / 30.0, 1}};
     double now = clockSeconds;
     for (const auto& pass : passes) {
         SCOPED_TRACE(::testing::Message() << "a pass " << pass.after << " s after the last");
@@ -329,11 +336,13 @@ TEST_F(ClockedGame, AStallOfASecondTakesFiveSteps) {
         now += pass.after;
         passAt(now);
         EXPECT_EQ(app->getStepsTaken() - before, pass.steps);
-        EXPECT_NEAR(rules().getTimePassed() - clockBefore, pass.after, 1e-4);
+        EXPECT_NEAR(rules().getTimePassed() - clockBefore, pass.steps / 30.0, 1e-4);
+        EXPECT_LE(rules().getTimePassed() - clockBefore, 0.2);
     }
 }
 
-// --speed scales game time: half and double the steps in the same real time.
+// --speed scales game time: half and double the steps in the same real time,
+// and the clock the same real time.
 TEST_F(ClockedGame, SpeedScalesTheSteps) {
     const struct {
         double speed;
@@ -349,6 +358,11 @@ TEST_F(ClockedGame, SpeedScalesTheSteps) {
             passAt(start + pass / 30.0);
         }
         EXPECT_EQ(app->getStepsTaken() - before, c.steps);
+        // The steps count at the game's speed: the clock shows the 2 s played
+        // (unless the game ended in them).
+        if (!rules().isGameOver()) {
+            EXPECT_NEAR(rules().getTimePassed(), 2.0, 1e-4);
+        }
     }
 }
 

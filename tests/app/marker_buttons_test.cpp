@@ -55,20 +55,34 @@ TEST(GameCards, OneWarningPerMissingCard) {
     struct Case {
         const char* what;
         std::string config;
-        const char* warnings;
+        std::string warnings;
     };
+    // The game's own table and bumper 2 cards differ in two code cells, and
+    // bumper 2 and bumper 1 turned a quarter in two: one warning a pair.
+    const std::string lookAlikes =
+        "Warning: the table (code 66) and the bumper 2 (code 6066) differ in only 2 code cells: a "
+        "glare or a shadow on them can make one read as the other\n"
+        "Warning: the bumper 2 (code 6066) and the bumper 1 (code 9dd0) differ in only 2 code "
+        "cells: a glare or a shadow on them can make one read as the other\n";
     const Case cases[] = {
-        {"all six cards", gameMarkerConfig(), ""},
+        {"all six cards", gameMarkerConfig(), lookAlikes},
         {"no buttons", gameMarkerConfig({Role::Table, Role::Bumper1, Role::Bumper2, Role::Bumper3}),
          "Warning: marker.cfg does not list the left button (code b3ce); its flipper moves only "
          "by key\n"
          "Warning: marker.cfg does not list the right button (code 8dff); its flipper moves "
-         "only by key\n"},
+         "only by key\n" +
+             lookAlikes},
         {"one bumper missing",
          gameMarkerConfig(
              {Role::Table, Role::Bumper1, Role::Bumper3, Role::LeftButton, Role::RightButton}),
          "Warning: marker.cfg does not list the bumper 2 (code 6066); its bumper stays in its "
          "start place\n"},
+        {"a card one cell off the table",
+         "66#0.08\n9dd0#0.05\n3bb8#0.05\nb3ce#0.05\n8dff#0.05\n67#0.05\n",
+         "Warning: marker.cfg does not list the bumper 2 (code 6066); its bumper stays in its "
+         "start place\n"
+         "Warning: the table (code 66) and the card (code 67) differ in only 1 code cell: a "
+         "glare or a shadow on them can make one read as the other\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

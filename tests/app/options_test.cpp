@@ -391,7 +391,8 @@ TEST(Options, UsageListsTheExitStatuses) {
 }
 
 // --fps paces a video or the virtual desk; --unpaced steps the game once per
-// pass; neither goes with a camera, and they do not go together.
+// pass; neither goes with a camera, and they do not go together. --speed
+// scales real time, which --unpaced does not follow: refused with it.
 TEST(Options, FrameRateAndUnpaced) {
     const struct {
         std::vector<std::string> args;
@@ -406,6 +407,18 @@ TEST(Options, FrameRateAndUnpaced) {
         {{"--fps", "30"}, false, 0, false, "--fps needs --video or --virtual"},
         {{"--camera", "1", "--fps", "30"}, false, 0, false, "--fps needs --video or --virtual"},
         {{"--virtual", "--fps", "30", "--unpaced"}, false, 0, false, "do not go together"},
+        {{"--virtual", "--unpaced", "--speed", "0.5"},
+         false,
+         0,
+         false,
+         "--speed and --unpaced do not go together"},
+        // Given, even at its default, the speed is not taken unpaced.
+        {{"--speed", "1", "--video", "a.png", "--unpaced"},
+         false,
+         0,
+         false,
+         "--speed and --unpaced do not go together"},
+        {{"--virtual", "--speed", "0.5"}, true, 0, false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));

@@ -51,6 +51,7 @@ TEST(CommandLine, SplitsOptionsFromInputs) {
         {{"--count", "2", "--count", "7"}, "", 7, false, {}},
         {{"-", ""}, "", 0, false, {"-", ""}},
         {{"a", "--", "--each", "-x", "--"}, "", 0, false, {"a", "--each", "-x", "--"}},
+        {{"--", "--name=", "b"}, "", 0, false, {"--name=", "b"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -80,6 +81,10 @@ TEST(CommandLine, WordsRefusals) {
         {Wording::TakesNot,
          {{{"in", "--count"}, "--count needs a value"},
           {{"--count="}, "--count needs a value"},
+          // "--name=" is an empty value, never the next word.
+          {{"--name=", "a.png"}, "--name needs a value"},
+          {{"--count=", "5", "in"}, "--count needs a value"},
+          {{"in", "--name=", "--each"}, "--name needs a value"},
           {{"--count", "10", "in"}, "--count takes a number from 1 to 9, not '10'"},
           {{"--count", "", "in"}, "--count takes a number from 1 to 9, not ''"},
           // The first refused value is the one told.
@@ -89,7 +94,8 @@ TEST(CommandLine, WordsRefusals) {
         {Wording::Needs,
          {{{"in", "--count"}, "--count needs a number from 1 to 9"},
           {{"--count", "-1"}, "--count needs a number from 1 to 9"},
-          {{"--frobnicate", "in"}, "unknown option --frobnicate"}}},
+          {{"--frobnicate", "in"}, "unknown option --frobnicate"},
+          {{"--count=", "3"}, "--count needs a number from 1 to 9"}}},
     };
     for (const auto& [wording, refusals] : wordings) {
         for (const auto& [args, refusal] : refusals) {

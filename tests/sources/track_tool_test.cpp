@@ -34,6 +34,21 @@ Json parseJson(const std::string& line) {
     return Json::parse(line);
 }
 
+// What quorvex-track says once on standard error when it reads the game's
+// marker file: its table and bumper 2 cards, and bumper 2 and bumper 1
+// turned, differ in two code cells each.
+const std::string kLookAlikeWarnings =
+    "quorvex-track: Warning: the table (code 66) and the bumper 2 (code 6066) differ in only 2 "
+    "code cells: a glare or a shadow on them can make one read as the other\n"
+    "quorvex-track: Warning: the bumper 2 (code 6066) and the bumper 1 (code 9dd0) differ in "
+    "only 2 code cells: a glare or a shadow on them can make one read as the other\n";
+
+// Standard error without the look-alike warnings in front.
+std::string afterLookAlikeWarnings(const std::string& errors) {
+    return errors.rfind(kLookAlikeWarnings, 0) == 0 ? errors.substr(kLookAlikeWarnings.size())
+                                                    : errors;
+}
+
 // Runs quorvex-track with `args` (already quoted) in the folder `cwd`.
 ToolRun runTrack(const TempFolder& folder, const std::string& args, const std::string& cwd) {
     return testing::runTool(QUORVEX_TRACK_EXE, args, cwd, folder.path());
@@ -116,6 +131,13 @@ class TrackTool : public ::testing::Test {
     cv::Mat picture;
     std::string picturePath;
 };
+
+TEST_F(TrackTool, LookAlikeCardsAreNamedOnce) {
+    const std::string pic = quoted(picturePath);
+    const ToolRun run = runTrack(folder, config() + pic + " " + pic + " " + pic, folder.path());
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(kLookAlikeWarnings, run.errors);
+}
 
 TEST_F(TrackTool, CornersInThePicturesOwnPixels) {
     const ToolRun run = runTrack(folder, config() + quoted(picturePath), folder.path());
@@ -224,7 +246,7 @@ TEST_F(TrackTool, ArgumentsAndExitStatuses) {
         const ToolRun run = runTrack(folder, c.args, folder.path());
         EXPECT_EQ(c.status, run.status) << run.errors;
         if (*c.errorSays == '\0') {
-            EXPECT_EQ("", run.errors);
+            EXPECT_EQ("", afterLookAlikeWarnings(run.errors));
         } else {
             EXPECT_NE(std::string::npos, run.errors.find(c.errorSays)) << run.errors;
         }

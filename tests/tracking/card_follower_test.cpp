@@ -258,11 +258,11 @@ TEST(FollowCard, NothingToFollowOnABlankPicture) {
     FollowBuffers buffers;
     cv::Point2f corners[4];
     FollowEvidence evidence;
-    EXPECT_FALSE(followCard(grey, kTable, predicted, params, buffers, corners, &evidence));
-    EXPECT_FALSE(followCard(cv::Mat(), kTable, predicted, params, buffers, corners));
+    EXPECT_FALSE(followCard(grey, kTable, predicted, params, {}, buffers, corners, &evidence));
+    EXPECT_FALSE(followCard(cv::Mat(), kTable, predicted, params, {}, buffers, corners));
     // Corners on one point: no homography to draw the face with.
     const cv::Point2f collapsed[4] = {{300, 200}, {300, 200}, {300, 200}, {300, 200}};
-    EXPECT_FALSE(followCard(grey, kTable, collapsed, params, buffers, corners));
+    EXPECT_FALSE(followCard(grey, kTable, collapsed, params, {}, buffers, corners));
 }
 
 }  // namespace

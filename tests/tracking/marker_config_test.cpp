@@ -1,6 +1,7 @@
 // Quarter turns of codes and the marker file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <set>
 #include <stdexcept>
@@ -218,6 +219,13 @@ TEST(MarkerConfig, UnreadableFiles) {
     ASSERT_NE(getcwd(folder, sizeof folder), nullptr);
     const std::string missing = ::testing::TempDir() + "/no-such-dir/marker.cfg";
     const std::string directory = ::testing::TempDir();
+    // A named pipe nobody writes to (opening it to read would wait for a
+    // writer), an endless device, and a link to nothing.
+    const testing::TempFolder temp;
+    const std::string pipe = temp.file("pipe.cfg");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string link = temp.file("link.cfg");
+    ASSERT_EQ(symlink(temp.file("gone.cfg").c_str(), link.c_str()), 0);
     struct Case {
         const char* what;
         std::string path;
@@ -231,6 +239,15 @@ TEST(MarkerConfig, UnreadableFiles) {
              ": No such file or directory)"},
         {"a folder", directory,
          "readMarkerConfig: Could not open file! (" + directory + ": Is a directory)"},
+        {"a named pipe", pipe,
+         "readMarkerConfig: Could not open file! (" + pipe +
+             ": not a regular file (a named pipe))"},
+        {"an endless device", "/dev/zero",
+         "readMarkerConfig: Could not open file! (/dev/zero: not a regular file (a character "
+         "device))"},
+        {"a dangling link", link,
+         "readMarkerConfig: Could not open file! (" + link +
+             ": a symbolic link to a missing file)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -141,6 +141,9 @@ int runTool(const Arguments& args) {
     if (!tools::readMarkerFile(tracker, config, "quorvex-track: ")) {
         return 1;
     }
+    for (const LookAlikeCards& pair : tracker.lookAlikeCards()) {
+        std::cerr << "quorvex-track: " << lookAlikeWarning(pair) << "\n";
+    }
     if (args.threshold >= 0) {
         tracker.setThreshold(args.threshold);
     }
