@@ -325,8 +325,8 @@ TEST(Calibration, RecommendsOnlyWhatTheGameCanUse) {
          Outcome::Stretched,
          "the pictures look stretched",
          "6 % taller"},
-        {squeezed(1.0f), {640, 480}, Outcome::Calibrated, "start the game with --focal", "square"},
-        {squeezed(1.01f), {640, 485}, Outcome::Calibrated, "start the game with --focal", "1 %"},
+        {squeezed(1.0f), {640, 480}, Outcome::Calibrated, "focal length", "square"},
+        {squeezed(1.01f), {640, 485}, Outcome::Calibrated, "focal length", "1 %"},
     };
     for (const auto& c : cases) {
         const calibrate::Calibration result = calibrate::calibrateFocal(c.pictures, c.size);
@@ -368,12 +368,29 @@ TEST(Calibration, PrintsTheResultForPeopleAndAsJson) {
     result.pictures = 23;
     result.cards = 120;
     result.rmsPx = 0.2149;
-    EXPECT_EQ(calibrate::describe(result),
-              "focal length 518.7 \u00b1 1.8 px from 23 pictures, 120 cards (rms 0.21 px): start "
-              "the game with --focal 519");
+    EXPECT_EQ(
+        calibrate::describe(result),
+        "focal length 518.7 \u00b1 1.8 px from 23 pictures, 120 cards (rms 0.21 px); the lens "
+        "was not measured (the cards stayed near the picture's centre): to measure it, film "
+        "again letting the cards reach the picture's edges and corners");
     EXPECT_EQ(calibrate::toJson(result),
-              "{\"focal_px\": 518.7, \"focal_sd_px\": 1.8, \"pictures\": 23, \"cards\": 120, "
-              "\"rms_px\": 0.21}");
+              "{\"focal_px\": 518.7, \"focal_sd_px\": 1.8, \"k1\": 0.0000, \"k1_sd\": 0.0000, "
+              "\"k2\": 0.0000, \"k2_sd\": 0.0000, \"lens_measured\": false, \"pictures\": 23, "
+              "\"cards\": 120, \"rms_px\": 0.21, \"camera_file\": null}");
+    result.lensMeasured = true;
+    result.k1 = -0.2481;
+    result.k1Sd = 0.0042;
+    result.k2 = 0.0793;
+    result.k2Sd = 0.0101;
+    EXPECT_EQ(calibrate::describe(result),
+              "focal length 518.7 \u00b1 1.8 px, lens k1 -0.248 \u00b1 0.004, k2 0.079 \u00b1 "
+              "0.010 from 23 pictures, 120 cards (rms 0.21 px)");
+    // The path as a JSON string, quotes and backslashes escaped.
+    EXPECT_EQ(calibrate::toJson(result, "/home/a \"b\"\\c/camera.yml"),
+              "{\"focal_px\": 518.7, \"focal_sd_px\": 1.8, \"k1\": -0.2481, \"k1_sd\": 0.0042, "
+              "\"k2\": 0.0793, \"k2_sd\": 0.0101, \"lens_measured\": true, \"pictures\": 23, "
+              "\"cards\": 120, \"rms_px\": 0.21, \"camera_file\": \"/home/a "
+              "\\\"b\\\"\\\\c/camera.yml\"}");
 }
 
 }  // namespace

@@ -63,6 +63,68 @@ std::vector<CardView> cardsOf(const std::vector<Indexed>& views) {
     return cards;
 }
 
+// Whether two pictures show every card at the same place (within tolerance
+// pixels at every corner).
+bool sameView(const PictureCards& a, const PictureCards& b, double tolerancePx) {
+    if (a.size() != b.size() || a.empty()) {
+        return false;
+    }
+    for (const CardView& card : a) {
+        const bool matched = std::any_of(b.begin(), b.end(), [&](const CardView& other) {
+            for (int k = 0; k < 4; ++k) {
+                if (!(cv::norm(card.corners[k] - other.corners[k]) <= tolerancePx)) {
+                    return false;
+                }
+            }
+            return true;
+        });
+        if (!matched) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The pictures, each view of the desk once: a picture showing the cards
+// where an earlier one did is left out.
+std::vector<PictureCards> distinctViews(const std::vector<PictureCards>& pictures, cv::Size size) {
+    const double tolerance = kSameViewPx * size.width / kDesignedWidthPx;
+    std::vector<PictureCards> distinct;
+    for (const PictureCards& cards : pictures) {
+        const bool seen = std::any_of(distinct.begin(), distinct.end(), [&](const PictureCards& d) {
+            return sameView(cards, d, tolerance);
+        });
+        if (!seen) {
+            distinct.push_back(cards);
+        }
+    }
+    return distinct;
+}
+
+// The lens's bending at the picture's corner (pixels) and its standard
+// deviation, from the fitted k1 and k2 and their covariance.
+void cornerBending(const JointFit& fit, cv::Size size, double& bendingPx, double& sdPx) {
+    const double f = fit.focalPx[0];
+    const double r = 0.5 * std::hypot(size.width, size.height) / f;  // normalised
+    const double g1 = f * r * r * r, g2 = f * r * r * r * r * r;
+    bendingPx = g1 * fit.k1 + g2 * fit.k2;
+    const double variance = g1 * g1 * fit.k1Sd * fit.k1Sd + g2 * g2 * fit.k2Sd * fit.k2Sd +
+                            2.0 * g1 * g2 * fit.k1k2Covariance;
+    sdPx = std::sqrt(std::max(0.0, variance));
+}
+
+bool lensPinnedDown(const JointFit& fit, cv::Size size) {
+    double bending = 0.0, sd = 0.0;
+    cornerBending(fit, size, bending, sd);
+    return fit.converged && std::isfinite(bending) && sd <= kMaxLensCornerSdPx;
+}
+
+bool lensIsStraight(const JointFit& fit, cv::Size size) {
+    double bending = 0.0, sd = 0.0;
+    cornerBending(fit, size, bending, sd);
+    return std::fabs(bending) < std::max(kStraightLensPx, 2.0 * sd);
+}
+
 }  // namespace
 
 double closedFormFocal(const std::vector<CardView>& views, cv::Size pictureSize) {
@@ -109,8 +171,12 @@ double viewTiltDegrees(const CardView& view, double focalPx, cv::Size pictureSiz
     return std::acos(std::min(1.0, std::fabs(normal[2]) / length)) * 180.0 / kPi;
 }
 
-Calibration calibrateFocal(const std::vector<PictureCards>& pictures, cv::Size pictureSize) {
+Calibration calibrateFocal(const std::vector<PictureCards>& given, cv::Size pictureSize) {
     Calibration result;
+    result.pictureSize = pictureSize;
+    const std::vector<PictureCards> pictures = distinctViews(given, pictureSize);
+    result.sameViews = static_cast<int>(given.size() - pictures.size());
+    result.coverage = coverageOf(pictures, pictureSize);
     std::vector<Indexed> found;
     for (size_t p = 0; p < pictures.size(); ++p) {
         for (const CardView& view : pictures[p]) {
@@ -144,17 +210,24 @@ Calibration calibrateFocal(const std::vector<PictureCards>& pictures, cv::Size p
         return result;
     }
     // Every view found takes part in the joint fit: a frontal view adds
-    // little, but what it adds is weighed right there.
-    std::vector<CardView> views = cardsOf(found);
-    JointFit fit = fitJointly(views, pictureSize, second, false);
+    // little, but what it adds is weighed right there. A view the start puts
+    // behind the camera spoils the fit; the tilted views alone are tried then.
+    JointFit fit = fitJointly(cardsOf(found), pictureSize, second, false);
     if (!fit.converged) {
-        views = cardsOf(tilted);
         found = tilted;
-        fit = fitJointly(views, pictureSize, second, false);
+        fit = fitJointly(cardsOf(found), pictureSize, second, false);
     }
     if (!fit.converged) {
         result.outcome = Outcome::TooFrontal;
         return result;
+    }
+    // The lens next, from the pinhole's focal length; kept when the views pin
+    // it down.
+    bool lens = false;
+    const JointFit withLens = fitJointly(cardsOf(found), pictureSize, fit.focalPx[0], false, true);
+    if (lensPinnedDown(withLens, pictureSize)) {
+        fit = withLens;
+        lens = true;
     }
     // Misread cards (a wrong corner, a card half hidden) stand out by their
     // reprojection error; drop them once and refine again.
@@ -168,7 +241,11 @@ Calibration calibrateFocal(const std::vector<PictureCards>& pictures, cv::Size p
         }
     }
     if (kept.size() < found.size() && static_cast<int>(kept.size()) >= kMinTiltedViews) {
-        const JointFit again = fitJointly(cardsOf(kept), pictureSize, fit.focalPx[0], false);
+        JointFit again = fitJointly(cardsOf(kept), pictureSize, fit.focalPx[0], false, lens);
+        if (lens && again.converged && !lensPinnedDown(again, pictureSize)) {
+            lens = false;
+            again = fitJointly(cardsOf(kept), pictureSize, fit.focalPx[0], false, false);
+        }
         if (again.converged) {
             fit = again;
         } else {
@@ -182,6 +259,14 @@ Calibration calibrateFocal(const std::vector<PictureCards>& pictures, cv::Size p
     result.focalPx = fit.focalPx[0] * toGame;
     result.focalSdPx = fit.focalSdPx[0] * toGame;
     result.rmsPx = fit.rmsPx;
+    result.lensAdvice = !lens;
+    result.lensMeasured = lens;
+    if (lens && !lensIsStraight(fit, pictureSize)) {
+        result.k1 = fit.k1;
+        result.k2 = fit.k2;
+        result.k1Sd = fit.k1Sd;
+        result.k2Sd = fit.k2Sd;
+    }
     result.cards = static_cast<int>(kept.size());
     std::vector<int> used;
     for (const Indexed& v : kept) {
@@ -191,16 +276,24 @@ Calibration calibrateFocal(const std::vector<PictureCards>& pictures, cv::Size p
     result.pictures = static_cast<int>(std::unique(used.begin(), used.end()) - used.begin());
     // Square pixels first: pictures scaled to another shape also fit the one
     // focal length badly, which would pass for an uncertain one.
-    const JointFit apart = fitJointly(cardsOf(kept), pictureSize, fit.focalPx[0], true);
+    const JointFit apart = fitJointly(cardsOf(kept), pictureSize, fit.focalPx[0], true, lens);
     if (apart.converged) {
         result.focalXPx = apart.focalPx[0] * toGame;
         result.focalYPx = apart.focalPx[1] * toGame;
+        result.aspectDifferenceSdPx = apart.differenceSdPx * toGame;
         const double difference = std::fabs(apart.focalPx[0] - apart.focalPx[1]);
-        if (difference > kMaxAspectDifference * 0.5 * (apart.focalPx[0] + apart.focalPx[1])) {
-            // A difference the views cannot tell from noise is no evidence
-            // of stretched pictures, but the focal length is not pinned down.
-            result.outcome = difference > kAspectSignificance * apart.differenceSdPx
-                                 ? Outcome::Stretched
+        const bool large =
+            difference > kMaxAspectDifference * 0.5 * (apart.focalPx[0] + apart.focalPx[1]);
+        if (large && difference > kAspectSignificance * apart.differenceSdPx) {
+            result.outcome = Outcome::Stretched;
+            return result;
+        }
+        // A difference the views cannot tell from noise is no evidence of
+        // stretched pictures, but they cannot vouch for square pixels either;
+        // an uncertain focal length is said first, as it is the likelier cause.
+        if (large) {
+            result.outcome = result.focalSdPx <= kMaxRelativeSd * result.focalPx
+                                 ? Outcome::AspectUnclear
                                  : Outcome::Uncertain;
             return result;
         }
@@ -215,6 +308,54 @@ Calibration calibrateFocal(const std::vector<PictureCards>& pictures, cv::Size p
     }
     result.outcome = Outcome::Calibrated;
     return result;
+}
+
+Coverage coverageOf(const std::vector<PictureCards>& pictures, cv::Size size) {
+    Coverage coverage{};
+    if (size.width <= 0 || size.height <= 0) {
+        return coverage;
+    }
+    for (const PictureCards& cards : pictures) {
+        for (const CardView& view : cards) {
+            for (const cv::Point2f& p : view.corners) {
+                if (!(p.x >= 0.0f && p.x < size.width && p.y >= 0.0f && p.y < size.height)) {
+                    continue;
+                }
+                const int column = std::min(2, static_cast<int>(3.0f * p.x / size.width));
+                // Stored rows run bottom first; the grid's first row is the top.
+                const int row = 2 - std::min(2, static_cast<int>(3.0f * p.y / size.height));
+                ++coverage[3 * row + column];
+            }
+        }
+    }
+    return coverage;
+}
+
+int coveredCells(const Coverage& coverage) {
+    return static_cast<int>(std::count_if(coverage.begin(), coverage.end(),
+                                          [](int n) { return n >= kCoveredCorners; }));
+}
+
+std::string describeCoverage(const Coverage& coverage) {
+    static const char* const kCellNames[9] = {"top left",    "top",    "top right",
+                                              "left",        "centre", "right",
+                                              "bottom left", "bottom", "bottom right"};
+    std::string text = "parts of the picture the cards covered (# covered, . missing):\n";
+    std::string missing;
+    for (int row = 0; row < 3; ++row) {
+        text += "   ";
+        for (int column = 0; column < 3; ++column) {
+            const bool covered = coverage[3 * row + column] >= kCoveredCorners;
+            text += covered ? " #" : " .";
+            if (!covered) {
+                missing += std::string(missing.empty() ? "" : ", ") + kCellNames[3 * row + column];
+            }
+        }
+        text += "\n";
+    }
+    text += missing.empty() ? "every part covered"
+                            : "missing: " + missing + " (let the cards reach these parts)";
+    return text;
 }
 
 cv::Size decidingSize(const std::vector<cv::Size>& sizes,
@@ -250,13 +391,30 @@ cv::Size decidingSize(const std::vector<cv::Size>& sizes,
 std::string describe(const Calibration& c) {
     char line[600];
     switch (c.outcome) {
-        case Outcome::Calibrated:
+        case Outcome::Calibrated: {
+            char lens[300];
+            if (!c.lensMeasured) {
+                std::snprintf(lens, sizeof lens,
+                              "; the lens was not measured (the cards stayed near the picture's "
+                              "centre): to measure it, film again letting the cards reach the "
+                              "picture's edges and corners");
+            } else if (c.k1 == 0.0 && c.k2 == 0.0) {
+                std::snprintf(lens, sizeof lens, "; the lens bends nothing measurable");
+            } else {
+                lens[0] = '\0';
+            }
+            char terms[120] = "";
+            if (c.lensMeasured && !(c.k1 == 0.0 && c.k2 == 0.0)) {
+                std::snprintf(terms, sizeof terms,
+                              ", lens k1 %.3f \u00b1 %.3f, k2 %.3f \u00b1 %.3f", c.k1, c.k1Sd, c.k2,
+                              c.k2Sd);
+            }
             std::snprintf(line, sizeof line,
-                          "focal length %.1f \u00b1 %.1f px from %d pictures, %d cards (rms %.2f "
-                          "px): start the game with --focal %ld",
-                          c.focalPx, c.focalSdPx, c.pictures, c.cards, c.rmsPx,
-                          std::lround(c.focalPx));
+                          "focal length %.1f \u00b1 %.1f px%s from %d pictures, %d cards (rms "
+                          "%.2f px)%s",
+                          c.focalPx, c.focalSdPx, terms, c.pictures, c.cards, c.rmsPx, lens);
             break;
+        }
         case Outcome::NoCardFound:
             std::snprintf(line, sizeof line,
                           "no card found: lay the cards of the marker file on the desk, well lit "
@@ -278,9 +436,18 @@ std::string describe(const Calibration& c) {
         case Outcome::Uncertain:
             std::snprintf(line, sizeof line,
                           "the views do not pin the focal length down (%.1f \u00b1 %.1f px from "
-                          "%d cards, more than %.0f %% uncertain): take more pictures, tilt the "
-                          "camera more against the desk and bring the cards closer",
-                          c.focalPx, c.focalSdPx, c.cards, 100.0 * kMaxRelativeSd);
+                          "%d cards, %.1f %% uncertain, more than %.0f %%): take more pictures, "
+                          "tilt the camera more against the desk and bring the cards closer",
+                          c.focalPx, c.focalSdPx, c.cards, 100.0 * c.focalSdPx / c.focalPx,
+                          100.0 * kMaxRelativeSd);
+            break;
+        case Outcome::AspectUnclear:
+            std::snprintf(line, sizeof line,
+                          "the views cannot tell whether the pixels are square: the focal length "
+                          "across is %.1f px, up %.1f px, %.1f \u00b1 %.1f px apart; take more "
+                          "pictures from more angles, tilting the camera more against the desk",
+                          c.focalXPx, c.focalYPx, std::fabs(c.focalXPx - c.focalYPx),
+                          c.aspectDifferenceSdPx);
             break;
         case Outcome::OutOfRange:
             std::snprintf(line, sizeof line,
@@ -303,16 +470,52 @@ std::string describe(const Calibration& c) {
     return line;
 }
 
-std::string toJson(const Calibration& c) {
+std::string toJson(const Calibration& c, const std::string& cameraFile) {
     // Only finite numbers reach here: a calibration's focal length is positive
     // and its error finite (failed ones print zeros).
     const auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
-    char line[240];
+    std::string path = "null";
+    if (!cameraFile.empty()) {
+        path = "\"";
+        for (char ch : cameraFile) {
+            if (ch == '"' || ch == '\\') {
+                path += '\\';
+                path += ch;
+            } else if (static_cast<unsigned char>(ch) < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", ch);
+                path += escaped;
+            } else {
+                path += ch;
+            }
+        }
+        path += "\"";
+    }
+    char line[400];
     std::snprintf(line, sizeof line,
-                  "{\"focal_px\": %.1f, \"focal_sd_px\": %.1f, \"pictures\": %d, \"cards\": %d, "
-                  "\"rms_px\": %.2f}",
-                  finite(c.focalPx), finite(c.focalSdPx), c.pictures, c.cards, finite(c.rmsPx));
-    return line;
+                  "{\"focal_px\": %.1f, \"focal_sd_px\": %.1f, \"k1\": %.4f, \"k1_sd\": %.4f, "
+                  "\"k2\": %.4f, \"k2_sd\": %.4f, \"lens_measured\": %s, \"pictures\": %d, "
+                  "\"cards\": %d, \"rms_px\": %.2f, \"camera_file\": ",
+                  finite(c.focalPx), finite(c.focalSdPx), finite(c.k1), finite(c.k1Sd),
+                  finite(c.k2), finite(c.k2Sd), c.lensMeasured ? "true" : "false", c.pictures,
+                  c.cards, finite(c.rmsPx));
+    return std::string(line) + path + "}";
+}
+
+CameraFile cameraFileOf(const Calibration& c, const std::string& date) {
+    CameraFile camera;
+    const cv::Size size = c.pictureSize;
+    camera.lens = LensModel::radial(size.width, size.height, c.focalAtPicturePx, c.k1, c.k2);
+    const double toPicture = static_cast<double>(size.width) / kDesignedWidthPx;
+    camera.focalSdPx = c.focalSdPx * toPicture;
+    camera.k1Sd = c.k1Sd;
+    camera.k2Sd = c.k2Sd;
+    camera.rmsPx = c.rmsPx;
+    camera.pictures = c.pictures;
+    camera.cards = c.cards;
+    camera.lensFitted = c.lensMeasured;
+    camera.calibratedOn = date;
+    return camera;
 }
 
 }  // namespace quorvex::calibrate
