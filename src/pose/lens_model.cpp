@@ -28,6 +28,29 @@ bool LensModel::bends() const {
     return k1 != 0.0 || k2 != 0.0 || k3 != 0.0 || p1 != 0.0 || p2 != 0.0;
 }
 
+bool LensModel::foldsWithinPicture() const {
+    // Walks out from the centre along the undistorted radius r until the
+    // bent radius r radial(r) passes the farthest corner's (with some room):
+    // d(r radial(r)) / dr = 1 + 3 k1 r^2 + 5 k2 r^4 + 7 k3 r^6 must stay
+    // positive all the way.
+    constexpr double kStep = 0.002;
+    constexpr double kMaxRadius = 10.0;  // normalised; about 84 degrees off the axis
+    constexpr double kRoom = 1.05;
+    const double fx0 = fx > 0.0 ? fx : 1.0, fy0 = fy > 0.0 ? fy : 1.0;
+    const double far =
+        kRoom * std::hypot(std::max(cx, widthPx - cx) / fx0, std::max(cy, heightPx - cy) / fy0);
+    for (double r = kStep; r < kMaxRadius; r += kStep) {
+        const double r2 = r * r;
+        if (!(1.0 + r2 * (3.0 * k1 + r2 * (5.0 * k2 + 7.0 * r2 * k3)) > 0.0)) {
+            return true;
+        }
+        if (r * (1.0 + r2 * (k1 + r2 * (k2 + r2 * k3))) > far) {
+            return false;
+        }
+    }
+    return true;  // the lens never reaches the corner: it squeezes everything inside
+}
+
 LensModel LensModel::scaledTo(int width, int height) const {
     LensModel scaled = *this;
     if (widthPx <= 0 || heightPx <= 0) {

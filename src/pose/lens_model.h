@@ -38,6 +38,11 @@ struct LensModel {
     // mean of fx and fy.
     double meanFocalPx() const { return 0.5 * (fx + fy); }
 
+    // True when the lens folds the picture over somewhere within the
+    // picture (its radial bending stops growing outward before the farthest
+    // corner): no real lens does, and such terms cannot be inverted.
+    bool foldsWithinPicture() const;
+
     // The same lens for a picture of width x height of the same shape (every
     // pixel quantity scaled by width / widthPx).
     LensModel scaledTo(int width, int height) const;

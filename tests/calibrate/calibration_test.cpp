@@ -395,3 +395,91 @@ TEST(Calibration, PrintsTheResultForPeopleAndAsJson) {
 
 }  // namespace
 }  // namespace quorvex
+
+namespace quorvex {
+namespace {
+
+// What the tracker finds in pictures of the hand-laid cards through `lens`
+// (null: a pinhole) from each placement.
+std::vector<PictureCards> trackedThroughLens(const std::vector<CameraPlacement>& placements,
+                                             const CameraModel& camera, const LensModel* lens) {
+    MarkerTracker tracker;
+    configureGameCards(tracker);
+    std::vector<PictureCards> pictures;
+    for (const CameraPlacement& p : placements) {
+        tracker.forgetHistory();
+        pictures.push_back(trackCards(
+            tracker, testing::renderDeskView(handLaidCards(), p, camera, nullptr, lens)));
+    }
+    return pictures;
+}
+
+double median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// From pictures whose cards reach the picture's edges and corners, the lens
+// comes back: the rays within 0.6 px median and 2 px at most over the middle
+// 90 % of the picture (the farthest corners lie beyond the cards), the focal
+// length within 1 %; a pinhole's pictures give no lens.
+TEST(CalibrationLens, MeasuresTheLensWhenTheCardsReachTheEdges) {
+    const struct {
+        const char* what;
+        double k1, k2;
+    } cases[] = {
+        {"typical webcam", -0.25, 0.08},
+        {"mild barrel", -0.1, 0.0},
+        {"no lens", 0.0, 0.0},
+    };
+    const CameraModel camera = cameraOf(400.0f);
+    const std::vector<CameraPlacement> placements = testing::edgeReachingPlacements(40, 7);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LensModel truth = LensModel::radial(640, 480, 400.0, c.k1, c.k2);
+        const std::vector<PictureCards> pictures = trackedThroughLens(placements, camera, &truth);
+        const calibrate::Calibration result = calibrate::calibrateFocal(pictures, {640, 480});
+        const std::string line = calibrate::describe(result);
+        ASSERT_EQ(result.outcome, Outcome::Calibrated) << line;
+        EXPECT_TRUE(result.lensMeasured) << line;
+        EXPECT_EQ(calibrate::coveredCells(result.coverage), 9)
+            << calibrate::describeCoverage(result.coverage);
+        EXPECT_NEAR(result.focalPx, 400.0, 4.0) << line;
+        const LensModel measured =
+            LensModel::radial(640, 480, result.focalAtPicturePx, result.k1, result.k2);
+        const std::vector<double> errors = testing::rayErrorsPx(measured, truth);
+        EXPECT_LT(median(errors), 0.6) << line;
+        EXPECT_LT(*std::max_element(errors.begin(), errors.end()), 2.0) << line;
+        if (!truth.bends()) {
+            EXPECT_EQ(result.k1, 0.0) << line;
+            EXPECT_EQ(result.k2, 0.0) << line;
+            EXPECT_NE(line.find("the lens bends nothing measurable"), std::string::npos) << line;
+        } else {
+            EXPECT_NE(line.find("lens k1"), std::string::npos) << line;
+        }
+    }
+}
+
+// Cards that stay near the picture's centre cannot tell the lens from the
+// focal length: the focal length alone, with the advice how to film.
+TEST(CalibrationLens, CardsNearTheCentreGiveTheFocalLengthAloneWithAdvice) {
+    const LensModel truth = LensModel::radial(640, 480, 400.0, -0.25, 0.08);
+    std::vector<CameraPlacement> placements = filmingPlacements();
+    for (CameraPlacement& p : placements) {
+        p.distance *= 1.3f;  // the cards in the middle third
+    }
+    const calibrate::Calibration result = calibrate::calibrateFocal(
+        trackedThroughLens(placements, cameraOf(400.0f), &truth), {640, 480});
+    const std::string line = calibrate::describe(result);
+    ASSERT_EQ(result.outcome, Outcome::Calibrated) << line;
+    EXPECT_FALSE(result.lensMeasured);
+    EXPECT_NE(line.find("film again letting the cards reach the picture's edges and corners"),
+              std::string::npos)
+        << line;
+    EXPECT_LT(calibrate::coveredCells(result.coverage), 9);
+    const std::string grid = calibrate::describeCoverage(result.coverage);
+    EXPECT_NE(grid.find("missing: top left"), std::string::npos) << grid;
+}
+
+}  // namespace
+}  // namespace quorvex

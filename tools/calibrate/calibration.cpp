@@ -125,6 +125,29 @@ bool lensIsStraight(const JointFit& fit, cv::Size size) {
     return std::fabs(bending) < std::max(kStraightLensPx, 2.0 * sd);
 }
 
+// The tracker's corners of a card through a lens are off by what its lines
+// through the bent edges make of them; with the lens fitted, that bias is
+// taken off the corners and the fit made again, a few times (each round
+// shrinks what is left of it by about the lens's own error).
+constexpr int kBentEdgeRounds = 3;
+// Where the lens fit starts k1 from (k2 from 0): none, a webcam's, a wide one's.
+constexpr double kLensStartsK1[] = {0.0, -0.2, -0.4};
+
+void refineForBentEdges(const std::vector<Indexed>& views, cv::Size size, JointFit& fit) {
+    const std::vector<CardView> found = cardsOf(views);
+    for (int round = 0; round < kBentEdgeRounds; ++round) {
+        // Each round starts every view from its best pose through the lens
+        // of the round before: a view far in a strong lens's corner, started
+        // through no lens, may settle in the wrong one of its two poses.
+        const JointFit again = fitJointly(straightenedCorners(found, fit, size), size,
+                                          fit.focalPx[0], false, true, fit.k1, fit.k2);
+        if (!again.converged) {
+            return;
+        }
+        fit = again;
+    }
+}
+
 }  // namespace
 
 double closedFormFocal(const std::vector<CardView>& views, cv::Size pictureSize) {
@@ -224,10 +247,28 @@ Calibration calibrateFocal(const std::vector<PictureCards>& given, cv::Size pict
     // The lens next, from the pinhole's focal length; kept when the views pin
     // it down.
     bool lens = false;
-    const JointFit withLens = fitJointly(cardsOf(found), pictureSize, fit.focalPx[0], false, true);
+    // Each start is fitted twice, the second time with every view started
+    // through the lens of the first: a view far in a strong lens's corner,
+    // started through no lens, may settle in the wrong one of its two poses,
+    // and the fit with it. The start that ends lowest is kept.
+    JointFit withLens;
+    for (double k1Start : kLensStartsK1) {
+        JointFit first =
+            fitJointly(cardsOf(found), pictureSize, fit.focalPx[0], false, true, k1Start, 0.0);
+        if (!first.converged) {
+            continue;
+        }
+        const JointFit again = fitJointly(cardsOf(found), pictureSize, first.focalPx[0], false,
+                                          true, first.k1, first.k2);
+        const JointFit& better = again.converged && again.rmsPx <= first.rmsPx ? again : first;
+        if (!withLens.converged || better.rmsPx < withLens.rmsPx) {
+            withLens = better;
+        }
+    }
     if (lensPinnedDown(withLens, pictureSize)) {
         fit = withLens;
         lens = true;
+        refineForBentEdges(found, pictureSize, fit);
     }
     // Misread cards (a wrong corner, a card half hidden) stand out by their
     // reprojection error; drop them once and refine again.
@@ -241,7 +282,11 @@ Calibration calibrateFocal(const std::vector<PictureCards>& given, cv::Size pict
         }
     }
     if (kept.size() < found.size() && static_cast<int>(kept.size()) >= kMinTiltedViews) {
-        JointFit again = fitJointly(cardsOf(kept), pictureSize, fit.focalPx[0], false, lens);
+        JointFit again =
+            fitJointly(cardsOf(kept), pictureSize, fit.focalPx[0], false, lens, fit.k1, fit.k2);
+        if (lens && again.converged) {
+            refineForBentEdges(kept, pictureSize, again);
+        }
         if (lens && again.converged && !lensPinnedDown(again, pictureSize)) {
             lens = false;
             again = fitJointly(cardsOf(kept), pictureSize, fit.focalPx[0], false, false);
@@ -276,7 +321,10 @@ Calibration calibrateFocal(const std::vector<PictureCards>& given, cv::Size pict
     result.pictures = static_cast<int>(std::unique(used.begin(), used.end()) - used.begin());
     // Square pixels first: pictures scaled to another shape also fit the one
     // focal length badly, which would pass for an uncertain one.
-    const JointFit apart = fitJointly(cardsOf(kept), pictureSize, fit.focalPx[0], true, lens);
+    const std::vector<CardView> keptViews =
+        lens ? straightenedCorners(cardsOf(kept), fit, pictureSize) : cardsOf(kept);
+    const JointFit apart =
+        fitJointly(keptViews, pictureSize, fit.focalPx[0], true, lens, fit.k1, fit.k2);
     if (apart.converged) {
         result.focalXPx = apart.focalPx[0] * toGame;
         result.focalYPx = apart.focalPx[1] * toGame;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
 
 namespace quorvex::calibrate {
 namespace {
@@ -178,7 +179,7 @@ void decoupleFixed(MatxSSd& s, VecSd& rhs, Terms terms) {
 }  // namespace
 
 JointFit fitJointly(const std::vector<CardView>& views, cv::Size size, double focalGuessPx,
-                    bool apart, bool lens) {
+                    bool apart, bool lens, double k1Start, double k2Start) {
     JointFit fit;
     const size_t n = views.size();
     const Terms terms{apart, lens};
@@ -186,21 +187,21 @@ JointFit fitJointly(const std::vector<CardView>& views, cv::Size size, double fo
     if (n < 2 || !(focalGuessPx > 0.0)) {
         return fit;
     }
-    VecSd shared(focalGuessPx, focalGuessPx, 0.0, 0.0);
-    // Each view starts from its own best pose for the guessed focal length.
+    VecSd shared(focalGuessPx, focalGuessPx, lens ? k1Start : 0.0, lens ? k2Start : 0.0);
+    // Each view starts from its own best pose for the guessed camera.
     std::vector<Pose> poses(n);
     {
         const cv::Matx33d k(focalGuessPx, 0, 0.5 * size.width, 0, focalGuessPx, 0.5 * size.height,
                             0, 0, 1);
-        const cv::Mat none;
+        const cv::Mat distortion = (cv::Mat_<double>(1, 4) << shared[2], shared[3], 0.0, 0.0);
         for (size_t i = 0; i < n; ++i) {
             const float h = 0.5f * views[i].edgeLength;
             const std::vector<cv::Point3f> object = {
                 {-h, h, 0.0f}, {-h, -h, 0.0f}, {h, -h, 0.0f}, {h, h, 0.0f}};
             const std::vector<cv::Point2f> image(views[i].corners, views[i].corners + 4);
             cv::Mat r, t;
-            cv::solvePnP(object, image, k, none, r, t, false, cv::SOLVEPNP_IPPE);
-            cv::solvePnPRefineLM(object, image, k, none, r, t);
+            cv::solvePnP(object, image, k, distortion, r, t, false, cv::SOLVEPNP_IPPE);
+            cv::solvePnPRefineLM(object, image, k, distortion, r, t);
             poses[i].r = cv::Vec3d(r.ptr<double>());
             poses[i].t = cv::Vec3d(t.ptr<double>());
         }
@@ -270,6 +271,10 @@ JointFit fitJointly(const std::vector<CardView>& views, cv::Size size, double fo
         converged = converged || !stepped;
     }
     fit.converged = true;
+    for (const Pose& pose : poses) {
+        fit.rotations.push_back(pose.r);
+        fit.translations.push_back(pose.t);
+    }
     fit.focalPx[0] = shared[0];
     fit.focalPx[1] = shared[1];
     fit.k1 = shared[2];
@@ -311,6 +316,90 @@ JointFit fitJointly(const std::vector<CardView>& views, cv::Size size, double fo
         fit.k1k2Covariance = cov(2, 3);
     }
     return fit;
+}
+
+std::vector<CardView> straightenedCorners(const std::vector<CardView>& views, const JointFit& fit,
+                                          cv::Size size) {
+    // The tracker finds a card's corners where lines fitted to points of its
+    // edges meet, kStripes points a side at equal parts of the side. Through
+    // a lens the edges are curves, and their lines meet off the corner: by
+    // the amount the fitted camera predicts, taken off each found corner.
+    constexpr int kStripes = 8;        // edge points a side (the tracker's)
+    constexpr int kCurveSamples = 64;  // points along each edge's image
+    std::vector<CardView> corrected = views;
+    if (fit.rotations.size() != views.size() || (fit.k1 == 0.0 && fit.k2 == 0.0)) {
+        return corrected;
+    }
+    const Camera cam{fit.focalPx[0],    fit.focalPx[1], 0.5 * size.width,
+                     0.5 * size.height, fit.k1,         fit.k2};
+    const auto project = [&cam](const cv::Vec3d& p) {
+        const double x = p[0] / p[2], y = p[1] / p[2];
+        const double r2 = x * x + y * y;
+        const double radial = 1.0 + r2 * (cam.k1 + r2 * cam.k2);
+        return cv::Point2d(cam.fx * x * radial + cam.cx, cam.fy * y * radial + cam.cy);
+    };
+    for (size_t i = 0; i < views.size(); ++i) {
+        cv::Matx33d rotation;
+        cv::Rodrigues(fit.rotations[i], rotation);
+        const double h = 0.5 * views[i].edgeLength;
+        const cv::Vec3d model[4] = {{-h, h, 0.0}, {-h, -h, 0.0}, {h, -h, 0.0}, {h, h, 0.0}};
+        cv::Point2d corner[4];
+        for (int k = 0; k < 4; ++k) {
+            corner[k] = project(rotation * model[k] + fit.translations[i]);
+        }
+        // Each side's fitted line: a point on it and its direction.
+        cv::Point2d linePoint[4], lineDirection[4];
+        bool usable = true;
+        for (int side = 0; side < 4 && usable; ++side) {
+            const int a = side, b = (side + 1) % 4;
+            const cv::Point2d chord = corner[b] - corner[a];
+            const double length2 = chord.dot(chord);
+            // The edge's image, by its position along the chord.
+            std::vector<cv::Point2d> curve(kCurveSamples + 1);
+            std::vector<double> along(kCurveSamples + 1);
+            for (int m = 0; m <= kCurveSamples; ++m) {
+                const double s = static_cast<double>(m) / kCurveSamples;
+                curve[m] =
+                    project(rotation * ((1.0 - s) * model[a] + s * model[b]) + fit.translations[i]);
+                along[m] = (curve[m] - corner[a]).dot(chord) / length2;
+            }
+            std::vector<cv::Point2d> points;
+            for (int k = 1; k <= kStripes; ++k) {
+                const double s = static_cast<double>(k) / (kStripes + 1);
+                int m = 0;
+                while (m < kCurveSamples - 1 && along[m + 1] < s) {
+                    ++m;
+                }
+                const double span = along[m + 1] - along[m];
+                const double t = span != 0.0 ? (s - along[m]) / span : 0.0;
+                points.push_back(curve[m] + t * (curve[m + 1] - curve[m]));
+            }
+            cv::Vec4d line;
+            cv::fitLine(points, line, cv::DIST_L2, 0, 0.01, 0.01);
+            lineDirection[side] = cv::Point2d(line[0], line[1]);
+            linePoint[side] = cv::Point2d(line[2], line[3]);
+            usable = std::isfinite(line[0]) && std::isfinite(line[2]);
+        }
+        if (!usable) {
+            continue;
+        }
+        for (int k = 0; k < 4; ++k) {
+            // Corner k is where side k - 1 (ending at it) meets side k.
+            const int before = (k + 3) % 4;
+            const cv::Point2d d1 = lineDirection[before], d2 = lineDirection[k];
+            const double cross = d1.x * d2.y - d1.y * d2.x;
+            if (!(std::fabs(cross) > 1e-9)) {
+                continue;
+            }
+            const cv::Point2d w = linePoint[k] - linePoint[before];
+            const double u = (w.x * d2.y - w.y * d2.x) / cross;
+            const cv::Point2d met = linePoint[before] + u * d1;
+            const cv::Point2d bias = met - corner[k];
+            corrected[i].corners[k] -=
+                cv::Point2f(static_cast<float>(bias.x), static_cast<float>(bias.y));
+        }
+    }
+    return corrected;
 }
 
 }  // namespace quorvex::calibrate

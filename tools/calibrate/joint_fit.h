@@ -32,14 +32,24 @@ struct JointFit {
     double k1Sd = 0.0, k2Sd = 0.0, k1k2Covariance = 0.0;
     double rmsPx = 0.0;             // over every corner
     std::vector<double> viewRmsPx;  // each view's, in the order given
+    // Each view's pose (Rodrigues vector, card centre; card frame to camera
+    // frame, y along the stored rows), in the order given.
+    std::vector<cv::Vec3d> rotations, translations;
     int iterations = 0;
 };
 
 // Refines from focalGuessPx (picture pixels; each view's start is its own
-// best pose for that focal length, through no lens). `apart` fits the focal
-// lengths along x and y separately (pixels that are not square); `lens` fits
-// k1 and k2 too (from 0). Needs at least two views.
+// best pose for that camera). `apart` fits the focal lengths along x and y
+// separately (pixels that are not square); `lens` fits k1 and k2 too, from
+// k1Start and k2Start. Needs at least two views.
 JointFit fitJointly(const std::vector<CardView>& views, cv::Size pictureSize, double focalGuessPx,
-                    bool apart, bool lens = false);
+                    bool apart, bool lens = false, double k1Start = 0.0, double k2Start = 0.0);
+
+// The views with each corner moved from where the tracker's lines through the
+// card's bent edges meet to where the fitted camera puts the corner itself:
+// the tracker's bias through the fit's lens, taken off. Views unchanged when
+// the fit has no lens.
+std::vector<CardView> straightenedCorners(const std::vector<CardView>& views, const JointFit& fit,
+                                          cv::Size pictureSize);
 
 }  // namespace quorvex::calibrate
