@@ -11,6 +11,7 @@
 #include "app/source_factory.h"
 #include "app/table.h"
 #include "physics/physics_world.h"
+#include "pose/camera_file.h"
 #include "sound/sound_system.h"
 #include "sources/image_source.h"
 #include "sources/virtual_desk.h"
@@ -36,8 +37,19 @@ Application::Application(const Options& startOptions)
     // Where marker.cfg and the media are: the designed places first.
     files = findGameFiles(options, SearchPlaces::ofThisProcess(), std::cout, std::cerr);
     source = openImageSource(options, files.markerFile, virtualDesk);
+    // The camera: --focal, --calibration or the config folder's camera file,
+    // said once on the console; a file that cannot be used is named.
+    const CameraChoice camera =
+        chooseCamera(options.calibrationPath, options.focalGiven, options.focalPx,
+                     source->frameWidth(), source->frameHeight());
+    if (!camera.warning.empty()) {
+        std::cerr << camera.warning << std::endl;
+    }
+    std::cout << camera.said << std::endl;
     tracker = std::make_unique<MarkerTracker>();
-    tracker->setFocalLength(options.focalPx);
+    tracker->setFocalLength(camera.focalAt640Px);
+    tracker->setLens(camera.lens);
+    straightener.setLens(camera.lens, camera.focalAt640Px);
     tracker->readMarkerConfig(files.markerFile);
     checkGameCards(*tracker, std::cerr);
     if (options.threshold >= 0) {
@@ -50,7 +62,7 @@ Application::Application(const Options& startOptions)
     scene = std::make_unique<Scene>(kWindowWidth, kWindowHeight, tracker.get(), table.get());
     // The camera model follows the size the source delivers.
     scene->setCameraModel(
-        CameraModel::forPicture(source->frameWidth(), source->frameHeight(), options.focalPx));
+        CameraModel::forPicture(source->frameWidth(), source->frameHeight(), camera.focalAt640Px));
     scene->setMediaFolder(files.mediaFolder);
     sound = std::make_unique<SoundSystem>(files.mediaFolder + "sound/");
     // Ball contacts ring through the sound system; the world knows no sound.

@@ -250,7 +250,9 @@ bool Application::runPass() {
     timings.physics = secondsSince(stageStart);
 
     stageStart = SDL_GetPerformanceCounter();
-    scene->drawFrame(frame, rules);
+    // Through a lens the picture is shown straightened, as the pinhole the
+    // table is drawn with would have seen it.
+    scene->drawFrame(straightener.straighten(frame), rules);
     if (rules.getMode() == Mode::Menu && !options.unpaced) {
         menuPacer.wait();  // counted as drawing: it stands for the swap's wait
     }

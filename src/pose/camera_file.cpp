@@ -206,4 +206,63 @@ bool lensForPicture(const CameraFile& camera, int width, int height, LensModel& 
     return true;
 }
 
+CameraChoice chooseCamera(const std::string& calibrationPath, bool focalGiven, float focalAt640Px,
+                          int width, int height) {
+    constexpr double kDefaultFocal = 400.0, kMinFocal = 100.0, kMaxFocal = 5000.0;
+    constexpr double kWidthOfFocal = 640.0;  // --focal's picture width
+    CameraChoice choice;
+    std::ostringstream said;
+    said.setf(std::ios::fixed);
+    said.precision(1);
+    if (focalGiven) {
+        choice.focalAt640Px = focalAt640Px;
+        said << "Camera: a pinhole of focal length " << focalAt640Px << " px (--focal)";
+        choice.said = said.str();
+        return choice;
+    }
+    const std::string path = calibrationPath.empty() ? defaultCameraFilePath() : calibrationPath;
+    struct stat info {};
+    const bool present = !path.empty() && stat(path.c_str(), &info) == 0;
+    if (calibrationPath.empty() && !present) {
+        choice.focalAt640Px = static_cast<float>(kDefaultFocal);
+        said << "Camera: the default, a pinhole of focal length " << kDefaultFocal
+             << " px (measure yours with quorvex-calibrate)";
+        choice.said = said.str();
+        return choice;
+    }
+    CameraFile file;
+    std::string reason;
+    LensModel lens;
+    const bool read = readCameraFile(path, file, reason);
+    if (read && width <= 0) {
+        width = file.lens.widthPx;
+        height = file.lens.heightPx;
+    }
+    if (read && lensForPicture(file, width, height, lens, reason)) {
+        const double focal = lens.meanFocalPx() * kWidthOfFocal / width;
+        if (focal >= kMinFocal && focal <= kMaxFocal && !lens.foldsWithinPicture()) {
+            choice.focalAt640Px = static_cast<float>(focal);
+            choice.lens = lens;
+            said << "Camera: " << path << " (focal length " << focal << " px";
+            said.precision(3);
+            if (lens.bends()) {
+                said << ", lens k1 " << lens.k1 << ", k2 " << lens.k2;
+            } else {
+                said << ", no lens";
+            }
+            said << ")";
+            choice.said = said.str();
+            return choice;
+        }
+        reason = focal >= kMinFocal && focal <= kMaxFocal
+                     ? "its lens folds the picture over"
+                     : "its focal length is outside 100 to 5000 px";
+    }
+    choice.focalAt640Px = static_cast<float>(kDefaultFocal);
+    choice.warning = "camera file " + path + ": " + reason + "; using the default camera";
+    said << "Camera: the default, a pinhole of focal length " << kDefaultFocal << " px";
+    choice.said = said.str();
+    return choice;
+}
+
 }  // namespace quorvex

@@ -50,4 +50,20 @@ std::string defaultCameraFilePath();
 bool lensForPicture(const CameraFile& camera, int width, int height, LensModel& lens,
                     std::string& reason);
 
+// The camera a program films with, as the player chose it.
+struct CameraChoice {
+    float focalAt640Px = 400.0f;  // the pinhole's focal length for 640 pixels wide
+    LensModel lens;               // widthPx 0: none (a centred pinhole)
+    std::string said;             // the line saying which camera, for the console
+    std::string warning;          // a file that could not be used, and why; or empty
+};
+
+// `calibrationPath` (--calibration; empty: the config folder's camera file
+// when there is one), `focalGiven` with `focalAt640Px` (--focal: a pinhole,
+// no file read), for pictures of width x height (0 x 0: of the file's own
+// size, scaled later to each picture's). A file that cannot be used
+// gives the default camera and a warning naming the file and the reason.
+CameraChoice chooseCamera(const std::string& calibrationPath, bool focalGiven, float focalAt640Px,
+                          int width, int height);
+
 }  // namespace quorvex

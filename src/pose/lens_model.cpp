@@ -51,6 +51,10 @@ bool LensModel::foldsWithinPicture() const {
     return true;  // the lens never reaches the corner: it squeezes everything inside
 }
 
+bool LensModel::isCentredPinhole() const {
+    return widthPx <= 0 || (!bends() && fx == fy && cx == 0.5 * widthPx && cy == 0.5 * heightPx);
+}
+
 LensModel LensModel::scaledTo(int width, int height) const {
     LensModel scaled = *this;
     if (widthPx <= 0 || heightPx <= 0) {

@@ -34,6 +34,10 @@ struct LensModel {
 
     // True when any distortion term is non-zero: the picture is bent.
     bool bends() const;
+    // True when the lens is a plain pinhole the game's camera model already
+    // is: no bending, square pixels, principal point at the picture's centre
+    // (or no lens given at all, widthPx 0).
+    bool isCentredPinhole() const;
     // The focal length the pinhole of the straightened picture takes: the
     // mean of fx and fy.
     double meanFocalPx() const { return 0.5 * (fx + fy); }

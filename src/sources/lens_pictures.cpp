@@ -70,7 +70,7 @@ void PictureStraightener::setLens(const LensModel& lens, float focal) {
 }
 
 const cv::Mat& PictureStraightener::straighten(const cv::Mat& frame) {
-    if (!measured.bends() || frame.empty()) {
+    if (measured.isCentredPinhole() || frame.empty()) {
         return frame;
     }
     if (frame.size() != tableSize) {

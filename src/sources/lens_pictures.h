@@ -51,7 +51,9 @@ class PictureStraightener {
     // each picture's size); the pinhole's focal length is focalAt640Px for
     // a 640-pixel-wide picture.
     void setLens(const LensModel& lens, float focalAt640Px);
-    bool bends() const { return measured.bends(); }
+    // True when pictures are remapped (a lens that bends, or a principal
+    // point off the centre or pixels that are not square).
+    bool bends() const { return !measured.isCentredPinhole(); }
     // `frame` itself when there is no lens, else the straightened picture
     // (valid until the next call). Pixels the lens did not see are black.
     const cv::Mat& straighten(const cv::Mat& frame);

@@ -141,7 +141,7 @@ bool MarkerTracker::identify(const Candidate& candidate, Detection& detection) {
         detection.cutShort = face == FaceCheck::CutShort;
     }
     return poseFromCorners(detection.corners, e.size, greyImage.size(), focalAt640Px,
-                           detection.pose);
+                           detection.pose, &lens);
 }
 
 void MarkerTracker::recordDetections() {
@@ -211,7 +211,7 @@ void MarkerTracker::followMissedCard() {
     MarkerPose pose;
     if ((!tracked.isTracked(code) || cutShort) && entry != markerConfig.end() &&
         followCard(greyImage, code, predicted, tunables, followBuffers, corners) &&
-        poseFromCorners(corners, entry->second.size, greyImage.size(), focalAt640Px, pose)) {
+        poseFromCorners(corners, entry->second.size, greyImage.size(), focalAt640Px, pose, &lens)) {
         tracked.record(code, pose, corners, true);
     }
 }
