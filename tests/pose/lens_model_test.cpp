@@ -249,3 +249,60 @@ TEST(CameraFilePath, FollowsXdgConfigHomeElseHome) {
 
 }  // namespace
 }  // namespace quorvex
+
+namespace quorvex {
+namespace {
+
+// Which camera a program films with: --focal, --calibration, the config
+// folder's file, or the default; a file that cannot be used is named.
+TEST_F(CameraFileTest, ChoosesTheCameraAndNamesAFileItCannotUse) {
+    const std::string saved = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+    const bool hadXdg = std::getenv("XDG_CONFIG_HOME") != nullptr;
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    std::system(("mkdir -p '" + folder + "/quorvex'").c_str());
+    CameraFile measured;
+    measured.lens = LensModel::radial(1280, 960, 1000.0, -0.2, 0.05);
+    std::string reason;
+    ASSERT_TRUE(writeCameraFile(folder + "/quorvex/camera.yml", measured, reason)) << reason;
+    const std::string wide = folder + "/wide.yml";
+    CameraFile wideCamera;
+    wideCamera.lens = LensModel::radial(1280, 720, 1000.0, -0.2, 0.05);
+    ASSERT_TRUE(writeCameraFile(wide, wideCamera, reason)) << reason;
+
+    // The config folder's file, scaled to the 640 x 480 pictures.
+    CameraChoice choice = chooseCamera("", false, 400.0f, 640, 480);
+    EXPECT_NEAR(choice.focalAt640Px, 500.0, 1e-3);
+    EXPECT_DOUBLE_EQ(choice.lens.fx, 500.0);
+    EXPECT_TRUE(choice.warning.empty()) << choice.warning;
+    EXPECT_NE(choice.said.find(folder + "/quorvex/camera.yml"), std::string::npos) << choice.said;
+    // --focal: a pinhole, no file read.
+    choice = chooseCamera("", true, 520.0f, 640, 480);
+    EXPECT_EQ(choice.focalAt640Px, 520.0f);
+    EXPECT_EQ(choice.lens.widthPx, 0);
+    EXPECT_NE(choice.said.find("--focal"), std::string::npos) << choice.said;
+    // Another shape: the default camera, and why.
+    choice = chooseCamera(wide, false, 400.0f, 640, 480);
+    EXPECT_EQ(choice.focalAt640Px, 400.0f);
+    EXPECT_EQ(choice.lens.widthPx, 0);
+    EXPECT_NE(choice.warning.find("camera file " + wide + ": measured for 1280 x 720"),
+              std::string::npos)
+        << choice.warning;
+    // A file that is not there.
+    choice = chooseCamera(folder + "/none.yml", false, 400.0f, 640, 480);
+    EXPECT_NE(choice.warning.find("none.yml: no such file; using the default camera"),
+              std::string::npos)
+        << choice.warning;
+    // No file in the config folder: the default, said as such.
+    std::remove((folder + "/quorvex/camera.yml").c_str());
+    choice = chooseCamera("", false, 400.0f, 640, 480);
+    EXPECT_TRUE(choice.warning.empty());
+    EXPECT_NE(choice.said.find("the default"), std::string::npos) << choice.said;
+    if (hadXdg) {
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    } else {
+        unsetenv("XDG_CONFIG_HOME");
+    }
+}
+
+}  // namespace
+}  // namespace quorvex
