@@ -6,7 +6,8 @@
 // calibrated by quorvex-calibrate and by cv::calibrateCamera on the same
 // corners (principal point fixed, no distortion, square pixels): the error,
 // the reported standard deviation, whether the truth lies within two of them,
-// and the time of each. Then the time of one calibration.
+// and the time of each. Then the lens tables (lens_table.h). Then the time
+// of one calibration, and of straightening one picture through a lens.
 //
 // `--accuracy_only` prints the tables alone; `--sets K` calibrates K sets
 // per camera and card size (default 1: the default run stays short, most of
@@ -29,7 +30,9 @@
 #include "benchmark_run.h"
 #include "desk_views.h"
 #include "joint_fit.h"
+#include "lens_table.h"
 #include "sources/image_source.h"
+#include "sources/lens_pictures.h"
 #include "sources/marker_renderer.h"
 #include "tracking/marker_tracker.h"
 
@@ -345,6 +348,20 @@ void BM_CalibrateFocal150Views(benchmark::State& state) {
 }
 BENCHMARK(BM_CalibrateFocal150Views)->Unit(benchmark::kMillisecond);
 
+// Straightening one 640 x 480 picture through a webcam's lens, the tables
+// made before (as the game makes them on its first picture).
+void BM_StraightenPicture(benchmark::State& state) {
+    cv::Mat picture(480, 640, CV_8UC3);
+    cv::randu(picture, cv::Scalar::all(0), cv::Scalar::all(255));
+    PictureStraightener straightener;
+    straightener.setLens(LensModel::radial(640, 480, 400.0, -0.25, 0.08), 400.0f);
+    straightener.straighten(picture);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(straightener.straighten(picture).data);
+    }
+}
+BENCHMARK(BM_StraightenPicture)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace quorvex::bench
 
@@ -365,6 +382,8 @@ int main(int argc, char** argv) {
     }
     quorvex::bench::printAccuracyTable();
     quorvex::bench::printCameraTable(sets, !withoutOpenCv);
+    quorvex::bench::printLensCalibrationTable(!withoutOpenCv);
+    quorvex::bench::printLensOverlayTable();
     if (accuracyOnly) {
         return 0;
     }
