@@ -483,3 +483,60 @@ TEST(CalibrationLens, CardsNearTheCentreGiveTheFocalLengthAloneWithAdvice) {
 
 }  // namespace
 }  // namespace quorvex
+
+namespace quorvex {
+namespace {
+
+// A still camera's frames, or one picture given many times, are one view:
+// counted once, and the result's uncertainty (or refusal) is that of one
+// view, its words agreeing with its figures.
+TEST(Calibration, PicturesOfTheSameViewCountOnce) {
+    cv::RNG rng(31);
+    const std::vector<PictureCards> one = exactViews(cameraOf(520.0f), {filmingPlacements()[1]});
+    const struct {
+        const char* what;
+        int copies;
+        double noisePx;
+    } cases[] = {
+        {"45 frames of one still view", 45, 0.05},
+        {"one picture copied 50 times", 50, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<PictureCards> pictures;
+        for (int i = 0; i < c.copies; ++i) {
+            pictures.push_back(withNoise(one, c.noisePx, rng)[0]);
+        }
+        const calibrate::Calibration result = calibrate::calibrateFocal(pictures, {640, 480});
+        const std::string line = calibrate::describe(result);
+        EXPECT_EQ(result.sameViews, c.copies - 1) << line;
+        EXPECT_NE(result.outcome, Outcome::Stretched) << line;
+        if (result.outcome == Outcome::Calibrated) {
+            EXPECT_LE(std::fabs(result.focalPx - 520.0), 3.0 * result.focalSdPx) << line;
+        }
+        if (result.outcome == Outcome::Uncertain) {
+            EXPECT_GT(result.focalSdPx, calibrate::kMaxRelativeSd * result.focalPx) << line;
+        }
+    }
+    // Views from different places all count.
+    const calibrate::Calibration all =
+        calibrate::calibrateFocal(exactViews(cameraOf(520.0f), filmingPlacements()), {640, 480});
+    EXPECT_EQ(all.sameViews, 0);
+}
+
+// A view that spoils the joint fit's start (a corner read absurdly far out)
+// is not tilted: the fit is tried again with the tilted views alone.
+TEST(Calibration, RetriesWithTheTiltedViewsWhenTheStartFails) {
+    cv::RNG rng(3);
+    std::vector<PictureCards> pictures =
+        withNoise(exactViews(cameraOf(520.0f), filmingPlacements()), 0.1, rng);
+    CardView absurd = pictures[0][0];
+    absurd.corners[2] = cv::Point2f(1e20f, -1e20f);
+    pictures.push_back({absurd});
+    const calibrate::Calibration result = calibrate::calibrateFocal(pictures, {640, 480});
+    ASSERT_EQ(result.outcome, Outcome::Calibrated) << calibrate::describe(result);
+    EXPECT_NEAR(result.focalPx, 520.0, 0.01 * 520.0);
+}
+
+}  // namespace
+}  // namespace quorvex

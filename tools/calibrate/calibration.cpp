@@ -325,6 +325,7 @@ Calibration calibrateFocal(const std::vector<PictureCards>& given, cv::Size pict
         lens ? straightenedCorners(cardsOf(kept), fit, pictureSize) : cardsOf(kept);
     const JointFit apart =
         fitJointly(keptViews, pictureSize, fit.focalPx[0], true, lens, fit.k1, fit.k2);
+    bool aspectUnclear = false;
     if (apart.converged) {
         result.focalXPx = apart.focalPx[0] * toGame;
         result.focalYPx = apart.focalPx[1] * toGame;
@@ -336,18 +337,16 @@ Calibration calibrateFocal(const std::vector<PictureCards>& given, cv::Size pict
             result.outcome = Outcome::Stretched;
             return result;
         }
-        // A difference the views cannot tell from noise is no evidence of
-        // stretched pictures, but they cannot vouch for square pixels either;
-        // an uncertain focal length is said first, as it is the likelier cause.
-        if (large) {
-            result.outcome = result.focalSdPx <= kMaxRelativeSd * result.focalPx
-                                 ? Outcome::AspectUnclear
-                                 : Outcome::Uncertain;
-            return result;
-        }
+        aspectUnclear = large;
     }
     if (!(result.focalSdPx <= kMaxRelativeSd * result.focalPx)) {
         result.outcome = Outcome::Uncertain;
+        return result;
+    }
+    // A difference the views cannot tell from noise is no evidence of
+    // stretched pictures, but they cannot vouch for square pixels either.
+    if (aspectUnclear) {
+        result.outcome = Outcome::AspectUnclear;
         return result;
     }
     if (result.focalPx < kMinGameFocalPx || result.focalPx > kMaxGameFocalPx) {
