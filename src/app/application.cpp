@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <utility>
 
@@ -39,9 +40,24 @@ Application::Application(const Options& startOptions)
     source = openImageSource(options, files.markerFile, virtualDesk);
     // The camera: --focal, --calibration or the config folder's camera file,
     // said once on the console; a file that cannot be used is named.
-    const CameraChoice camera =
-        chooseCamera(options.calibrationPath, options.focalGiven, options.focalPx,
-                     source->frameWidth(), source->frameHeight());
+    CameraChoice camera = chooseCamera(options.calibrationPath, options.focalGiven, options.focalPx,
+                                       source->frameWidth(), source->frameHeight());
+    // The virtual desk filmed through --lens is its own calibrated camera,
+    // unless the player names another (--focal shows the lens uncorrected).
+    const bool deskLens =
+        options.source == SourceKind::Virtual && (options.lensK1 != 0.0 || options.lensK2 != 0.0);
+    if (deskLens && !options.focalGiven && options.calibrationPath.empty()) {
+        camera = CameraChoice{};
+        camera.focalAt640Px = options.focalPx;
+        camera.lens = LensModel::radial(source->frameWidth(), source->frameHeight(),
+                                        options.focalPx * source->frameWidth() /
+                                            static_cast<double>(CameraModel::kDesignedWidthPx),
+                                        options.lensK1, options.lensK2);
+        char said[80];
+        std::snprintf(said, sizeof said, "Camera: the virtual desk's lens (--lens %g,%g)",
+                      options.lensK1, options.lensK2);
+        camera.said = said;
+    }
     if (!camera.warning.empty()) {
         std::cerr << camera.warning << std::endl;
     }

@@ -208,7 +208,7 @@ bool lensForPicture(const CameraFile& camera, int width, int height, LensModel& 
 
 CameraChoice chooseCamera(const std::string& calibrationPath, bool focalGiven, float focalAt640Px,
                           int width, int height) {
-    constexpr double kDefaultFocal = 400.0, kMinFocal = 100.0, kMaxFocal = 5000.0;
+    constexpr double kMinFocal = 100.0, kMaxFocal = 5000.0;
     constexpr double kWidthOfFocal = 640.0;  // --focal's picture width
     CameraChoice choice;
     std::ostringstream said;
@@ -224,8 +224,8 @@ CameraChoice chooseCamera(const std::string& calibrationPath, bool focalGiven, f
     struct stat info {};
     const bool present = !path.empty() && stat(path.c_str(), &info) == 0;
     if (calibrationPath.empty() && !present) {
-        choice.focalAt640Px = static_cast<float>(kDefaultFocal);
-        said << "Camera: the default, a pinhole of focal length " << kDefaultFocal
+        choice.focalAt640Px = focalAt640Px;
+        said << "Camera: the default, a pinhole of focal length " << focalAt640Px
              << " px (measure yours with quorvex-calibrate)";
         choice.said = said.str();
         return choice;
@@ -258,9 +258,9 @@ CameraChoice chooseCamera(const std::string& calibrationPath, bool focalGiven, f
                      ? "its lens folds the picture over"
                      : "its focal length is outside 100 to 5000 px";
     }
-    choice.focalAt640Px = static_cast<float>(kDefaultFocal);
+    choice.focalAt640Px = focalAt640Px;
     choice.warning = "camera file " + path + ": " + reason + "; using the default camera";
-    said << "Camera: the default, a pinhole of focal length " << kDefaultFocal << " px";
+    said << "Camera: the default, a pinhole of focal length " << focalAt640Px << " px";
     choice.said = said.str();
     return choice;
 }

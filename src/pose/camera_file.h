@@ -59,8 +59,9 @@ struct CameraChoice {
 };
 
 // `calibrationPath` (--calibration; empty: the config folder's camera file
-// when there is one), `focalGiven` with `focalAt640Px` (--focal: a pinhole,
-// no file read), for pictures of width x height (0 x 0: of the file's own
+// when there is one), `focalGiven` (--focal: a pinhole of focalAt640Px, no
+// file read; without a file focalAt640Px is the default camera's), for
+// pictures of width x height (0 x 0: of the file's own
 // size, scaled later to each picture's). A file that cannot be used
 // gives the default camera and a warning naming the file and the reason.
 CameraChoice chooseCamera(const std::string& calibrationPath, bool focalGiven, float focalAt640Px,
