@@ -9,7 +9,8 @@
 // and the time of each. Then the lens tables (lens_table.h). Then the time
 // of one calibration, and of straightening one picture through a lens.
 //
-// `--accuracy_only` prints the tables alone; `--sets K` calibrates K sets
+// `--accuracy_only` prints the tables alone, `--lens_only` the lens tables
+// alone; `--sets K` calibrates K sets
 // per camera and card size (default 1: the default run stays short, most of
 // it is cv::calibrateCamera's time); `--no_opencv` leaves cv::calibrateCamera
 // out (for many sets).
@@ -370,18 +371,22 @@ int main(int argc, char** argv) {
     bool accuracyOnly = false;
     int sets = 1;
     bool withoutOpenCv = false;
+    bool lensOnly = false;
     quorvex::cli::CommandLine line(quorvex::cli::Wording::TakesNot);
     line.flag("--accuracy_only", accuracyOnly);
     line.value("--sets", "a number from 1 to 1000", [&sets](const std::string& text) {
         return quorvex::cli::readCount(text, 1, kMaxSets, sets);
     });
     line.flag("--no_opencv", withoutOpenCv);
+    line.flag("--lens_only", lensOnly);
     std::vector<std::string> rest;
     if (!quorvex::bench::readBenchOptions(line, argc, argv, rest)) {
         return 1;
     }
-    quorvex::bench::printAccuracyTable();
-    quorvex::bench::printCameraTable(sets, !withoutOpenCv);
+    if (!lensOnly) {
+        quorvex::bench::printAccuracyTable();
+        quorvex::bench::printCameraTable(sets, !withoutOpenCv);
+    }
     quorvex::bench::printLensCalibrationTable(!withoutOpenCv);
     quorvex::bench::printLensOverlayTable();
     if (accuracyOnly) {
