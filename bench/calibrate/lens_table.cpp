@@ -83,6 +83,7 @@ void printRow(const char* who, double k1, double k2, int pictures, const LensMod
     std::printf("%6.2f %5.2f %4d  %-20s %8.2f %8.2f %+8.2f%% %7.3f %7.3f %10.0f  %s\n", k1, k2,
                 pictures, who, errors[errors.size() / 2], errors.back(),
                 100.0 * (found.fx - kFocalPx) / kFocalPx, found.k1, found.k2, ms, note);
+    std::fflush(stdout);  // cv::calibrateCamera's rows take minutes
 }
 
 }  // namespace
@@ -193,6 +194,7 @@ void printLensOverlayTable() {
             std::printf("%-18s %-10s %10.2f %10.1f %12.2f\n", s.where,
                         withLens ? "undistorted" : "ignored", rotation, position,
                         overlay.empty() ? NAN : overlay[overlay.size() / 2]);
+            std::fflush(stdout);
         }
     }
 }
