@@ -6,9 +6,11 @@
 // calibrated by quorvex-calibrate and by cv::calibrateCamera on the same
 // corners (principal point fixed, no distortion, square pixels): the error,
 // the reported standard deviation, whether the truth lies within two of them,
-// and the time of each. Then the time of one calibration.
+// and the time of each. Then the lens tables (lens_table.h). Then the time
+// of one calibration, and of straightening one picture through a lens.
 //
-// `--accuracy_only` prints the tables alone; `--sets K` calibrates K sets
+// `--accuracy_only` prints the tables alone, `--lens_only` the lens tables
+// alone; `--sets K` calibrates K sets
 // per camera and card size (default 1: the default run stays short, most of
 // it is cv::calibrateCamera's time); `--no_opencv` leaves cv::calibrateCamera
 // out (for many sets).
@@ -29,7 +31,9 @@
 #include "benchmark_run.h"
 #include "desk_views.h"
 #include "joint_fit.h"
+#include "lens_table.h"
 #include "sources/image_source.h"
+#include "sources/lens_pictures.h"
 #include "sources/marker_renderer.h"
 #include "tracking/marker_tracker.h"
 
@@ -345,6 +349,20 @@ void BM_CalibrateFocal150Views(benchmark::State& state) {
 }
 BENCHMARK(BM_CalibrateFocal150Views)->Unit(benchmark::kMillisecond);
 
+// Straightening one 640 x 480 picture through a webcam's lens, the tables
+// made before (as the game makes them on its first picture).
+void BM_StraightenPicture(benchmark::State& state) {
+    cv::Mat picture(480, 640, CV_8UC3);
+    cv::randu(picture, cv::Scalar::all(0), cv::Scalar::all(255));
+    PictureStraightener straightener;
+    straightener.setLens(LensModel::radial(640, 480, 400.0, -0.25, 0.08), 400.0f);
+    straightener.straighten(picture);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(straightener.straighten(picture).data);
+    }
+}
+BENCHMARK(BM_StraightenPicture)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace quorvex::bench
 
@@ -353,18 +371,24 @@ int main(int argc, char** argv) {
     bool accuracyOnly = false;
     int sets = 1;
     bool withoutOpenCv = false;
+    bool lensOnly = false;
     quorvex::cli::CommandLine line(quorvex::cli::Wording::TakesNot);
     line.flag("--accuracy_only", accuracyOnly);
     line.value("--sets", "a number from 1 to 1000", [&sets](const std::string& text) {
         return quorvex::cli::readCount(text, 1, kMaxSets, sets);
     });
     line.flag("--no_opencv", withoutOpenCv);
+    line.flag("--lens_only", lensOnly);
     std::vector<std::string> rest;
     if (!quorvex::bench::readBenchOptions(line, argc, argv, rest)) {
         return 1;
     }
-    quorvex::bench::printAccuracyTable();
-    quorvex::bench::printCameraTable(sets, !withoutOpenCv);
+    if (!lensOnly) {
+        quorvex::bench::printAccuracyTable();
+        quorvex::bench::printCameraTable(sets, !withoutOpenCv);
+    }
+    quorvex::bench::printLensCalibrationTable(!withoutOpenCv);
+    quorvex::bench::printLensOverlayTable();
     if (accuracyOnly) {
         return 0;
     }

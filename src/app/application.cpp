@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "app/source_factory.h"
 #include "app/table.h"
 #include "physics/physics_world.h"
+#include "pose/camera_file.h"
 #include "sound/sound_system.h"
 #include "sources/image_source.h"
 #include "sources/virtual_desk.h"
@@ -38,8 +40,34 @@ Application::Application(const Options& startOptions)
     // Where marker.cfg and the media are: the designed places first.
     files = findGameFiles(options, SearchPlaces::ofThisProcess(), std::cout, std::cerr);
     source = openImageSource(options, files.markerFile, virtualDesk);
+    // The camera: --focal, --calibration or the config folder's camera file,
+    // said once on the console; a file that cannot be used is named.
+    CameraChoice camera = chooseCamera(options.calibrationPath, options.focalGiven, options.focalPx,
+                                       source->frameWidth(), source->frameHeight());
+    // The virtual desk filmed through --lens is its own calibrated camera,
+    // unless the player names another (--focal shows the lens uncorrected).
+    const bool deskLens =
+        options.source == SourceKind::Virtual && (options.lensK1 != 0.0 || options.lensK2 != 0.0);
+    if (deskLens && !options.focalGiven && options.calibrationPath.empty()) {
+        camera = CameraChoice{};
+        camera.focalAt640Px = options.focalPx;
+        camera.lens = LensModel::radial(source->frameWidth(), source->frameHeight(),
+                                        options.focalPx * source->frameWidth() /
+                                            static_cast<double>(CameraModel::kDesignedWidthPx),
+                                        options.lensK1, options.lensK2);
+        char said[80];
+        std::snprintf(said, sizeof said, "Camera: the virtual desk's lens (--lens %g,%g)",
+                      options.lensK1, options.lensK2);
+        camera.said = said;
+    }
+    if (!camera.warning.empty()) {
+        std::cerr << camera.warning << std::endl;
+    }
+    std::cout << camera.said << std::endl;
     tracker = std::make_unique<MarkerTracker>();
-    tracker->setFocalLength(options.focalPx);
+    tracker->setFocalLength(camera.focalAt640Px);
+    tracker->setLens(camera.lens);
+    straightener.setLens(camera.lens, camera.focalAt640Px);
     tracker->readMarkerConfig(files.markerFile);
     checkGameCards(*tracker, std::cerr);
     if (options.threshold >= 0) {
@@ -52,7 +80,7 @@ Application::Application(const Options& startOptions)
     scene = std::make_unique<Scene>(kWindowWidth, kWindowHeight, tracker.get(), table.get());
     // The camera model follows the size the source delivers.
     scene->setCameraModel(
-        CameraModel::forPicture(source->frameWidth(), source->frameHeight(), options.focalPx));
+        CameraModel::forPicture(source->frameWidth(), source->frameHeight(), camera.focalAt640Px));
     scene->setMediaFolder(files.mediaFolder);
     sound = std::make_unique<SoundSystem>(files.mediaFolder + "sound/");
     // Ball contacts ring through the sound system; the world knows no sound.

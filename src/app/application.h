@@ -17,6 +17,7 @@
 #include "app/game_time.h"
 #include "app/options.h"
 #include "app/score_board.h"
+#include "sources/lens_pictures.h"
 
 namespace quorvex {
 
@@ -137,6 +138,7 @@ class Application {
     // Created first and destroyed last; the others keep plain pointers.
     std::unique_ptr<ImageSource> source;
     std::unique_ptr<MarkerTracker> tracker;
+    PictureStraightener straightener;    // the shown picture through the lens
     VirtualDesk* virtualDesk = nullptr;  // the source, when it is the virtual desk
 
     std::unique_ptr<MarkerButtons> buttons;

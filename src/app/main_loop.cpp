@@ -259,14 +259,16 @@ void Application::drawPass(const cv::Mat& frame) {
     // A wake-up a hair early still counts: the sleep below is in whole
     // milliseconds.
     constexpr double kRedrawEarlySeconds = 0.001;
+    // Through a lens the picture is shown straightened, as the pinhole the
+    // table is drawn with would have seen it.
     if (rules.getMode() == Mode::Game) {
-        scene->drawFrame(frame, rules);
+        scene->drawFrame(straightener.straighten(frame), rules);
         return;
     }
     if (menuRedrawDue ||
         passStartSeconds - lastMenuDrawSeconds >= menuRedrawSeconds - kRedrawEarlySeconds ||
         passStartSeconds < lastMenuDrawSeconds) {
-        scene->drawFrame(frame, rules);
+        scene->drawFrame(straightener.straighten(frame), rules);
         lastMenuDrawSeconds = passStartSeconds;
         menuRedrawDue = false;
     }

@@ -2,6 +2,7 @@
 
 #include "app/game_time.h"
 #include "cli/command_line.h"
+#include "pose/lens_model.h"
 
 #include <climits>
 
@@ -10,10 +11,25 @@ namespace quorvex {
 namespace {
 
 // The options that only make sense together with others.
-void checkCombinations(const Options& options, bool lightGiven, bool speedGiven) {
+void checkCombinations(const Options& options, bool lightGiven, bool speedGiven,
+                       bool lensGiven) {
     const bool camera = options.source == SourceKind::Camera;
     if (lightGiven && options.source != SourceKind::Virtual) {
         throw cli::UsageError("--light needs --virtual");
+    }
+    if (lensGiven && options.source != SourceKind::Virtual) {
+        throw cli::UsageError("--lens needs --virtual");
+    }
+    if (lensGiven &&
+        LensModel::radial(CameraModel::kDesignedWidthPx, CameraModel::kDesignedHeightPx,
+                          options.focalPx, options.lensK1, options.lensK2)
+            .foldsWithinPicture()) {
+        throw cli::UsageError("--lens " + std::to_string(options.lensK1) + "," +
+                              std::to_string(options.lensK2) +
+                              " folds the picture over before its corners; no lens does");
+    }
+    if (options.focalGiven && !options.calibrationPath.empty()) {
+        throw cli::UsageError("--focal and --calibration do not go together");
     }
     if (options.unpaced && camera) {
         throw cli::UsageError("--unpaced needs --video or --virtual");
@@ -35,7 +51,8 @@ void checkCombinations(const Options& options, bool lightGiven, bool speedGiven)
 
 const char* usageText() {
     return "usage: quorvex [--windowed | --fullscreen] [--camera N | --video PATH | --virtual]\n"
-           "               [--unpaced] [--focal PX] [--threshold N] [--light KIND] [--help]\n"
+           "               [--unpaced] [--focal PX | --calibration FILE] [--threshold N]\n"
+           "               [--light KIND] [--lens K1,K2] [--help]\n"
            "               [--speed X] [--fps N]\n"
            "               [--data DIR] [--markers FILE] [--version]\n"
            "\n"
@@ -49,6 +66,10 @@ const char* usageText() {
            "                  one physics step a pass (not with --speed or --fps)\n"
            "  --focal PX      the camera's focal length in pixels for a 640-pixel-wide\n"
            "                  picture, 100 to 5000 (default 400; quorvex-calibrate measures it)\n"
+           "  --calibration FILE  the camera file quorvex-calibrate wrote (OpenCV's format);\n"
+           "                  default: ~/.config/quorvex/camera.yml when there is one\n"
+           "  --lens K1,K2    with --virtual: film the desk through a lens of OpenCV's radial\n"
+           "                  terms K1 and K2 (each -1 to 1; a webcam's: -0.25,0.08)\n"
            "  --threshold N   start with the fixed binarisation level N (0 to 255) instead\n"
            "                  of the automatic one (keys: q/w step it, a back to automatic)\n"
            "  --light KIND    with --virtual: the room's light, normal, dim, lamp, bright\n"
@@ -84,6 +105,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
     bool screenGiven = false;
     bool lightGiven = false;
     bool speedGiven = false;
+    bool lensGiven = false;
     auto takeSource = [&](SourceKind kind, const std::string& name) {
         if (sourceGiven) {
             throw cli::UsageError("only one of --camera, --video and --virtual may be given (" +
@@ -120,9 +142,18 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
     line.flag("--virtual", [&] { takeSource(SourceKind::Virtual, "--virtual"); });
     line.value("--focal", "a focal length in pixels from 100 to 5000",
                [&](const std::string& text) {
+                   options.focalGiven = true;
                    return cli::readDecimal(text, CameraModel::kMinFocalPx, CameraModel::kMaxFocalPx,
                                            options.focalPx);
                });
+    line.value("--calibration", "a camera file", cli::someText(options.calibrationPath));
+    line.value("--lens", "two numbers K1,K2 from -1 to 1", [&](const std::string& text) {
+        lensGiven = true;
+        const size_t comma = text.find(',');
+        return comma != std::string::npos &&
+               cli::readDecimal(text.substr(0, comma), -1.0, 1.0, options.lensK1) &&
+               cli::readDecimal(text.substr(comma + 1), -1.0, 1.0, options.lensK2);
+    });
     line.flag("--unpaced", [&] {
         options.unpaced = true;
         options.stepPerPass = true;
@@ -143,7 +174,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
     });
     try {
         line.parse(args);
-        checkCombinations(options, lightGiven, speedGiven);
+        checkCombinations(options, lightGiven, speedGiven, lensGiven);
     } catch (const cli::UsageError& refused) {
         error = refused.what();
         return false;

@@ -22,6 +22,12 @@ struct Options {
     bool unpaced = false;   // --unpaced: frames as fast as the loop takes them
     // --focal PX: the camera's focal length for a 640-pixel-wide picture.
     float focalPx = CameraModel::kDesignedFocalPx;
+    bool focalGiven = false;
+    // --calibration FILE: the camera file; empty: the config folder's when
+    // there is one (see pose/camera_file.h).
+    std::string calibrationPath;
+    // --lens K1,K2 with --virtual: the virtual desk filmed through that lens.
+    double lensK1 = 0.0, lensK2 = 0.0;
     int threshold = -1;  // --threshold N: fixed binarisation level 0..255; -1 automatic
     DeskLight light = DeskLight::Normal;  // --light KIND, with --virtual
     // --speed X: game time scaled by X (0.25 to 2); 1 is 0.3 s of game time

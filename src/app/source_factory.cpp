@@ -45,6 +45,7 @@ std::unique_ptr<ImageSource> openImageSource(const Options& options, const std::
             // it, and a table card found there in another light would be
             // followed into the game.
             virtualDesk->setLight(options.light);
+            virtualDesk->setLens(options.lensK1, options.lensK2);
             virtualDesk->setTime(0.0);
             virtualDesk->grabFrame();
             desk = virtualDesk.get();

@@ -198,12 +198,46 @@ MarkerPose VirtualDesk::tablePose(double t) const {
     return MarkerPose{{shiftX - aim.x, shiftY - aim.y, -distance - aim.z}, q};
 }
 
+bool VirtualDesk::setLens(double k1, double k2) {
+    const CameraModel& picture = lens ? pinholeCamera : camera;
+    const LensModel model =
+        LensModel::radial(picture.widthPx, picture.heightPx, picture.focalPx, k1, k2);
+    if (model.foldsWithinPicture()) {
+        return false;
+    }
+    if (lens) {
+        camera = pinholeCamera;
+        background = pinholeBackground;
+        lens.reset();
+    }
+    if (!model.bends()) {
+        return true;
+    }
+    lens = std::make_unique<LensBending>(model, camera.focalPx);
+    pinholeCamera = camera;
+    pinholeBackground = background;
+    // The desk is drawn on the canvas with its camera; renderDesk bends it.
+    camera = lens->canvasCamera();
+    background = renderBackground(camera);
+    return true;
+}
+
 void VirtualDesk::renderDesk(double t) {
+    // Through a lens the desk is drawn on the wider canvas and bent into the
+    // frame at the end.
+    if (lens) {
+        std::swap(frame, canvas);
+    }
     background.copyTo(frame);
     const MarkerPose table = tablePose(t);
     truth.clear();
     for (Card& card : cards) {
         if (drawCard(card, table, t)) {
+            if (lens) {
+                for (cv::Point2f& corner : card.corners) {
+                    corner = lens->rawFromCanvas(corner);
+                }
+            }
             truth.record(card.code, card.pose, card.corners);
         }
     }
@@ -215,6 +249,10 @@ void VirtualDesk::renderDesk(double t) {
         }
     }
     applyDeskLight(frame, light, t);
+    if (lens) {
+        lens->bend(frame, canvas);
+        std::swap(frame, canvas);
+    }
 }
 
 bool VirtualDesk::drawCard(Card& card, const MarkerPose& table, double t) {

@@ -13,6 +13,7 @@
 // bottom of the picture.
 #pragma once
 
+#include <memory>
 #include <opencv2/core.hpp>
 #include <string>
 #include <utility>
@@ -24,6 +25,7 @@
 #include "sources/desk_light.h"
 #include "sources/frame_pacer.h"
 #include "sources/image_source.h"
+#include "sources/lens_pictures.h"
 #include "tracking/marker_config.h"
 #include "tracking/marker_registry.h"
 
@@ -63,6 +65,13 @@ class VirtualDesk : public ImageSource {
     // button card, the fingertips over the near corner of the table card, so
     // that the table card is held partly under the hand.
     void setButtonsHidden(bool left, bool right);
+    // From the next frame on, the desk is filmed through a lens of OpenCV's
+    // radial terms k1 and k2 (0, 0: none, the default) centred on the
+    // picture, of the desk camera's focal length: what a webcam's lens shows.
+    // False, and nothing changes, for a lens that folds the picture over.
+    // The truth's corners are then where the lens shows them; the hands are
+    // where the pinhole would show them.
+    bool setLens(double k1, double k2);
     // The room's light from the next frame on (Normal at first).
     void setLight(DeskLight kind) { light = kind; }
     DeskLight getLight() const { return light; }
@@ -125,6 +134,11 @@ class VirtualDesk : public ImageSource {
     bool leftHidden = false;
     bool rightHidden = false;
     DeskLight light = DeskLight::Normal;
+    // With a lens: the pinhole camera and background of the wider canvas
+    // drawn first, and the canvas itself.
+    std::unique_ptr<LensBending> lens;
+    CameraModel pinholeCamera;
+    cv::Mat pinholeBackground, canvas;
     double deskFramesPerSecond = kFramesPerSecond;
     FramePacer pacer{0.0};
 };

@@ -1,6 +1,7 @@
 // The first stages: grey picture, binarisation, and the candidates, the dark
 // clearly four-sided regions enclosed by lighter pixels.
 #include <opencv2/imgproc/imgproc_c.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <opencv2/imgproc.hpp>
@@ -127,15 +128,25 @@ void findCandidates(cv::Mat& binary, const TrackerParams& params, CandidateBuffe
 }
 
 bool poseFromCorners(const cv::Point2f ordered[4], float size, cv::Size pictureSize,
-                     float focalAt640Px, MarkerPose& pose) {
+                     float focalAt640Px, MarkerPose& pose, const LensModel* lens) {
     const float halfWidth = pictureSize.width * 0.5f;
     const float halfHeight = pictureSize.height * 0.5f;
-    cv::Point2f centred[4];
-    for (int i = 0; i < 4; ++i) {
-        centred[i] = cv::Point2f(ordered[i].x - halfWidth, ordered[i].y - halfHeight);
-    }
     const float focal =
         CameraModel::forPicture(pictureSize.width, pictureSize.height, focalAt640Px).focalPx;
+    // Through a lens: where the game's pinhole would have seen the corners.
+    cv::Point2f straight[4];
+    std::copy(ordered, ordered + 4, straight);
+    if (lens != nullptr && !lens->isCentredPinhole()) {
+        const LensModel scaled = lens->scaledTo(pictureSize.width, pictureSize.height);
+        for (int i = 0; i < 4; ++i) {
+            const cv::Point2d p = scaled.pinholeFromRaw(cv::Point2d(ordered[i]), focal);
+            straight[i] = cv::Point2f(static_cast<float>(p.x), static_cast<float>(p.y));
+        }
+    }
+    cv::Point2f centred[4];
+    for (int i = 0; i < 4; ++i) {
+        centred[i] = cv::Point2f(straight[i].x - halfWidth, straight[i].y - halfHeight);
+    }
     if (!estimateMarkerPose(pose.q, pose.t, centred, size, focal)) {
         return false;
     }

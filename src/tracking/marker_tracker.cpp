@@ -141,7 +141,7 @@ bool MarkerTracker::identify(const Candidate& candidate, Detection& detection) {
         detection.cutShort = face == FaceCheck::CutShort;
     }
     return poseFromCorners(detection.corners, e.size, greyImage.size(), focalAt640Px,
-                           detection.pose);
+                           detection.pose, &lens);
 }
 
 void MarkerTracker::recordDetections() {
@@ -211,7 +211,7 @@ bool MarkerTracker::misreadNeighbour(const Detection& table, TrackedMarker& neig
         neighbour.pose = m.pose;
         if (entry != markerConfig.end()) {
             poseFromCorners(neighbour.corners, entry->second.size, greyImage.size(), focalAt640Px,
-                            neighbour.pose);
+                            neighbour.pose, &lens);
         }
         return true;
     }
@@ -300,7 +300,7 @@ void MarkerTracker::followMissedCard() {
     }
     if (followCard(greyImage, code, predicted, followParams, rivals, followBuffers, corners) &&
         !detectedElsewhere(code, corners) &&
-        poseFromCorners(corners, entry->second.size, greyImage.size(), focalAt640Px, pose)) {
+        poseFromCorners(corners, entry->second.size, greyImage.size(), focalAt640Px, pose, &lens)) {
         tracked.record(code, pose, corners, true);
     }
 }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "pose/camera_model.h"
+#include "pose/lens_model.h"
 #include "pose/pose_types.h"
 #include "tracking/card_follower.h"
 #include "tracking/local_threshold.h"
@@ -62,6 +63,11 @@ class MarkerTracker {
     // poses of a frame of another width use it scaled to that width.
     void setFocalLength(float focalPxAt640) { focalAt640Px = focalPxAt640; }
     float getFocalLength() const { return focalAt640Px; }
+    // The webcam's measured lens (any picture size of the frames' shape;
+    // none by default): corners are found in the raw frame, as the lens shows
+    // them, and undistorted into the pinhole of the focal length above
+    // before the pose. Reported corners stay the raw frame's.
+    void setLens(const LensModel& measured) { lens = measured; }
 
     // Automatic is the default. raiseThreshold and lowerThreshold step the
     // fixed level (raise wraps modulo 256: 250 -> 4; lower stops at 0); from
@@ -149,6 +155,7 @@ class MarkerTracker {
     int rememberedAge = -1;
     std::map<int, MarkerConfigEntry> markerConfig;
     float focalAt640Px = CameraModel::kDesignedFocalPx;
+    LensModel lens;  // widthPx 0: none
 
     // Work buffers, reused from frame to frame.
     LocalThresholdBuffers localBuffers;

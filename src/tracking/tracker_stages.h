@@ -15,6 +15,7 @@
 #include <opencv2/core.hpp>
 #include <vector>
 
+#include "pose/lens_model.h"
 #include "pose/pose_types.h"
 #include "tracking/local_threshold.h"
 #include "tracking/tracker_params.h"
@@ -138,9 +139,11 @@ int readCode(const cv::Mat& grey, const cv::Point2f corners[4], const TrackerPar
 // --- 6. Pose ---
 // The pose of a marker of edge `size` (m) whose model corners 0..3 lie at
 // `ordered` in a picture of `pictureSize`, for a camera of focal length
-// `focalAt640Px` at a 640-wide picture. False when no finite pose results.
+// `focalAt640Px` at a 640-wide picture. With a measured `lens` (any size of
+// the picture's shape) the corners, found in the raw picture, are first
+// undistorted into that pinhole. False when no finite pose results.
 bool poseFromCorners(const cv::Point2f ordered[4], float size, cv::Size pictureSize,
-                     float focalAt640Px, MarkerPose& pose);
+                     float focalAt640Px, MarkerPose& pose, const LensModel* lens = nullptr);
 
 // --- 7. One card per code, one card per place ---
 // Of several finds of one code (their centres, in the order found), the one

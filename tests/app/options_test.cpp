@@ -293,6 +293,51 @@ TEST(Options, ThresholdAndLight) {
     }
 }
 
+TEST(Options, CameraFileAndLens) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* refusal;  // nullptr: accepted
+        std::string calibration;
+        double k1, k2;
+    };
+    const Case cases[] = {
+        {"neither: the config folder's camera file", {"--virtual"}, nullptr, "", 0.0, 0.0},
+        {"a camera file", {"--calibration", "cam.yml"}, nullptr, "cam.yml", 0.0, 0.0},
+        {"a webcam's lens on the desk",
+         {"--virtual", "--lens", "-0.25,0.08"},
+         nullptr,
+         "",
+         -0.25,
+         0.08},
+        // Errors.
+        {"focal and file",
+         {"--focal", "500", "--calibration", "cam.yml"},
+         "do not go together",
+         "",
+         0.0,
+         0.0},
+        {"lens without the desk", {"--lens", "-0.2,0"}, "--lens needs --virtual", "", 0.0, 0.0},
+        {"one term", {"--virtual", "--lens", "-0.2"}, "--lens", "", 0.0, 0.0},
+        {"out of range", {"--virtual", "--lens", "-2,0"}, "--lens", "", 0.0, 0.0},
+        // bends back on itself before the picture's corners
+        {"folding lens", {"--virtual", "--lens", "-0.6,0"}, "folds the picture over", "", 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Options options;
+        std::string error;
+        ASSERT_EQ(parseOptions(c.args, options, error), c.refusal == nullptr) << error;
+        if (c.refusal != nullptr) {
+            EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(options.calibrationPath, c.calibration);
+        EXPECT_DOUBLE_EQ(options.lensK1, c.k1);
+        EXPECT_DOUBLE_EQ(options.lensK2, c.k2);
+    }
+}
+
 // Help after, before or among other options, also ones that would be
 // refused on their own, is help and nothing else.
 TEST(Options, HelpAnywhereOnTheLine) {
@@ -375,9 +420,9 @@ TEST(Options, FilePlacesAndVersion) {
 
 TEST(Options, UsageNamesEveryOption) {
     const std::string usage = usageText();
-    for (const char* option :
-         {"--windowed", "--fullscreen", "--camera", "--video", "--virtual", "--unpaced", "--focal",
-          "--threshold", "--light", "--help", "--data", "--markers", "--version"}) {
+    for (const char* option : {"--windowed", "--fullscreen", "--camera", "--video", "--virtual",
+                               "--unpaced", "--focal", "--threshold", "--light", "--help", "--data",
+                               "--markers", "--version", "--calibration", "--lens"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,7 +48,20 @@ std::vector<cv::Mat> deskPictures(float focalPx,
 
 class CalibrateTool : public ::testing::Test {
   protected:
-    void SetUp() override { folder.writeText("marker.cfg", testing::gameMarkerConfig()); }
+    // The tool keeps the camera in the config folder: the folder's own.
+    void SetUp() override {
+        folder.writeText("marker.cfg", testing::gameMarkerConfig());
+        const char* xdg = std::getenv("XDG_CONFIG_HOME");
+        savedXdg = xdg != nullptr ? std::optional<std::string>(xdg) : std::nullopt;
+        setenv("XDG_CONFIG_HOME", folder.file("config").c_str(), 1);
+    }
+    void TearDown() override {
+        if (savedXdg) {
+            setenv("XDG_CONFIG_HOME", savedXdg->c_str(), 1);
+        } else {
+            unsetenv("XDG_CONFIG_HOME");
+        }
+    }
 
     void writeFolder(const std::string& name, const std::vector<cv::Mat>& pictures) {
         for (size_t i = 0; i < pictures.size(); ++i) {
@@ -56,6 +70,7 @@ class CalibrateTool : public ::testing::Test {
     }
 
     TempFolder folder;
+    std::optional<std::string> savedXdg;
 };
 
 TEST_F(CalibrateTool, MeasuresTheFocalLengthOfAFolderOfPictures) {
@@ -79,7 +94,7 @@ TEST_F(CalibrateTool, MeasuresTheFocalLengthOfAFolderOfPictures) {
     for (const char* line : named) {
         EXPECT_NE(run.errors.find(line), std::string::npos) << line << "\n" << run.errors;
     }
-    ASSERT_EQ(run.lines.size(), 2u) << run.errors;
+    ASSERT_EQ(run.lines.size(), 3u) << run.errors;
     const nlohmann::json result = nlohmann::json::parse(run.lines.back());
     const double focal = result.at("focal_px").get<double>();
     const double sd = result.at("focal_sd_px").get<double>();
@@ -93,8 +108,16 @@ TEST_F(CalibrateTool, MeasuresTheFocalLengthOfAFolderOfPictures) {
     std::snprintf(expected, sizeof expected, "focal length %.1f \u00b1 %.1f px from 12 pictures",
                   focal, sd);
     EXPECT_EQ(run.lines[0].rfind(expected, 0), 0u) << run.lines[0];
-    const std::string advice = "start the game with --focal " + std::to_string(std::lround(focal));
-    EXPECT_NE(run.lines[0].find(advice), std::string::npos) << run.lines[0];
+    // Kept in the config folder, which the tool made, and said where.
+    const std::string kept = folder.file("config/quorvex/camera.yml");
+    EXPECT_EQ(run.lines[1],
+              "camera written to " + kept + ": the game and quorvex-track use it from now on");
+    EXPECT_EQ(result.at("camera_file").get<std::string>(), kept);
+    CameraFile camera;
+    std::string reason;
+    ASSERT_TRUE(readCameraFile(kept, camera, reason)) << reason;
+    EXPECT_NEAR(camera.lens.fx, focal, 0.05);
+    EXPECT_EQ(camera.pictures, 12);
 }
 
 // A 640 x 480 camera's pictures scaled to 640 x 360, as a video converted to

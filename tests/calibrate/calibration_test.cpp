@@ -325,8 +325,8 @@ TEST(Calibration, RecommendsOnlyWhatTheGameCanUse) {
          Outcome::Stretched,
          "the pictures look stretched",
          "6 % taller"},
-        {squeezed(1.0f), {640, 480}, Outcome::Calibrated, "start the game with --focal", "square"},
-        {squeezed(1.01f), {640, 485}, Outcome::Calibrated, "start the game with --focal", "1 %"},
+        {squeezed(1.0f), {640, 480}, Outcome::Calibrated, "focal length", "square"},
+        {squeezed(1.01f), {640, 485}, Outcome::Calibrated, "focal length", "1 %"},
     };
     for (const auto& c : cases) {
         const calibrate::Calibration result = calibrate::calibrateFocal(c.pictures, c.size);
@@ -368,12 +368,174 @@ TEST(Calibration, PrintsTheResultForPeopleAndAsJson) {
     result.pictures = 23;
     result.cards = 120;
     result.rmsPx = 0.2149;
-    EXPECT_EQ(calibrate::describe(result),
-              "focal length 518.7 \u00b1 1.8 px from 23 pictures, 120 cards (rms 0.21 px): start "
-              "the game with --focal 519");
+    EXPECT_EQ(
+        calibrate::describe(result),
+        "focal length 518.7 \u00b1 1.8 px from 23 pictures, 120 cards (rms 0.21 px); the lens "
+        "was not measured (the cards stayed near the picture's centre): to measure it, film "
+        "again letting the cards reach the picture's edges and corners");
     EXPECT_EQ(calibrate::toJson(result),
-              "{\"focal_px\": 518.7, \"focal_sd_px\": 1.8, \"pictures\": 23, \"cards\": 120, "
-              "\"rms_px\": 0.21}");
+              "{\"focal_px\": 518.7, \"focal_sd_px\": 1.8, \"k1\": 0.0000, \"k1_sd\": 0.0000, "
+              "\"k2\": 0.0000, \"k2_sd\": 0.0000, \"lens_measured\": false, \"pictures\": 23, "
+              "\"cards\": 120, \"rms_px\": 0.21, \"camera_file\": null}");
+    result.lensMeasured = true;
+    result.k1 = -0.2481;
+    result.k1Sd = 0.0042;
+    result.k2 = 0.0793;
+    result.k2Sd = 0.0101;
+    EXPECT_EQ(calibrate::describe(result),
+              "focal length 518.7 \u00b1 1.8 px, lens k1 -0.248 \u00b1 0.004, k2 0.079 \u00b1 "
+              "0.010 from 23 pictures, 120 cards (rms 0.21 px)");
+    // The path as a JSON string, quotes and backslashes escaped.
+    EXPECT_EQ(calibrate::toJson(result, "/home/a \"b\"\\c/camera.yml"),
+              "{\"focal_px\": 518.7, \"focal_sd_px\": 1.8, \"k1\": -0.2481, \"k1_sd\": 0.0042, "
+              "\"k2\": 0.0793, \"k2_sd\": 0.0101, \"lens_measured\": true, \"pictures\": 23, "
+              "\"cards\": 120, \"rms_px\": 0.21, \"camera_file\": \"/home/a "
+              "\\\"b\\\"\\\\c/camera.yml\"}");
+}
+
+}  // namespace
+}  // namespace quorvex
+
+namespace quorvex {
+namespace {
+
+// What the tracker finds in pictures of the hand-laid cards through `lens`
+// (null: a pinhole) from each placement.
+std::vector<PictureCards> trackedThroughLens(const std::vector<CameraPlacement>& placements,
+                                             const CameraModel& camera, const LensModel* lens) {
+    MarkerTracker tracker;
+    configureGameCards(tracker);
+    std::vector<PictureCards> pictures;
+    for (const CameraPlacement& p : placements) {
+        tracker.forgetHistory();
+        pictures.push_back(trackCards(
+            tracker, testing::renderDeskView(handLaidCards(), p, camera, nullptr, lens)));
+    }
+    return pictures;
+}
+
+double median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// From pictures whose cards reach the picture's edges and corners, the lens
+// comes back: the rays within 0.6 px median and 2 px at most over the middle
+// 90 % of the picture (the farthest corners lie beyond the cards), the focal
+// length within 1 %; a pinhole's pictures give no lens.
+TEST(CalibrationLens, MeasuresTheLensWhenTheCardsReachTheEdges) {
+    const struct {
+        const char* what;
+        double k1, k2;
+    } cases[] = {
+        {"typical webcam", -0.25, 0.08},
+        {"mild barrel", -0.1, 0.0},
+        {"no lens", 0.0, 0.0},
+    };
+    const CameraModel camera = cameraOf(400.0f);
+    const std::vector<CameraPlacement> placements = testing::edgeReachingPlacements(40, 7);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LensModel truth = LensModel::radial(640, 480, 400.0, c.k1, c.k2);
+        const std::vector<PictureCards> pictures = trackedThroughLens(placements, camera, &truth);
+        const calibrate::Calibration result = calibrate::calibrateFocal(pictures, {640, 480});
+        const std::string line = calibrate::describe(result);
+        ASSERT_EQ(result.outcome, Outcome::Calibrated) << line;
+        EXPECT_TRUE(result.lensMeasured) << line;
+        EXPECT_EQ(calibrate::coveredCells(result.coverage), 9)
+            << calibrate::describeCoverage(result.coverage);
+        EXPECT_NEAR(result.focalPx, 400.0, 4.0) << line;
+        const LensModel measured =
+            LensModel::radial(640, 480, result.focalAtPicturePx, result.k1, result.k2);
+        const std::vector<double> errors = testing::rayErrorsPx(measured, truth);
+        EXPECT_LT(median(errors), 0.6) << line;
+        EXPECT_LT(*std::max_element(errors.begin(), errors.end()), 2.0) << line;
+        if (!truth.bends()) {
+            EXPECT_EQ(result.k1, 0.0) << line;
+            EXPECT_EQ(result.k2, 0.0) << line;
+            EXPECT_NE(line.find("the lens bends nothing measurable"), std::string::npos) << line;
+        } else {
+            EXPECT_NE(line.find("lens k1"), std::string::npos) << line;
+        }
+    }
+}
+
+// Cards that stay near the picture's centre cannot tell the lens from the
+// focal length: the focal length alone, with the advice how to film.
+TEST(CalibrationLens, CardsNearTheCentreGiveTheFocalLengthAloneWithAdvice) {
+    const LensModel truth = LensModel::radial(640, 480, 400.0, -0.25, 0.08);
+    std::vector<CameraPlacement> placements = filmingPlacements();
+    for (CameraPlacement& p : placements) {
+        p.distance *= 1.3f;  // the cards in the middle third
+    }
+    const calibrate::Calibration result = calibrate::calibrateFocal(
+        trackedThroughLens(placements, cameraOf(400.0f), &truth), {640, 480});
+    const std::string line = calibrate::describe(result);
+    ASSERT_EQ(result.outcome, Outcome::Calibrated) << line;
+    EXPECT_FALSE(result.lensMeasured);
+    EXPECT_NE(line.find("film again letting the cards reach the picture's edges and corners"),
+              std::string::npos)
+        << line;
+    EXPECT_LT(calibrate::coveredCells(result.coverage), 9);
+    const std::string grid = calibrate::describeCoverage(result.coverage);
+    EXPECT_NE(grid.find("missing: top left"), std::string::npos) << grid;
+}
+
+}  // namespace
+}  // namespace quorvex
+
+namespace quorvex {
+namespace {
+
+// A still camera's frames, or one picture given many times, are one view:
+// counted once, and the result's uncertainty (or refusal) is that of one
+// view, its words agreeing with its figures.
+TEST(Calibration, PicturesOfTheSameViewCountOnce) {
+    cv::RNG rng(31);
+    const std::vector<PictureCards> one = exactViews(cameraOf(520.0f), {filmingPlacements()[1]});
+    const struct {
+        const char* what;
+        int copies;
+        double noisePx;
+    } cases[] = {
+        {"45 frames of one still view", 45, 0.05},
+        {"one picture copied 50 times", 50, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<PictureCards> pictures;
+        for (int i = 0; i < c.copies; ++i) {
+            pictures.push_back(withNoise(one, c.noisePx, rng)[0]);
+        }
+        const calibrate::Calibration result = calibrate::calibrateFocal(pictures, {640, 480});
+        const std::string line = calibrate::describe(result);
+        EXPECT_EQ(result.sameViews, c.copies - 1) << line;
+        EXPECT_NE(result.outcome, Outcome::Stretched) << line;
+        if (result.outcome == Outcome::Calibrated) {
+            EXPECT_LE(std::fabs(result.focalPx - 520.0), 3.0 * result.focalSdPx) << line;
+        }
+        if (result.outcome == Outcome::Uncertain) {
+            EXPECT_GT(result.focalSdPx, calibrate::kMaxRelativeSd * result.focalPx) << line;
+        }
+    }
+    // Views from different places all count.
+    const calibrate::Calibration all =
+        calibrate::calibrateFocal(exactViews(cameraOf(520.0f), filmingPlacements()), {640, 480});
+    EXPECT_EQ(all.sameViews, 0);
+}
+
+// A view that spoils the joint fit's start (a corner read absurdly far out)
+// is not tilted: the fit is tried again with the tilted views alone.
+TEST(Calibration, RetriesWithTheTiltedViewsWhenTheStartFails) {
+    cv::RNG rng(3);
+    std::vector<PictureCards> pictures =
+        withNoise(exactViews(cameraOf(520.0f), filmingPlacements()), 0.1, rng);
+    CardView absurd = pictures[0][0];
+    absurd.corners[2] = cv::Point2f(1e20f, -1e20f);
+    pictures.push_back({absurd});
+    const calibrate::Calibration result = calibrate::calibrateFocal(pictures, {640, 480});
+    ASSERT_EQ(result.outcome, Outcome::Calibrated) << calibrate::describe(result);
+    EXPECT_NEAR(result.focalPx, 520.0, 0.01 * 520.0);
 }
 
 }  // namespace

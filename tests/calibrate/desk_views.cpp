@@ -4,6 +4,7 @@
 
 #include "cards/game_cards.h"
 #include "pose/pose_math.h"
+#include "sources/lens_pictures.h"
 #include "sources/marker_renderer.h"
 
 namespace quorvex::testing {
@@ -70,6 +71,43 @@ const std::vector<CameraPlacement>& filmingPlacements() {
     return placements;
 }
 
+std::vector<CameraPlacement> edgeReachingPlacements(int count, unsigned seed) {
+    cv::RNG rng(seed);
+    std::vector<CameraPlacement> placements;
+    // The camera looks past the cards toward one of eight directions in turn
+    // (or at them), so the cards lie toward the opposite edge or corner.
+    const float aims[9][2] = {{0, 0},  {1, 0},   {1, 1},  {0, 1}, {-1, 1},
+                              {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+    for (int i = 0; i < count; ++i) {
+        const float* aim = aims[i % 9];
+        CameraPlacement p;
+        p.distance = static_cast<float>(rng.uniform(0.30, 0.42));
+        p.elevationDegrees = static_cast<float>(rng.uniform(38.0, 68.0));
+        p.azimuthDegrees = static_cast<float>(rng.uniform(-35.0, 35.0));
+        p.rollDegrees = static_cast<float>(rng.uniform(-12.0, 12.0));
+        p.targetX = aim[0] * static_cast<float>(rng.uniform(0.15, 0.23));
+        p.targetY = aim[1] * static_cast<float>(rng.uniform(0.11, 0.17));
+        placements.push_back(p);
+    }
+    return placements;
+}
+
+std::vector<double> rayErrorsPx(const LensModel& measured, const LensModel& truth) {
+    std::vector<double> errors;
+    const int w = truth.widthPx, h = truth.heightPx;
+    constexpr int kStepPx = 8;
+    for (int y = h / 20; y <= h - h / 20; y += kStepPx) {
+        for (int x = w / 20; x <= w - w / 20; x += kStepPx) {
+            const cv::Point2d a = measured.undistortNormalised(
+                {(x - measured.cx) / measured.fx, (y - measured.cy) / measured.fy});
+            const cv::Point2d b =
+                truth.undistortNormalised({(x - truth.cx) / truth.fx, (y - truth.cy) / truth.fy});
+            errors.push_back(truth.fx * cv::norm(a - b));
+        }
+    }
+    return errors;
+}
+
 MarkerPose cardPoseInCamera(const DeskCard& card, const CameraPlacement& placement) {
     const CameraAxes a = axesOf(placement);
     const double turn = card.turnDegrees * kRadiansPerDegree;
@@ -99,25 +137,38 @@ MarkerPose cardPoseInCamera(const DeskCard& card, const CameraPlacement& placeme
 }
 
 cv::Mat renderDeskView(const std::vector<DeskCard>& cards, const CameraPlacement& placement,
-                       const CameraModel& camera, calibrate::PictureCards* truth) {
-    cv::Mat frame(camera.heightPx, camera.widthPx, CV_8UC3, cv::Scalar(120, 128, 136));
+                       const CameraModel& camera, calibrate::PictureCards* truth,
+                       const LensModel* lens) {
+    // Through a lens: the pinhole's wider canvas first, bent into the picture.
+    const bool bent = lens != nullptr && lens->bends();
+    const LensBending bending(
+        bent ? *lens : LensModel::radial(camera.widthPx, camera.heightPx, camera.focalPx, 0.0, 0.0),
+        camera.focalPx);
+    const CameraModel& drawn = bent ? bending.canvasCamera() : camera;
+    cv::Mat frame(drawn.heightPx, drawn.widthPx, CV_8UC3, cv::Scalar(120, 128, 136));
     const cv::Rect inside(2, 2, camera.widthPx - 4, camera.heightPx - 4);
     for (const DeskCard& card : cards) {
         calibrate::CardView view;
         view.edgeLength = card.size;
         if (!renderMarker(frame, card.code, card.size, cardPoseInCamera(card, placement),
-                          view.corners, MarkerAppearance(), camera)) {
+                          view.corners, MarkerAppearance(), drawn)) {
             continue;
         }
         bool whole = true;
-        for (const cv::Point2f& p : view.corners) {
+        for (cv::Point2f& p : view.corners) {
+            p = bent ? bending.rawFromCanvas(p) : p;
             whole = whole && inside.contains(p);
         }
         if (truth != nullptr && whole) {
             truth->push_back(view);
         }
     }
-    return frame;
+    if (!bent) {
+        return frame;
+    }
+    cv::Mat raw;
+    bending.bend(frame, raw);
+    return raw;
 }
 
 }  // namespace quorvex::testing

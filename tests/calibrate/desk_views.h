@@ -8,6 +8,7 @@
 
 #include "calibration.h"
 #include "pose/camera_model.h"
+#include "pose/lens_model.h"
 #include "pose/pose_types.h"
 
 namespace quorvex::testing {
@@ -41,14 +42,27 @@ const std::vector<DeskCard>& handLaidCards();
 // A dozen placements filming the desk from the front, the sides, low and high.
 const std::vector<CameraPlacement>& filmingPlacements();
 
+// `count` placements (seeded) from which the cards reach every part of the
+// picture, its edges and corners too: closer to the desk, looking past the
+// cards to either side, as a player filming for the lens does.
+std::vector<CameraPlacement> edgeReachingPlacements(int count, unsigned seed);
+
+// The error of a measured camera's rays against the true camera's, in
+// pixels at the true focal length, at every 8th pixel of the middle 90 % of
+// the picture (both lenses for the same picture size).
+std::vector<double> rayErrorsPx(const LensModel& measured, const LensModel& truth);
+
 // The pose of a desk card in the camera frame of a placement.
 MarkerPose cardPoseInCamera(const DeskCard& card, const CameraPlacement& placement);
 
 // A 640 x 480 (or camera.widthPx x camera.heightPx) BGR frame, stored bottom
 // row first, of the cards seen from the placement through `camera` on a grey
-// desk. `truth` (may be null) receives the exact corners of each card drawn
-// whole inside the frame.
+// desk; with `lens` (for that picture size), through that lens, the pinhole
+// of camera.focalPx drawn first and bent. `truth` (may be null) receives the
+// exact corners of each card drawn whole inside the frame (through the lens
+// when there is one).
 cv::Mat renderDeskView(const std::vector<DeskCard>& cards, const CameraPlacement& placement,
-                       const CameraModel& camera, calibrate::PictureCards* truth);
+                       const CameraModel& camera, calibrate::PictureCards* truth,
+                       const LensModel* lens = nullptr);
 
 }  // namespace quorvex::testing

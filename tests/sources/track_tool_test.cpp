@@ -16,7 +16,9 @@
 
 #include "cards/game_cards.h"
 #include "game_markers.h"
+#include "pose/camera_file.h"
 #include "sources/marker_renderer.h"
+#include "sources/virtual_desk.h"
 #include "temp_folder.h"
 #include "tool_run.h"
 
@@ -376,6 +378,65 @@ TEST(TrackToolFocal, TheFocalLengthReachesThePose) {
         EXPECT_EQ(2, run.status) << bad;
         EXPECT_NE(std::string::npos, run.errors.find("--focal takes a focal length")) << bad;
     }
+}
+
+// A picture through a webcam's lens and its camera file: the tool undistorts
+// the corners for the pose and says which file it uses; a file it cannot use
+// is named with the reason.
+TEST(TrackToolCamera, UsesTheCameraFileItIsGiven) {
+    TempFolder folder;
+    folder.writeText("marker.cfg", gameMarkerConfig());
+    VirtualDesk desk(gameCardEntries(), false);
+    ASSERT_TRUE(desk.setLens(-0.25, 0.08));
+    for (const MarkerFileEntry& card : gameCardEntries()) {
+        desk.setCardShift(card.code, -0.17f, 0.0f);  // the table near the left edge
+    }
+    desk.setTime(0.0);
+    cv::Mat upright;
+    cv::flip(desk.grabFrame(), upright, 0);
+    folder.writeImage("desk.png", upright);
+    MarkerPose truth;
+    ASSERT_TRUE(desk.cardPose(kTableMarkerCode, truth));
+    CameraFile camera;
+    camera.lens = LensModel::radial(640, 480, 400.0, -0.25, 0.08);
+    std::string reason;
+    ASSERT_TRUE(writeCameraFile(folder.file("camera.yml"), camera, reason)) << reason;
+
+    const auto tableOffsetMm = [&](const ToolRun& run) -> double {
+        const Json line = parseJson(run.lines.at(0));
+        for (const Json& marker : line.at("markers")) {
+            if (marker.at("code").get<int>() == kTableMarkerCode) {
+                const std::vector<double> t = marker.at("t").get<std::vector<double>>();
+                return 1000.0 *
+                       std::sqrt(std::pow(t[0] - truth.t.x, 2) + std::pow(t[1] - truth.t.y, 2) +
+                                 std::pow(t[2] - truth.t.z, 2));
+            }
+        }
+        return INFINITY;
+    };
+    const std::string config = "--config '" + folder.file("marker.cfg") + "' ";
+    const ToolRun withFile =
+        runTrack(folder, config + "--calibration '" + folder.file("camera.yml") + "' desk.png",
+                 folder.path());
+    ASSERT_EQ(0, withFile.status) << withFile.errors;
+    EXPECT_NE(withFile.errors.find("Camera: " + folder.file("camera.yml")), std::string::npos)
+        << withFile.errors;
+    const ToolRun pinhole = runTrack(folder, config + "--focal 400 desk.png", folder.path());
+    ASSERT_EQ(0, pinhole.status) << pinhole.errors;
+    EXPECT_LT(tableOffsetMm(withFile), 3.0);
+    EXPECT_GT(tableOffsetMm(pinhole), 2.0 * tableOffsetMm(withFile));
+
+    const ToolRun missing = runTrack(
+        folder, config + "--calibration '" + folder.file("none.yml") + "' desk.png", folder.path());
+    EXPECT_EQ(1, missing.status);
+    EXPECT_NE(missing.errors.find("camera file " + folder.file("none.yml") + ": no such file"),
+              std::string::npos)
+        << missing.errors;
+    const ToolRun both =
+        runTrack(folder, config + "--focal 500 --calibration camera.yml desk.png", folder.path());
+    EXPECT_EQ(2, both.status);
+    EXPECT_NE(both.errors.find("--focal and --calibration do not go together"), std::string::npos)
+        << both.errors;
 }
 
 }  // namespace

@@ -63,6 +63,91 @@ std::vector<CardView> cardsOf(const std::vector<Indexed>& views) {
     return cards;
 }
 
+// Whether two pictures show every card at the same place (within tolerance
+// pixels at every corner).
+bool sameView(const PictureCards& a, const PictureCards& b, double tolerancePx) {
+    if (a.size() != b.size() || a.empty()) {
+        return false;
+    }
+    for (const CardView& card : a) {
+        const bool matched = std::any_of(b.begin(), b.end(), [&](const CardView& other) {
+            for (int k = 0; k < 4; ++k) {
+                if (!(cv::norm(card.corners[k] - other.corners[k]) <= tolerancePx)) {
+                    return false;
+                }
+            }
+            return true;
+        });
+        if (!matched) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The pictures, each view of the desk once: a picture showing the cards
+// where an earlier one did is left out.
+std::vector<PictureCards> distinctViews(const std::vector<PictureCards>& pictures, cv::Size size) {
+    const double tolerance = kSameViewPx * size.width / kDesignedWidthPx;
+    std::vector<PictureCards> distinct;
+    for (const PictureCards& cards : pictures) {
+        const bool seen = std::any_of(distinct.begin(), distinct.end(), [&](const PictureCards& d) {
+            return sameView(cards, d, tolerance);
+        });
+        if (!seen) {
+            distinct.push_back(cards);
+        }
+    }
+    return distinct;
+}
+
+// The lens's bending at the picture's corner (pixels) and its standard
+// deviation, from the fitted k1 and k2 and their covariance.
+void cornerBending(const JointFit& fit, cv::Size size, double& bendingPx, double& sdPx) {
+    const double f = fit.focalPx[0];
+    const double r = 0.5 * std::hypot(size.width, size.height) / f;  // normalised
+    const double g1 = f * r * r * r, g2 = f * r * r * r * r * r;
+    bendingPx = g1 * fit.k1 + g2 * fit.k2;
+    const double variance = g1 * g1 * fit.k1Sd * fit.k1Sd + g2 * g2 * fit.k2Sd * fit.k2Sd +
+                            2.0 * g1 * g2 * fit.k1k2Covariance;
+    sdPx = std::sqrt(std::max(0.0, variance));
+}
+
+bool lensPinnedDown(const JointFit& fit, cv::Size size) {
+    double bending = 0.0, sd = 0.0;
+    cornerBending(fit, size, bending, sd);
+    return fit.converged && std::isfinite(bending) && sd <= kMaxLensCornerSdPx;
+}
+
+bool lensIsStraight(const JointFit& fit, cv::Size size) {
+    double bending = 0.0, sd = 0.0;
+    cornerBending(fit, size, bending, sd);
+    return std::fabs(bending) < std::max(kStraightLensPx, 2.0 * sd);
+}
+
+// The tracker's corners of a card through a lens are off by what its lines
+// through the bent edges make of them; with the lens fitted, that bias is
+// taken off the corners and the fit made again, a few times (each round
+// shrinks what is left of it by about the lens's own error).
+constexpr int kBentEdgeRounds = 3;
+// Where the lens fit starts k1 from (k2 from 0): none, a webcam's, a wide one's.
+constexpr double kLensStartsK1[] = {0.0, -0.2, -0.4};
+
+void refineForBentEdges(const std::vector<Indexed>& views, cv::Size size, JointFit& fit) {
+    const std::vector<CardView> found = cardsOf(views);
+    for (int round = 0; round < kBentEdgeRounds; ++round) {
+        // Each round starts every view from its best pose through the lens
+        // of the round before: a view far in a strong lens's corner, started
+        // through no lens, may settle in the wrong one of its two poses.
+        const JointFit again = fitJointly(straightenedCorners(found, fit, size), size,
+                                          fit.focalPx[0], false, true, fit.k1, fit.k2);
+        if (!again.converged) {
+            return;
+        }
+        fit = again;
+    }
+}
+
 }  // namespace
 
 double closedFormFocal(const std::vector<CardView>& views, cv::Size pictureSize) {
@@ -109,8 +194,12 @@ double viewTiltDegrees(const CardView& view, double focalPx, cv::Size pictureSiz
     return std::acos(std::min(1.0, std::fabs(normal[2]) / length)) * 180.0 / kPi;
 }
 
-Calibration calibrateFocal(const std::vector<PictureCards>& pictures, cv::Size pictureSize) {
+Calibration calibrateFocal(const std::vector<PictureCards>& given, cv::Size pictureSize) {
     Calibration result;
+    result.pictureSize = pictureSize;
+    const std::vector<PictureCards> pictures = distinctViews(given, pictureSize);
+    result.sameViews = static_cast<int>(given.size() - pictures.size());
+    result.coverage = coverageOf(pictures, pictureSize);
     std::vector<Indexed> found;
     for (size_t p = 0; p < pictures.size(); ++p) {
         for (const CardView& view : pictures[p]) {
@@ -144,17 +233,42 @@ Calibration calibrateFocal(const std::vector<PictureCards>& pictures, cv::Size p
         return result;
     }
     // Every view found takes part in the joint fit: a frontal view adds
-    // little, but what it adds is weighed right there.
-    std::vector<CardView> views = cardsOf(found);
-    JointFit fit = fitJointly(views, pictureSize, second, false);
+    // little, but what it adds is weighed right there. A view the start puts
+    // behind the camera spoils the fit; the tilted views alone are tried then.
+    JointFit fit = fitJointly(cardsOf(found), pictureSize, second, false);
     if (!fit.converged) {
-        views = cardsOf(tilted);
         found = tilted;
-        fit = fitJointly(views, pictureSize, second, false);
+        fit = fitJointly(cardsOf(found), pictureSize, second, false);
     }
     if (!fit.converged) {
         result.outcome = Outcome::TooFrontal;
         return result;
+    }
+    // The lens next, from the pinhole's focal length; kept when the views pin
+    // it down.
+    bool lens = false;
+    // Each start is fitted twice, the second time with every view started
+    // through the lens of the first: a view far in a strong lens's corner,
+    // started through no lens, may settle in the wrong one of its two poses,
+    // and the fit with it. The start that ends lowest is kept.
+    JointFit withLens;
+    for (double k1Start : kLensStartsK1) {
+        JointFit first =
+            fitJointly(cardsOf(found), pictureSize, fit.focalPx[0], false, true, k1Start, 0.0);
+        if (!first.converged) {
+            continue;
+        }
+        const JointFit again = fitJointly(cardsOf(found), pictureSize, first.focalPx[0], false,
+                                          true, first.k1, first.k2);
+        const JointFit& better = again.converged && again.rmsPx <= first.rmsPx ? again : first;
+        if (!withLens.converged || better.rmsPx < withLens.rmsPx) {
+            withLens = better;
+        }
+    }
+    if (lensPinnedDown(withLens, pictureSize)) {
+        fit = withLens;
+        lens = true;
+        refineForBentEdges(found, pictureSize, fit);
     }
     // Misread cards (a wrong corner, a card half hidden) stand out by their
     // reprojection error; drop them once and refine again.
@@ -168,7 +282,15 @@ Calibration calibrateFocal(const std::vector<PictureCards>& pictures, cv::Size p
         }
     }
     if (kept.size() < found.size() && static_cast<int>(kept.size()) >= kMinTiltedViews) {
-        const JointFit again = fitJointly(cardsOf(kept), pictureSize, fit.focalPx[0], false);
+        JointFit again =
+            fitJointly(cardsOf(kept), pictureSize, fit.focalPx[0], false, lens, fit.k1, fit.k2);
+        if (lens && again.converged) {
+            refineForBentEdges(kept, pictureSize, again);
+        }
+        if (lens && again.converged && !lensPinnedDown(again, pictureSize)) {
+            lens = false;
+            again = fitJointly(cardsOf(kept), pictureSize, fit.focalPx[0], false, false);
+        }
         if (again.converged) {
             fit = again;
         } else {
@@ -182,6 +304,14 @@ Calibration calibrateFocal(const std::vector<PictureCards>& pictures, cv::Size p
     result.focalPx = fit.focalPx[0] * toGame;
     result.focalSdPx = fit.focalSdPx[0] * toGame;
     result.rmsPx = fit.rmsPx;
+    result.lensAdvice = !lens;
+    result.lensMeasured = lens;
+    if (lens && !lensIsStraight(fit, pictureSize)) {
+        result.k1 = fit.k1;
+        result.k2 = fit.k2;
+        result.k1Sd = fit.k1Sd;
+        result.k2Sd = fit.k2Sd;
+    }
     result.cards = static_cast<int>(kept.size());
     std::vector<int> used;
     for (const Indexed& v : kept) {
@@ -191,22 +321,32 @@ Calibration calibrateFocal(const std::vector<PictureCards>& pictures, cv::Size p
     result.pictures = static_cast<int>(std::unique(used.begin(), used.end()) - used.begin());
     // Square pixels first: pictures scaled to another shape also fit the one
     // focal length badly, which would pass for an uncertain one.
-    const JointFit apart = fitJointly(cardsOf(kept), pictureSize, fit.focalPx[0], true);
+    const std::vector<CardView> keptViews =
+        lens ? straightenedCorners(cardsOf(kept), fit, pictureSize) : cardsOf(kept);
+    const JointFit apart =
+        fitJointly(keptViews, pictureSize, fit.focalPx[0], true, lens, fit.k1, fit.k2);
+    bool aspectUnclear = false;
     if (apart.converged) {
         result.focalXPx = apart.focalPx[0] * toGame;
         result.focalYPx = apart.focalPx[1] * toGame;
+        result.aspectDifferenceSdPx = apart.differenceSdPx * toGame;
         const double difference = std::fabs(apart.focalPx[0] - apart.focalPx[1]);
-        if (difference > kMaxAspectDifference * 0.5 * (apart.focalPx[0] + apart.focalPx[1])) {
-            // A difference the views cannot tell from noise is no evidence
-            // of stretched pictures, but the focal length is not pinned down.
-            result.outcome = difference > kAspectSignificance * apart.differenceSdPx
-                                 ? Outcome::Stretched
-                                 : Outcome::Uncertain;
+        const bool large =
+            difference > kMaxAspectDifference * 0.5 * (apart.focalPx[0] + apart.focalPx[1]);
+        if (large && difference > kAspectSignificance * apart.differenceSdPx) {
+            result.outcome = Outcome::Stretched;
             return result;
         }
+        aspectUnclear = large;
     }
     if (!(result.focalSdPx <= kMaxRelativeSd * result.focalPx)) {
         result.outcome = Outcome::Uncertain;
+        return result;
+    }
+    // A difference the views cannot tell from noise is no evidence of
+    // stretched pictures, but they cannot vouch for square pixels either.
+    if (aspectUnclear) {
+        result.outcome = Outcome::AspectUnclear;
         return result;
     }
     if (result.focalPx < kMinGameFocalPx || result.focalPx > kMaxGameFocalPx) {
@@ -215,6 +355,32 @@ Calibration calibrateFocal(const std::vector<PictureCards>& pictures, cv::Size p
     }
     result.outcome = Outcome::Calibrated;
     return result;
+}
+
+Coverage coverageOf(const std::vector<PictureCards>& pictures, cv::Size size) {
+    Coverage coverage{};
+    if (size.width <= 0 || size.height <= 0) {
+        return coverage;
+    }
+    for (const PictureCards& cards : pictures) {
+        for (const CardView& view : cards) {
+            for (const cv::Point2f& p : view.corners) {
+                if (!(p.x >= 0.0f && p.x < size.width && p.y >= 0.0f && p.y < size.height)) {
+                    continue;
+                }
+                const int column = std::min(2, static_cast<int>(3.0f * p.x / size.width));
+                // Stored rows run bottom first; the grid's first row is the top.
+                const int row = 2 - std::min(2, static_cast<int>(3.0f * p.y / size.height));
+                ++coverage[3 * row + column];
+            }
+        }
+    }
+    return coverage;
+}
+
+int coveredCells(const Coverage& coverage) {
+    return static_cast<int>(std::count_if(coverage.begin(), coverage.end(),
+                                          [](int n) { return n >= kCoveredCorners; }));
 }
 
 cv::Size decidingSize(const std::vector<cv::Size>& sizes,
@@ -245,74 +411,6 @@ cv::Size decidingSize(const std::vector<cv::Size>& sizes,
     };
     const auto best = std::min_element(groups.begin(), groups.end(), better);
     return best == groups.end() ? cv::Size() : best->size;
-}
-
-std::string describe(const Calibration& c) {
-    char line[600];
-    switch (c.outcome) {
-        case Outcome::Calibrated:
-            std::snprintf(line, sizeof line,
-                          "focal length %.1f \u00b1 %.1f px from %d pictures, %d cards (rms %.2f "
-                          "px): start the game with --focal %ld",
-                          c.focalPx, c.focalSdPx, c.pictures, c.cards, c.rmsPx,
-                          std::lround(c.focalPx));
-            break;
-        case Outcome::NoCardFound:
-            std::snprintf(line, sizeof line,
-                          "no card found: lay the cards of the marker file on the desk, well lit "
-                          "and whole in the picture");
-            break;
-        case Outcome::TooFewViews:
-            std::snprintf(line, sizeof line,
-                          "too few views: %d card views found, at least %d are needed; take more "
-                          "pictures of the cards",
-                          c.cardsFound, kMinCardViews);
-            break;
-        case Outcome::TooFrontal:
-            std::snprintf(line, sizeof line,
-                          "views too frontal to tell the focal length: %d of %d card views are "
-                          "tilted less than %.0f degrees; look at the desk from lower, slanted "
-                          "angles",
-                          c.frontalCards, c.cardsFound, kMinTiltDegrees);
-            break;
-        case Outcome::Uncertain:
-            std::snprintf(line, sizeof line,
-                          "the views do not pin the focal length down (%.1f \u00b1 %.1f px from "
-                          "%d cards, more than %.0f %% uncertain): take more pictures, tilt the "
-                          "camera more against the desk and bring the cards closer",
-                          c.focalPx, c.focalSdPx, c.cards, 100.0 * kMaxRelativeSd);
-            break;
-        case Outcome::OutOfRange:
-            std::snprintf(line, sizeof line,
-                          "focal length %.1f \u00b1 %.1f px is outside what the game takes "
-                          "(%.0f to %.0f px): check that the pictures come from the webcam "
-                          "itself, neither cropped nor scaled",
-                          c.focalPx, c.focalSdPx, kMinGameFocalPx, kMaxGameFocalPx);
-            break;
-        case Outcome::Stretched:
-            std::snprintf(line, sizeof line,
-                          "the pictures look stretched: the focal length across is %.1f px, up "
-                          "%.1f px (%.0f %% apart, square pixels differ by at most %.0f %%); a "
-                          "video scaled to another shape? take the pictures at the camera's own "
-                          "size",
-                          c.focalXPx, c.focalYPx,
-                          200.0 * std::fabs(c.focalXPx - c.focalYPx) / (c.focalXPx + c.focalYPx),
-                          100.0 * kMaxAspectDifference);
-            break;
-    }
-    return line;
-}
-
-std::string toJson(const Calibration& c) {
-    // Only finite numbers reach here: a calibration's focal length is positive
-    // and its error finite (failed ones print zeros).
-    const auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
-    char line[240];
-    std::snprintf(line, sizeof line,
-                  "{\"focal_px\": %.1f, \"focal_sd_px\": %.1f, \"pictures\": %d, \"cards\": %d, "
-                  "\"rms_px\": %.2f}",
-                  finite(c.focalPx), finite(c.focalSdPx), c.pictures, c.cards, finite(c.rmsPx));
-    return line;
 }
 
 }  // namespace quorvex::calibrate

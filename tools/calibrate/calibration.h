@@ -1,17 +1,22 @@
-// Focal length of a webcam from pictures of the game's cards.
+// Focal length and lens of a webcam from pictures of the game's cards.
 //
 // Each card seen in a picture is one planar view: four corners of a square of
-// known edge. The camera model is the game's (square pixels, principal point
-// at the picture's centre, no lens distortion), so one number is unknown: the
-// focal length. Every view's homography gives it in closed form; views that
-// face the camera too squarely say nothing about it and are left out; the
-// rest are refined together: the focal length that minimises the corners'
-// reprojection error, each view with its own best pose.
+// known edge. The camera has square pixels and its principal point at the
+// picture's centre; unknown are the focal length and the lens's radial terms
+// k1 and k2 (OpenCV's model). Every view's homography gives the focal length
+// in closed form; views that face the camera too squarely say nothing about
+// it and are left out; then everything is refined together: the focal length,
+// k1, k2 and each view's pose that minimise the corners' reprojection error.
+// When the cards never reach the picture's edges the lens cannot be told from
+// the focal length, and the focal length alone is measured.
 #pragma once
 
+#include <array>
 #include <opencv2/core/types.hpp>
 #include <string>
 #include <vector>
+
+#include "pose/camera_file.h"
 
 namespace quorvex::calibrate {
 
@@ -45,15 +50,34 @@ constexpr double kMaxAspectDifference = 0.03;
 // (otherwise the views do not tell, and say so).
 constexpr double kAspectSignificance = 3.0;
 
+// Two pictures whose cards all lie within this many pixels (of a 640-pixel-
+// wide picture) of each other show the desk from the same place: they are
+// one view, counted once (a still camera's frames differ by noise alone).
+constexpr double kSameViewPx = 2.0;
+// The lens is measured when the standard deviation of its bending at the
+// picture's corner is at most this many pixels; otherwise the focal length
+// alone.
+constexpr double kMaxLensCornerSdPx = 1.0;
+// A lens bending the picture's corner by less than this (or by less than two
+// of its standard deviations) is taken for none.
+constexpr double kStraightLensPx = 0.5;
+// A cell of the 3 x 3 coverage grid counts as covered by this many corners.
+constexpr int kCoveredCorners = 4;
+
 enum class Outcome {
     Calibrated,
     NoCardFound,
     TooFewViews,
     TooFrontal,
-    Uncertain,   // the standard deviation is above kMaxRelativeSd
-    OutOfRange,  // outside kMinGameFocalPx..kMaxGameFocalPx
-    Stretched,   // pixels not square
+    Uncertain,      // the standard deviation is above kMaxRelativeSd
+    OutOfRange,     // outside kMinGameFocalPx..kMaxGameFocalPx
+    Stretched,      // pixels not square
+    AspectUnclear,  // the views cannot tell whether the pixels are square
 };
+
+// Card corners found in each cell of the picture's 3 x 3 grid, the top row
+// (as the picture is seen) first.
+using Coverage = std::array<int, 9>;
 
 struct Calibration {
     Outcome outcome = Outcome::NoCardFound;
@@ -68,6 +92,15 @@ struct Calibration {
     // The focal lengths along x and y fitted apart (640-pixel-wide picture);
     // 0 when the fit did not get that far.
     double focalXPx = 0.0, focalYPx = 0.0;
+    double aspectDifferenceSdPx = 0.0;  // of focalXPx - focalYPx
+    // The lens's radial terms and their standard deviations; zero when the
+    // lens was not measured or is straight.
+    double k1 = 0.0, k2 = 0.0, k1Sd = 0.0, k2Sd = 0.0;
+    bool lensMeasured = false;  // false: the focal length alone (see lensAdvice)
+    bool lensAdvice = false;    // the views did not pin the lens down
+    int sameViews = 0;          // pictures left out as the same view as another
+    cv::Size pictureSize;       // of the pictures calibrated from
+    Coverage coverage{};        // over the pictures' cards, same views counted once
 };
 
 // The focal length (in pixels of a picture of pictureSize) from each view's
@@ -91,11 +124,24 @@ Calibration calibrateFocal(const std::vector<PictureCards>& pictures, cv::Size p
 cv::Size decidingSize(const std::vector<cv::Size>& sizes,
                       const std::vector<PictureCards>& pictures);
 
-// The line for people: the result and the option to start the game with, or
-// what went wrong and what to do about it.
+// The coverage of a picture of pictureSize by the cards' corners.
+Coverage coverageOf(const std::vector<PictureCards>& pictures, cv::Size pictureSize);
+// The grid for people ("#" covered, "." missing), a few lines, and which
+// parts are missing.
+std::string describeCoverage(const Coverage& coverage);
+// Cells covered, of 9.
+int coveredCells(const Coverage& coverage);
+
+// The line for people: the result, or what went wrong and what to do about
+// it.
 std::string describe(const Calibration& calibration);
 // One line of JSON:
-// {"focal_px": F, "focal_sd_px": S, "pictures": P, "cards": C, "rms_px": R}.
-std::string toJson(const Calibration& calibration);
+// {"focal_px": F, "focal_sd_px": S, "k1": K1, "k1_sd": S1, "k2": K2, "k2_sd": S2,
+//  "lens_measured": B, "pictures": P, "cards": C, "rms_px": R, "camera_file": PATH}
+// (camera_file null when none was written).
+std::string toJson(const Calibration& calibration, const std::string& cameraFile = "");
+
+// The camera file of a calibration (at the pictures' size), dated `date`.
+CameraFile cameraFileOf(const Calibration& calibration, const std::string& date);
 
 }  // namespace quorvex::calibrate

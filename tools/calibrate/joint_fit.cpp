@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
 
 namespace quorvex::calibrate {
 namespace {
@@ -15,7 +16,13 @@ constexpr double kMaxDamping = 1e12;
 // this fraction of it.
 constexpr double kRelativeDecrease = 1e-12;
 
-using Matx62d = cv::Matx<double, 6, 2>;
+// The camera's terms shared by every view: the focal length (or the two
+// along x and y), then k1 and k2. Terms not fitted keep their rows
+// decoupled (identity) so that one solve serves every choice.
+constexpr int kShared = 4;
+using Matx6Sd = cv::Matx<double, 6, kShared>;
+using MatxSSd = cv::Matx<double, kShared, kShared>;
+using VecSd = cv::Vec<double, kShared>;
 using Vec6d = cv::Vec<double, 6>;
 
 struct Pose {
@@ -26,21 +33,28 @@ struct Pose {
 // One view's share of the normal equations: poses P, focal lengths F.
 struct ViewSystem {
     cv::Matx66d jpjp;  // Jp' Jp
-    Matx62d jpjf;      // Jp' Jf
-    cv::Matx22d jfjf;  // Jf' Jf
+    Matx6Sd jpjf;      // Jp' Jf
+    MatxSSd jfjf;      // Jf' Jf
     Vec6d jpr;         // Jp' r
-    cv::Vec2d jfr;     // Jf' r
+    VecSd jfr;         // Jf' r
 };
 
 struct Camera {
     double fx, fy, cx, cy;
+    double k1, k2;
+};
+
+// Which shared terms the fit moves.
+struct Terms {
+    bool apart;  // fx and fy separately
+    bool lens;   // k1 and k2
 };
 
 // The view's squared reprojection error (px^2), and its normal equations when
 // `system` is given. False when a corner lies behind the camera. The residual
 // is projected minus found; with `apart` false the one focal length's column
 // is the first and the second stays zero.
-bool evaluate(const CardView& view, const Pose& pose, const Camera& cam, bool apart,
+bool evaluate(const CardView& view, const Pose& pose, const Camera& cam, Terms terms,
               double& squares, ViewSystem* system) {
     cv::Matx33d rotation;
     cv::Matx<double, 3, 9> dRotation;  // d R(row-major) / d r
@@ -49,8 +63,8 @@ bool evaluate(const CardView& view, const Pose& pose, const Camera& cam, bool ap
     const cv::Vec3d model[4] = {{-h, h, 0.0}, {-h, -h, 0.0}, {h, -h, 0.0}, {h, h, 0.0}};
     squares = 0.0;
     if (system != nullptr) {
-        *system = ViewSystem{cv::Matx66d::zeros(), Matx62d::zeros(), cv::Matx22d::zeros(),
-                             Vec6d::all(0.0), cv::Vec2d::all(0.0)};
+        *system = ViewSystem{cv::Matx66d::zeros(), Matx6Sd::zeros(), MatxSSd::zeros(),
+                             Vec6d::all(0.0), VecSd::all(0.0)};
     }
     for (int k = 0; k < 4; ++k) {
         const cv::Vec3d p = rotation * model[k] + pose.t;
@@ -59,15 +73,22 @@ bool evaluate(const CardView& view, const Pose& pose, const Camera& cam, bool ap
         }
         const double iz = 1.0 / p[2];
         const double x = p[0] * iz, y = p[1] * iz;
-        const double res[2] = {cam.fx * x + cam.cx - view.corners[k].x,
-                               cam.fy * y + cam.cy - view.corners[k].y};
+        const double r2 = x * x + y * y;
+        const double radial = 1.0 + r2 * (cam.k1 + r2 * cam.k2);
+        const double slope = cam.k1 + 2.0 * r2 * cam.k2;  // d radial / d r2
+        const double xd = x * radial, yd = y * radial;
+        const double res[2] = {cam.fx * xd + cam.cx - view.corners[k].x,
+                               cam.fy * yd + cam.cy - view.corners[k].y};
         squares += res[0] * res[0] + res[1] * res[1];
         if (system == nullptr) {
             continue;
         }
-        // d(u, v) / d(point in the camera frame).
-        const cv::Vec3d dU(cam.fx * iz, 0.0, -cam.fx * x * iz);
-        const cv::Vec3d dV(0.0, cam.fy * iz, -cam.fy * y * iz);
+        // d(u, v) / d(point in the camera frame), through the lens.
+        const double dxx = radial + 2.0 * x * x * slope, dxy = 2.0 * x * y * slope;
+        const double dyy = radial + 2.0 * y * y * slope;
+        const cv::Vec3d dx(iz, 0.0, -x * iz), dy(0.0, iz, -y * iz);
+        const cv::Vec3d dU = cam.fx * (dxx * dx + dxy * dy);
+        const cv::Vec3d dV = cam.fy * (dxy * dx + dyy * dy);
         Vec6d rows[2];
         for (int i = 0; i < 3; ++i) {
             cv::Vec3d dp;  // d(point) / d r_i
@@ -80,21 +101,28 @@ bool evaluate(const CardView& view, const Pose& pose, const Camera& cam, bool ap
             rows[0][3 + i] = dU[i];
             rows[1][3 + i] = dV[i];
         }
-        const cv::Vec2d focalRows[2] = {cv::Vec2d(x, 0.0),
-                                        apart ? cv::Vec2d(0.0, y) : cv::Vec2d(y, 0.0)};
+        VecSd sharedRows[2] = {VecSd::all(0.0), VecSd::all(0.0)};
+        sharedRows[0][0] = xd;
+        sharedRows[1][terms.apart ? 1 : 0] = yd;
+        if (terms.lens) {
+            sharedRows[0][2] = cam.fx * x * r2;
+            sharedRows[0][3] = cam.fx * x * r2 * r2;
+            sharedRows[1][2] = cam.fy * y * r2;
+            sharedRows[1][3] = cam.fy * y * r2 * r2;
+        }
         for (int m = 0; m < 2; ++m) {
             system->jpjp += rows[m] * rows[m].t();
-            system->jpjf += rows[m] * focalRows[m].t();
-            system->jfjf += focalRows[m] * focalRows[m].t();
+            system->jpjf += rows[m] * sharedRows[m].t();
+            system->jfjf += sharedRows[m] * sharedRows[m].t();
             system->jpr += rows[m] * res[m];
-            system->jfr += focalRows[m] * res[m];
+            system->jfr += sharedRows[m] * res[m];
         }
     }
     return true;
 }
 
-Camera cameraOf(const double focal[2], cv::Size size) {
-    return {focal[0], focal[1], 0.5 * size.width, 0.5 * size.height};
+Camera cameraOf(const VecSd& shared, cv::Size size) {
+    return {shared[0], shared[1], 0.5 * size.width, 0.5 * size.height, shared[2], shared[3]};
 }
 
 // Sum of squared errors of every view; +inf when a view is unusable.
@@ -103,7 +131,7 @@ double totalSquares(const std::vector<CardView>& views, const std::vector<Pose>&
     double total = 0.0;
     for (size_t i = 0; i < views.size(); ++i) {
         double squares = 0.0;
-        if (!evaluate(views[i], poses[i], cam, false, squares, nullptr)) {
+        if (!evaluate(views[i], poses[i], cam, Terms{false, false}, squares, nullptr)) {
             return INFINITY;
         }
         total += squares;
@@ -123,72 +151,87 @@ cv::Matx66d damped(const cv::Matx66d& u, double lambda) {
     return a;
 }
 
-// The reduced matrix S = V - sum W' U^-1 W of the focal lengths (undamped);
-// the one focal length's S sits in S(0, 0).
-cv::Matx22d reducedMatrix(const std::vector<ViewSystem>& systems) {
-    cv::Matx22d s = cv::Matx22d::zeros();
+// The reduced matrix S = V - sum W' U^-1 W of the shared terms (undamped).
+MatxSSd reducedMatrix(const std::vector<ViewSystem>& systems) {
+    MatxSSd s = MatxSSd::zeros();
     for (const ViewSystem& v : systems) {
-        const Matx62d uInvW = damped(v.jpjp, 0.0).solve(v.jpjf, cv::DECOMP_CHOLESKY);
+        const Matx6Sd uInvW = damped(v.jpjp, 0.0).solve(v.jpjf, cv::DECOMP_CHOLESKY);
         s += v.jfjf - v.jpjf.t() * uInvW;
     }
     return s;
 }
 
+// Rows of the terms not fitted made the identity, their right side zero.
+void decoupleFixed(MatxSSd& s, VecSd& rhs, Terms terms) {
+    const bool fixed[kShared] = {false, !terms.apart, !terms.lens, !terms.lens};
+    for (int d = 0; d < kShared; ++d) {
+        if (!fixed[d]) {
+            continue;
+        }
+        for (int e = 0; e < kShared; ++e) {
+            s(d, e) = s(e, d) = 0.0;
+        }
+        s(d, d) = 1.0;
+        rhs[d] = 0.0;
+    }
+}
+
 }  // namespace
 
 JointFit fitJointly(const std::vector<CardView>& views, cv::Size size, double focalGuessPx,
-                    bool apart) {
+                    bool apart, bool lens, double k1Start, double k2Start) {
     JointFit fit;
     const size_t n = views.size();
-    const int unknowns = apart ? 2 : 1;
+    const Terms terms{apart, lens};
+    const int unknowns = (apart ? 2 : 1) + (lens ? 2 : 0);
     if (n < 2 || !(focalGuessPx > 0.0)) {
         return fit;
     }
-    double focal[2] = {focalGuessPx, focalGuessPx};
-    // Each view starts from its own best pose for the guessed focal length.
+    VecSd shared(focalGuessPx, focalGuessPx, lens ? k1Start : 0.0, lens ? k2Start : 0.0);
+    // Each view starts from its own best pose for the guessed camera.
     std::vector<Pose> poses(n);
     {
         const cv::Matx33d k(focalGuessPx, 0, 0.5 * size.width, 0, focalGuessPx, 0.5 * size.height,
                             0, 0, 1);
-        const cv::Mat none;
+        const cv::Mat distortion = (cv::Mat_<double>(1, 4) << shared[2], shared[3], 0.0, 0.0);
         for (size_t i = 0; i < n; ++i) {
             const float h = 0.5f * views[i].edgeLength;
             const std::vector<cv::Point3f> object = {
                 {-h, h, 0.0f}, {-h, -h, 0.0f}, {h, -h, 0.0f}, {h, h, 0.0f}};
             const std::vector<cv::Point2f> image(views[i].corners, views[i].corners + 4);
             cv::Mat r, t;
-            cv::solvePnP(object, image, k, none, r, t, false, cv::SOLVEPNP_IPPE);
-            cv::solvePnPRefineLM(object, image, k, none, r, t);
+            cv::solvePnP(object, image, k, distortion, r, t, false, cv::SOLVEPNP_IPPE);
+            cv::solvePnPRefineLM(object, image, k, distortion, r, t);
             poses[i].r = cv::Vec3d(r.ptr<double>());
             poses[i].t = cv::Vec3d(t.ptr<double>());
         }
     }
-    double cost = totalSquares(views, poses, cameraOf(focal, size));
+    double cost = totalSquares(views, poses, cameraOf(shared, size));
     if (!std::isfinite(cost)) {
         return fit;
     }
     std::vector<ViewSystem> systems(n);
     std::vector<Pose> trial(n);
-    std::vector<Matx62d> uInvW(n);
+    std::vector<Matx6Sd> uInvW(n);
     std::vector<Vec6d> uInvG(n);
     double lambda = kStartDamping;
     bool converged = false;
     for (int iteration = 0; iteration < kMaxIterations && !converged; ++iteration) {
         fit.iterations = iteration + 1;
-        cv::Matx22d v = cv::Matx22d::zeros();
-        cv::Vec2d g = cv::Vec2d::all(0.0);
+        MatxSSd v = MatxSSd::zeros();
+        VecSd g = VecSd::all(0.0);
         for (size_t i = 0; i < n; ++i) {
             double squares = 0.0;
-            evaluate(views[i], poses[i], cameraOf(focal, size), apart, squares, &systems[i]);
+            evaluate(views[i], poses[i], cameraOf(shared, size), terms, squares, &systems[i]);
             v += systems[i].jfjf;
             g += systems[i].jfr;
         }
         bool stepped = false;
         while (!stepped && lambda < kMaxDamping) {
-            // Eliminate the poses: S df = g_f - sum W' A^-1 g_p.
-            cv::Matx22d s = v;
-            cv::Vec2d rhs = g;
-            for (int d = 0; d < 2; ++d) {
+            // Eliminate the poses: S ds = g_s - sum W' A^-1 g_p.
+            MatxSSd s = v;
+            VecSd rhs = g;
+            for (int d = 0; d < kShared; ++d) {
                 s(d, d) += lambda * v(d, d);
             }
             for (size_t i = 0; i < n; ++i) {
@@ -198,15 +241,15 @@ JointFit fitJointly(const std::vector<CardView>& views, cv::Size size, double fo
                 s -= systems[i].jpjf.t() * uInvW[i];
                 rhs -= systems[i].jpjf.t() * uInvG[i];
             }
-            if (unknowns == 1) {
-                s(0, 1) = s(1, 0) = 0.0;
-                s(1, 1) = 1.0;
-                rhs[1] = 0.0;
+            decoupleFixed(s, rhs, terms);
+            VecSd ds = s.solve(rhs, cv::DECOMP_LU);
+            if (!apart) {
+                ds[1] = ds[0];
             }
-            const cv::Vec2d df = s.solve(rhs, cv::DECOMP_LU);
-            double tried[2] = {focal[0] - df[0], focal[1] - (apart ? df[1] : df[0])};
+            const VecSd tried = shared - ds;
             for (size_t i = 0; i < n; ++i) {
-                const Vec6d dp = uInvG[i] - uInvW[i] * df;
+                const Vec6d dp =
+                    uInvG[i] - uInvW[i] * (apart ? ds : VecSd(ds[0], 0.0, ds[2], ds[3]));
                 trial[i].r = poses[i].r - cv::Vec3d(dp[0], dp[1], dp[2]);
                 trial[i].t = poses[i].t - cv::Vec3d(dp[3], dp[4], dp[5]);
             }
@@ -217,8 +260,7 @@ JointFit fitJointly(const std::vector<CardView>& views, cv::Size size, double fo
                 converged = cost - tryCost <= kRelativeDecrease * cost;
                 cost = tryCost;
                 poses.swap(trial);
-                focal[0] = tried[0];
-                focal[1] = tried[1];
+                shared = tried;
                 lambda = std::max(kMinDamping, 0.1 * lambda);
                 stepped = true;
             } else {
@@ -229,38 +271,135 @@ JointFit fitJointly(const std::vector<CardView>& views, cv::Size size, double fo
         converged = converged || !stepped;
     }
     fit.converged = true;
-    fit.focalPx[0] = focal[0];
-    fit.focalPx[1] = focal[1];
+    for (const Pose& pose : poses) {
+        fit.rotations.push_back(pose.r);
+        fit.translations.push_back(pose.t);
+    }
+    fit.focalPx[0] = shared[0];
+    fit.focalPx[1] = shared[1];
+    fit.k1 = shared[2];
+    fit.k2 = shared[3];
     std::vector<double> viewSquares;
-    const double total = totalSquares(views, poses, cameraOf(focal, size), &viewSquares);
+    const double total = totalSquares(views, poses, cameraOf(shared, size), &viewSquares);
     fit.rmsPx = std::sqrt(total / (4.0 * n));
     for (double sq : viewSquares) {
         fit.viewRmsPx.push_back(std::sqrt(sq / 4.0));
     }
-    // Covariance of the focal lengths: sigma^2 S^-1, sigma^2 the residual
+    // Covariance of the shared terms: sigma^2 S^-1, sigma^2 the residual
     // variance (8 residuals and 6 pose parameters a view).
     for (size_t i = 0; i < n; ++i) {
         double squares = 0.0;
-        evaluate(views[i], poses[i], cameraOf(focal, size), apart, squares, &systems[i]);
+        evaluate(views[i], poses[i], cameraOf(shared, size), terms, squares, &systems[i]);
     }
     const double dof = 2.0 * n - unknowns;
-    const double variance = total / dof;
-    cv::Matx22d s = reducedMatrix(systems);
-    if (unknowns == 1) {
-        const double sd = s(0, 0) > 0.0 ? std::sqrt(variance / s(0, 0)) : INFINITY;
-        fit.focalSdPx[0] = fit.focalSdPx[1] = sd;
-    } else {
-        const double det = s(0, 0) * s(1, 1) - s(0, 1) * s(1, 0);
-        if (det > 0.0 && s(0, 0) > 0.0) {
-            const cv::Matx22d cov = s.inv() * variance;
-            fit.focalSdPx[0] = std::sqrt(std::max(0.0, cov(0, 0)));
-            fit.focalSdPx[1] = std::sqrt(std::max(0.0, cov(1, 1)));
-            fit.differenceSdPx = std::sqrt(std::max(0.0, cov(0, 0) + cov(1, 1) - 2.0 * cov(0, 1)));
-        } else {
-            fit.focalSdPx[0] = fit.focalSdPx[1] = fit.differenceSdPx = INFINITY;
-        }
+    const double variance = dof > 0.0 ? total / dof : INFINITY;
+    MatxSSd s = reducedMatrix(systems);
+    VecSd unused = VecSd::all(0.0);
+    decoupleFixed(s, unused, terms);
+    MatxSSd inverse;
+    const bool invertible = cv::invert(s, inverse, cv::DECOMP_SVD) > 0.0 && s(0, 0) > 0.0;
+    if (!invertible) {
+        fit.focalSdPx[0] = fit.focalSdPx[1] = fit.differenceSdPx = INFINITY;
+        fit.k1Sd = fit.k2Sd = lens ? INFINITY : 0.0;
+        return fit;
+    }
+    const MatxSSd cov = inverse * variance;
+    const auto sd = [&cov](int d) { return std::sqrt(std::max(0.0, cov(d, d))); };
+    fit.focalSdPx[0] = sd(0);
+    fit.focalSdPx[1] = apart ? sd(1) : sd(0);
+    if (apart) {
+        fit.differenceSdPx = std::sqrt(std::max(0.0, cov(0, 0) + cov(1, 1) - 2.0 * cov(0, 1)));
+    }
+    if (lens) {
+        fit.k1Sd = sd(2);
+        fit.k2Sd = sd(3);
+        fit.k1k2Covariance = cov(2, 3);
     }
     return fit;
+}
+
+std::vector<CardView> straightenedCorners(const std::vector<CardView>& views, const JointFit& fit,
+                                          cv::Size size) {
+    // The tracker finds a card's corners where lines fitted to points of its
+    // edges meet, kStripes points a side at equal parts of the side. Through
+    // a lens the edges are curves, and their lines meet off the corner: by
+    // the amount the fitted camera predicts, taken off each found corner.
+    constexpr int kStripes = 8;        // edge points a side (the tracker's)
+    constexpr int kCurveSamples = 64;  // points along each edge's image
+    std::vector<CardView> corrected = views;
+    if (fit.rotations.size() != views.size() || (fit.k1 == 0.0 && fit.k2 == 0.0)) {
+        return corrected;
+    }
+    const Camera cam{fit.focalPx[0],    fit.focalPx[1], 0.5 * size.width,
+                     0.5 * size.height, fit.k1,         fit.k2};
+    const auto project = [&cam](const cv::Vec3d& p) {
+        const double x = p[0] / p[2], y = p[1] / p[2];
+        const double r2 = x * x + y * y;
+        const double radial = 1.0 + r2 * (cam.k1 + r2 * cam.k2);
+        return cv::Point2d(cam.fx * x * radial + cam.cx, cam.fy * y * radial + cam.cy);
+    };
+    for (size_t i = 0; i < views.size(); ++i) {
+        cv::Matx33d rotation;
+        cv::Rodrigues(fit.rotations[i], rotation);
+        const double h = 0.5 * views[i].edgeLength;
+        const cv::Vec3d model[4] = {{-h, h, 0.0}, {-h, -h, 0.0}, {h, -h, 0.0}, {h, h, 0.0}};
+        cv::Point2d corner[4];
+        for (int k = 0; k < 4; ++k) {
+            corner[k] = project(rotation * model[k] + fit.translations[i]);
+        }
+        // Each side's fitted line: a point on it and its direction.
+        cv::Point2d linePoint[4], lineDirection[4];
+        bool usable = true;
+        for (int side = 0; side < 4 && usable; ++side) {
+            const int a = side, b = (side + 1) % 4;
+            const cv::Point2d chord = corner[b] - corner[a];
+            const double length2 = chord.dot(chord);
+            // The edge's image, by its position along the chord.
+            std::vector<cv::Point2d> curve(kCurveSamples + 1);
+            std::vector<double> along(kCurveSamples + 1);
+            for (int m = 0; m <= kCurveSamples; ++m) {
+                const double s = static_cast<double>(m) / kCurveSamples;
+                curve[m] =
+                    project(rotation * ((1.0 - s) * model[a] + s * model[b]) + fit.translations[i]);
+                along[m] = (curve[m] - corner[a]).dot(chord) / length2;
+            }
+            std::vector<cv::Point2d> points;
+            for (int k = 1; k <= kStripes; ++k) {
+                const double s = static_cast<double>(k) / (kStripes + 1);
+                int m = 0;
+                while (m < kCurveSamples - 1 && along[m + 1] < s) {
+                    ++m;
+                }
+                const double span = along[m + 1] - along[m];
+                const double t = span != 0.0 ? (s - along[m]) / span : 0.0;
+                points.push_back(curve[m] + t * (curve[m + 1] - curve[m]));
+            }
+            cv::Vec4d line;
+            cv::fitLine(points, line, cv::DIST_L2, 0, 0.01, 0.01);
+            lineDirection[side] = cv::Point2d(line[0], line[1]);
+            linePoint[side] = cv::Point2d(line[2], line[3]);
+            usable = std::isfinite(line[0]) && std::isfinite(line[2]);
+        }
+        if (!usable) {
+            continue;
+        }
+        for (int k = 0; k < 4; ++k) {
+            // Corner k is where side k - 1 (ending at it) meets side k.
+            const int before = (k + 3) % 4;
+            const cv::Point2d d1 = lineDirection[before], d2 = lineDirection[k];
+            const double cross = d1.x * d2.y - d1.y * d2.x;
+            if (!(std::fabs(cross) > 1e-9)) {
+                continue;
+            }
+            const cv::Point2d w = linePoint[k] - linePoint[before];
+            const double u = (w.x * d2.y - w.y * d2.x) / cross;
+            const cv::Point2d met = linePoint[before] + u * d1;
+            const cv::Point2d bias = met - corner[k];
+            corrected[i].corners[k] -=
+                cv::Point2f(static_cast<float>(bias.x), static_cast<float>(bias.y));
+        }
+    }
+    return corrected;
 }
 
 }  // namespace quorvex::calibrate

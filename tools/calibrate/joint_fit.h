@@ -1,12 +1,12 @@
-// The focal length and every card view's pose refined together: the
-// Levenberg-Marquardt minimum of the sum of squared reprojection errors of
-// all corners, with the principal point at the picture's centre and no lens
-// distortion.
+// The focal length, optionally the lens's k1 and k2 (OpenCV's radial model),
+// and every card view's pose refined together: the Levenberg-Marquardt
+// minimum of the sum of squared reprojection errors of all corners, with the
+// principal point at the picture's centre.
 //
 // Each view's six pose parameters touch only that view's eight residuals, so
-// the normal equations are block-diagonal but for the focal lengths' rows.
-// Eliminating the poses (the Schur complement) leaves a system of one unknown
-// (two with the focal lengths apart), and a step costs a 6 x 6 solve per view.
+// the normal equations are block-diagonal but for the shared terms' rows.
+// Eliminating the poses (the Schur complement) leaves a system of the shared
+// terms alone (at most four), and a step costs a 6 x 6 solve per view.
 #pragma once
 
 #include <opencv2/core/types.hpp>
@@ -26,15 +26,30 @@ struct JointFit {
     double focalSdPx[2] = {0.0, 0.0};
     // Standard deviation of focalPx[0] - focalPx[1] (two apart only).
     double differenceSdPx = 0.0;
+    // The lens's radial terms (0 unless fitted), their standard deviations
+    // and covariance.
+    double k1 = 0.0, k2 = 0.0;
+    double k1Sd = 0.0, k2Sd = 0.0, k1k2Covariance = 0.0;
     double rmsPx = 0.0;             // over every corner
     std::vector<double> viewRmsPx;  // each view's, in the order given
+    // Each view's pose (Rodrigues vector, card centre; card frame to camera
+    // frame, y along the stored rows), in the order given.
+    std::vector<cv::Vec3d> rotations, translations;
     int iterations = 0;
 };
 
 // Refines from focalGuessPx (picture pixels; each view's start is its own
-// best pose for that focal length). `apart` fits the focal lengths along x and
-// y separately (pixels that are not square). Needs at least two views.
+// best pose for that camera). `apart` fits the focal lengths along x and y
+// separately (pixels that are not square); `lens` fits k1 and k2 too, from
+// k1Start and k2Start. Needs at least two views.
 JointFit fitJointly(const std::vector<CardView>& views, cv::Size pictureSize, double focalGuessPx,
-                    bool apart);
+                    bool apart, bool lens = false, double k1Start = 0.0, double k2Start = 0.0);
+
+// The views with each corner moved from where the tracker's lines through the
+// card's bent edges meet to where the fitted camera puts the corner itself:
+// the tracker's bias through the fit's lens, taken off. Views unchanged when
+// the fit has no lens.
+std::vector<CardView> straightenedCorners(const std::vector<CardView>& views, const JointFit& fit,
+                                          cv::Size pictureSize);
 
 }  // namespace quorvex::calibrate

@@ -1,14 +1,17 @@
-// quorvex-calibrate [--config FILE] INPUT... | --camera N [--seconds S]
+// quorvex-calibrate [--config FILE] [--output FILE] INPUT... | --camera N [--seconds S]
 //
-// Measures the webcam's focal length from pictures of the game's cards on the
-// desk and prints the --focal value to start the game with. Exit status: 0
+// Measures the webcam's focal length and lens from pictures of the game's
+// cards on the desk and keeps them in the camera file. Exit status: 0
 // calibrated, 1 no calibration (an input unreadable, no card, too few or too
 // frontal views, a focal length not pinned down, out of the game's range, or
 // pixels that are not square), 2 bad arguments.
 #include <opencv2/videoio.hpp>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -33,12 +36,14 @@ constexpr int kRequestedWidthPx = 640;
 constexpr int kRequestedHeightPx = 480;
 
 const char kUsage[] =
-    "Usage: quorvex-calibrate [--config FILE] INPUT...\n"
-    "       quorvex-calibrate [--config FILE] --camera N [--seconds S]\n";
+    "Usage: quorvex-calibrate [--config FILE] [--output FILE] INPUT...\n"
+    "       quorvex-calibrate [--config FILE] [--output FILE] --camera N [--seconds S]\n";
 
 const char kHelp[] =
-    "Measures your webcam's focal length from pictures of the game's cards and\n"
-    "tells the --focal value to start the game with.\n"
+    "Measures your webcam's focal length and lens from pictures of the game's\n"
+    "cards and keeps them in the camera file, which the game and quorvex-track\n"
+    "then use: ~/.config/quorvex/camera.yml ($XDG_CONFIG_HOME/quorvex/ when set)\n"
+    "or --output FILE, in OpenCV's calibration format.\n"
     "\n"
     "Lay the cards on the desk as for play (any arrangement will do) and take\n"
     "pictures or a video of them with the webcam from several angles: from the\n"
@@ -47,13 +52,19 @@ const char kHelp[] =
     "left out. INPUT is an image file, a folder of images, a video file or a\n"
     "raw MJPEG stream (.mjpeg); what cannot be used is named with the reason.\n"
     "With --camera N the tool films for S seconds (default 15) while you move\n"
-    "the camera around the desk, and shows its progress.\n"
+    "the camera around the desk, and shows its progress. Let the cards reach\n"
+    "the picture's edges and corners: the lens bends the picture most there, and\n"
+    "cards near the centre alone measure the focal length only. Which parts of\n"
+    "the picture the cards covered is shown as a 3 x 3 grid.\n"
     "\n"
-    "Output: a line for people, then as the last line\n"
-    "  {\"focal_px\": F, \"focal_sd_px\": S, \"pictures\": P, \"cards\": C, \"rms_px\": R}\n"
-    "F is the focal length in pixels for a 640-pixel-wide picture (what the\n"
-    "game's --focal takes) and S its standard deviation, P and C the pictures\n"
-    "and card views used, R the reprojection error of the cards' corners.\n"
+    "Output: a line for people, where the camera was written, then as the last\n"
+    "line {\"focal_px\": F, \"focal_sd_px\": S, \"k1\": K1, \"k1_sd\": S1, \"k2\": K2,\n"
+    "\"k2_sd\": S2, \"lens_measured\": B, \"pictures\": P, \"cards\": C, \"rms_px\": R,\n"
+    "\"camera_file\": PATH}. F is the focal length in pixels for a 640-pixel-wide\n"
+    "picture (what the game's --focal takes), K1 and K2 the lens's radial terms\n"
+    "(OpenCV's model), each S its standard deviation, P and C the pictures and\n"
+    "card views used (pictures showing the cards where another did count once),\n"
+    "R the reprojection error of the cards' corners.\n"
     "Pictures of several sizes: the size with the most cards decides, the\n"
     "others are named as left out.\n"
     "\n"
@@ -61,6 +72,7 @@ const char kHelp[] =
     "  --config FILE   marker file with the cards' sizes (default: marker.cfg or\n"
     "                  data/marker.cfg here, else ~/.config/quorvex/marker.cfg,\n"
     "                  else the installed one)\n"
+    "  --output FILE   write the camera there instead of the config folder\n"
     "  --camera N      film from camera N instead of reading INPUTs\n"
     "  --seconds S     with --camera: how long to film, 1 to 600 (default 15)\n"
     "  --help          this text\n"
@@ -73,6 +85,7 @@ const char kHelp[] =
 
 struct Arguments {
     std::string config;  // empty: found as the game finds it (marker_list.h)
+    std::string output;  // empty: the config folder's camera file
     int camera = -1;
     int seconds = kDefaultSeconds;
     bool secondsGiven = false;
@@ -86,6 +99,7 @@ std::optional<int> parseArguments(int argc, char** argv, Arguments& args) {
     constexpr int kMaxCameraIndex = 99;
     cli::CommandLine line(cli::Wording::TakesNot);
     line.text("--config", args.config);
+    line.text("--output", args.output);
     line.value("--camera", "a number from 0 to 99", [&args](const std::string& text) {
         return cli::readCount(text, 0, kMaxCameraIndex, args.camera);
     });
@@ -116,6 +130,9 @@ class CardCollector {
 
     // `picture` is top row first, as files and cameras deliver it. Returns the
     // number of cards found.
+    // Every picture's cards so far, of every size (for the progress line).
+    const std::vector<PictureCards>& allPictures() const { return pictures; }
+
     int add(const cv::Mat& picture, const std::string& name) {
         // The still source stores the picture bottom row first, as the
         // tracker expects every frame.
@@ -214,10 +231,22 @@ bool filmCamera(CardCollector& cards, int index, int seconds) {
         const long elapsed =
             std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
         std::cerr << "\rfilming: " << elapsed << " s of " << seconds << ", " << withCards
-                  << " pictures with cards, " << found << " cards   " << std::flush;
+                  << " pictures with cards, " << found << " cards, picture covered "
+                  << coveredCells(coverageOf(cards.allPictures(), image.size())) << "/9   "
+                  << std::flush;
     }
     std::cerr << "\n";
     return taken > 0;
+}
+
+// The local date and time, ISO 8601.
+std::string timeNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    return text;
 }
 
 int runTool(const Arguments& args) {
@@ -243,11 +272,42 @@ int runTool(const Arguments& args) {
     cv::Size size;
     const std::vector<PictureCards> group = cards.decidingGroup(size);
     const Calibration result = calibrateFocal(group, size);
+    std::cerr << describeCoverage(result.coverage) << "\n";
+    if (result.sameViews > 0) {
+        std::cerr << "quorvex-calibrate: " << result.sameViews
+                  << " pictures showed the cards where another did and counted once\n";
+    }
     if (result.outcome != Outcome::Calibrated) {
         std::cerr << "quorvex-calibrate: " << describe(result) << "\n";
         return 1;
     }
-    std::cout << describe(result) << "\n" << toJson(result) << std::endl;
+    std::string path = args.output;
+    if (path.empty()) {
+        path = defaultCameraFilePath();
+        if (path.empty()) {
+            std::cerr << "quorvex-calibrate: neither XDG_CONFIG_HOME nor HOME is set: give "
+                         "--output FILE\n";
+            return 1;
+        }
+        const std::string folder = path.substr(0, path.rfind('/'));
+        const std::string parent = folder.substr(0, folder.rfind('/'));
+        ::mkdir(parent.c_str(), 0755);
+        ::mkdir(folder.c_str(), 0755);
+    }
+    std::string reason;
+    if (!writeCameraFile(path, cameraFileOf(result, timeNow()), reason)) {
+        std::cerr << "quorvex-calibrate: camera file " << path << ": " << reason << "\n";
+        return 1;
+    }
+    std::cout << describe(result) << "\n";
+    if (args.output.empty()) {
+        std::cout << "camera written to " << path
+                  << ": the game and quorvex-track use it from now on\n";
+    } else {
+        std::cout << "camera written to " << path << ": start the game with --calibration " << path
+                  << "\n";
+    }
+    std::cout << toJson(result, path) << std::endl;
     return 0;
 }
 

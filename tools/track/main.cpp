@@ -14,6 +14,7 @@
 
 #include "cli/command_line.h"
 #include "frame_inputs.h"
+#include "pose/camera_file.h"
 #include "pose/camera_model.h"
 #include "sources/image_source.h"
 #include "tool_main.h"
@@ -27,7 +28,8 @@ namespace {
 constexpr int kAutomaticThreshold = -1;
 
 const char kUsage[] =
-    "Usage: quorvex-track [--config FILE] [--threshold auto|N] [--focal PX] [--each] INPUT...\n";
+    "Usage: quorvex-track [--config FILE] [--threshold auto|N] [--focal PX | --calibration FILE]\n"
+    "                     [--each] INPUT...\n";
 
 const char kHelp[] =
     "Runs the Quorvex marker tracker over pictures and tells what it sees: the\n"
@@ -60,6 +62,10 @@ const char kHelp[] =
     "  --focal PX      the camera's focal length in pixels for a 640-pixel-wide\n"
     "                  picture, 100 to 5000 (default 400), as the game's --focal;\n"
     "                  pictures of another width scale it\n"
+    "  --calibration FILE  the camera file quorvex-calibrate wrote (default: the\n"
+    "                  config folder's camera.yml when there is one): corners are\n"
+    "                  found in the picture as it is and undistorted for the pose;\n"
+    "                  which camera is used is said on standard error\n"
     "  --each          track each picture alone, as if it were the first: for\n"
     "                  pictures that do not follow one another (nothing is followed)\n"
     "  --help          this text\n"
@@ -72,7 +78,9 @@ struct Arguments {
     std::string config;  // empty: found as the game finds it (marker_list.h)
     int threshold = kAutomaticThreshold;
     float focalPx = CameraModel::kDesignedFocalPx;
-    bool each = false;  // every frame tracked as if it were the first
+    bool focalGiven = false;
+    std::string calibration;  // --calibration FILE
+    bool each = false;        // every frame tracked as if it were the first
     std::vector<std::string> inputs;
 };
 
@@ -87,9 +95,11 @@ std::optional<int> parseArguments(int argc, char** argv, Arguments& args) {
         return text == "auto" || cli::readCount(text, 0, kMaxGreyLevel, args.threshold);
     });
     line.value("--focal", "a focal length from 100 to 5000 px", [&args](const std::string& text) {
+        args.focalGiven = true;
         return cli::readDecimal(text, CameraModel::kMinFocalPx, CameraModel::kMaxFocalPx,
                                 args.focalPx);
     });
+    line.text("--calibration", args.calibration);
     line.flag("--each", args.each);
     line.inputs(args.inputs);
     // The tools' help ends with where an installed game keeps its files.
@@ -97,6 +107,9 @@ std::optional<int> parseArguments(int argc, char** argv, Arguments& args) {
     return cli::settle(line, {"quorvex-track", kUsage, help.c_str()}, argc, argv, [&args] {
         if (args.inputs.empty()) {
             throw cli::UsageError("no INPUT given");
+        }
+        if (args.focalGiven && !args.calibration.empty()) {
+            throw cli::UsageError("--focal and --calibration do not go together");
         }
     });
 }
@@ -134,6 +147,26 @@ class Runner {
     bool each;
 };
 
+// The camera as the game chooses it (--focal, --calibration, the config
+// folder's camera file); a camera file in use is said once on standard
+// error (standard output is the frames' JSON). The file's lens is scaled to each picture's size.
+// False for a --calibration file that cannot be used.
+bool chooseTrackCamera(MarkerTracker& tracker, const Arguments& args) {
+    const CameraChoice camera = chooseCamera(args.calibration, args.focalGiven, args.focalPx, 0, 0);
+    if (!camera.warning.empty()) {
+        std::cerr << "quorvex-track: " << camera.warning << "\n";
+        if (!args.calibration.empty()) {
+            return false;
+        }
+    }
+    if (camera.lens.widthPx > 0) {
+        std::cerr << camera.said << "\n";  // a camera file in use
+    }
+    tracker.setFocalLength(camera.focalAt640Px);
+    tracker.setLens(camera.lens);
+    return true;
+}
+
 int runTool(const Arguments& args) {
     MarkerTracker tracker;
     const std::string config = tools::findMarkerList(
@@ -147,7 +180,9 @@ int runTool(const Arguments& args) {
     if (args.threshold >= 0) {
         tracker.setThreshold(args.threshold);
     }
-    tracker.setFocalLength(args.focalPx);
+    if (!chooseTrackCamera(tracker, args)) {
+        return 1;
+    }
     Runner runner(tracker, args.each);
     bool allRead = true;
     for (const std::string& input : args.inputs) {

@@ -1,0 +1,20 @@
+// The lens tables of the calibration benchmark.
+#pragma once
+
+namespace quorvex::bench {
+
+// Lens sets (k1 from -0.35 to +0.1, cards reaching the picture's edges):
+// the camera each calibration finds from the tracker's corners, quorvex-
+// calibrate's and cv::calibrateCamera's with k1 and k2 free on the same
+// corners: the rays' error over the middle 90 % of the picture (median and
+// largest, px), the focal length's error, the time.
+void printLensCalibrationTable(bool withOpenCv);
+
+// The virtual desk through a webcam's lens (k1 -0.25, k2 0.08, 400 px) with
+// the table card in the middle, near an edge and near a corner: the table's
+// pose error and where its far points are drawn against where they appear,
+// with the lens ignored (the picture as it comes, corners taken as a
+// pinhole's) and with it (corners undistorted, the picture straightened).
+void printLensOverlayTable();
+
+}  // namespace quorvex::bench

@@ -1,0 +1,268 @@
+#include "pose/camera_file.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <opencv2/core.hpp>
+#include <sstream>
+
+namespace quorvex {
+namespace {
+
+// Pictures of the same shape: width / height within this fraction.
+constexpr double kSameShapeTolerance = 0.01;
+constexpr int kMaxPictureSidePx = 100000;
+
+bool finitePositive(double v) {
+    return std::isfinite(v) && v > 0.0;
+}
+
+// OpenCV's distortion vector: k1 k2 p1 p2 [k3 [k4 k5 k6 [s1 s2 s3 s4 [tx ty]]]].
+bool readDistortion(const cv::FileNode& node, LensModel& lens, std::string& reason) {
+    if (node.empty() || node.isNone()) {
+        return true;  // no lens terms: a pinhole
+    }
+    cv::Mat d;
+    try {
+        node >> d;
+    } catch (const cv::Exception&) {
+        reason = "distortion_coefficients is not a matrix";
+        return false;
+    }
+    const int n = static_cast<int>(d.total());
+    if (d.empty() || (d.rows != 1 && d.cols != 1) ||
+        (n != 4 && n != 5 && n != 8 && n != 12 && n != 14)) {
+        reason = "distortion_coefficients must hold 4, 5, 8, 12 or 14 numbers";
+        return false;
+    }
+    d.convertTo(d, CV_64F);
+    const double* v = d.ptr<double>();
+    for (int i = 0; i < n; ++i) {
+        if (!std::isfinite(v[i])) {
+            reason = "distortion_coefficients holds a number that is not finite";
+            return false;
+        }
+        if (i >= 5 && v[i] != 0.0) {
+            reason =
+                "distortion_coefficients uses terms beyond k1, k2, p1, p2, k3 (rational, "
+                "thin-prism or tilted models are not supported)";
+            return false;
+        }
+    }
+    lens.k1 = v[0];
+    lens.k2 = v[1];
+    lens.p1 = -v[2];  // the stored frame's y runs the other way
+    lens.p2 = v[3];
+    lens.k3 = n >= 5 ? v[4] : 0.0;
+    return true;
+}
+
+bool readMatrix(const cv::FileStorage& fs, LensModel& lens, std::string& reason) {
+    cv::Mat k;
+    try {
+        fs["camera_matrix"] >> k;
+    } catch (const cv::Exception&) {
+        reason = "camera_matrix is not a matrix";
+        return false;
+    }
+    if (k.empty()) {
+        reason = "no camera_matrix";
+        return false;
+    }
+    if (k.rows != 3 || k.cols != 3 || k.channels() != 1) {
+        reason = "camera_matrix is not 3 x 3";
+        return false;
+    }
+    k.convertTo(k, CV_64F);
+    lens.fx = k.at<double>(0, 0);
+    lens.fy = k.at<double>(1, 1);
+    lens.cx = k.at<double>(0, 2);
+    lens.cy = lens.heightPx - k.at<double>(1, 2);
+    if (!finitePositive(lens.fx) || !finitePositive(lens.fy) || !std::isfinite(lens.cx) ||
+        !std::isfinite(lens.cy)) {
+        reason = "camera_matrix has no positive focal lengths";
+        return false;
+    }
+    if (k.at<double>(0, 1) != 0.0) {
+        reason = "camera_matrix has a skew term; pixels must be rectangular";
+        return false;
+    }
+    return true;
+}
+
+double readNumber(const cv::FileStorage& fs, const char* key) {
+    const cv::FileNode node = fs[key];
+    return node.isReal() || node.isInt() ? static_cast<double>(node) : 0.0;
+}
+
+}  // namespace
+
+bool readCameraFile(const std::string& path, CameraFile& camera, std::string& reason) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        reason = "no such file";
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        reason = "not a regular file";
+        return false;
+    }
+    cv::FileStorage fs;
+    try {
+        if (!fs.open(path, cv::FileStorage::READ | cv::FileStorage::FORMAT_AUTO)) {
+            reason = "cannot be opened";
+            return false;
+        }
+    } catch (const cv::Exception&) {
+        reason = "not a calibration file in OpenCV's format (YAML or XML)";
+        return false;
+    }
+    CameraFile result;
+    const cv::FileNode width = fs["image_width"], height = fs["image_height"];
+    if (!width.isInt() || !height.isInt()) {
+        reason = "no image_width and image_height";
+        return false;
+    }
+    result.lens.widthPx = static_cast<int>(width);
+    result.lens.heightPx = static_cast<int>(height);
+    if (result.lens.widthPx <= 0 || result.lens.heightPx <= 0 ||
+        result.lens.widthPx > kMaxPictureSidePx || result.lens.heightPx > kMaxPictureSidePx) {
+        reason = "image_width and image_height are not a picture size";
+        return false;
+    }
+    if (!readMatrix(fs, result.lens, reason) ||
+        !readDistortion(fs["distortion_coefficients"], result.lens, reason)) {
+        return false;
+    }
+    result.focalSdPx = readNumber(fs, "focal_sd_px");
+    result.k1Sd = readNumber(fs, "k1_sd");
+    result.k2Sd = readNumber(fs, "k2_sd");
+    result.rmsPx = readNumber(fs, "rms_px");
+    result.pictures = static_cast<int>(readNumber(fs, "pictures"));
+    result.cards = static_cast<int>(readNumber(fs, "cards"));
+    result.lensFitted = readNumber(fs, "lens_fitted") != 0.0 || result.lens.bends();
+    const cv::FileNode date = fs["calibrated_on"];
+    result.calibratedOn = date.isString() ? static_cast<std::string>(date) : std::string();
+    camera = result;
+    return true;
+}
+
+bool writeCameraFile(const std::string& path, const CameraFile& camera, std::string& reason) {
+    const LensModel& lens = camera.lens;
+    const cv::Matx33d k(lens.fx, 0.0, lens.cx, 0.0, lens.fy, lens.heightPx - lens.cy, 0.0, 0.0,
+                        1.0);
+    const cv::Matx<double, 1, 5> d(lens.k1, lens.k2, -lens.p1, lens.p2, lens.k3);
+    try {
+        cv::FileStorage fs(path, cv::FileStorage::WRITE | cv::FileStorage::FORMAT_YAML);
+        if (!fs.isOpened()) {
+            reason = "cannot be written";
+            return false;
+        }
+        fs << "calibrated_on" << camera.calibratedOn;
+        fs << "image_width" << lens.widthPx << "image_height" << lens.heightPx;
+        fs << "camera_matrix" << cv::Mat(k);
+        fs << "distortion_coefficients" << cv::Mat(d);
+        fs << "lens_fitted" << (camera.lensFitted ? 1 : 0);
+        fs << "focal_sd_px" << camera.focalSdPx << "k1_sd" << camera.k1Sd << "k2_sd" << camera.k2Sd;
+        fs << "rms_px" << camera.rmsPx << "pictures" << camera.pictures << "cards" << camera.cards;
+        fs.release();
+    } catch (const cv::Exception&) {
+        reason = "cannot be written";
+        return false;
+    }
+    return true;
+}
+
+std::string defaultCameraFilePath() {
+    // The XDG rule: a relative or empty $XDG_CONFIG_HOME is ignored.
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    std::string folder;
+    if (xdg != nullptr && xdg[0] == '/') {
+        folder = xdg;
+    } else if (home != nullptr && home[0] != '\0') {
+        folder = std::string(home) + "/.config";
+    } else {
+        return "";
+    }
+    return folder + "/quorvex/" + kCameraFileName;
+}
+
+bool lensForPicture(const CameraFile& camera, int width, int height, LensModel& lens,
+                    std::string& reason) {
+    const LensModel& measured = camera.lens;
+    const double fileShape = static_cast<double>(measured.widthPx) / measured.heightPx;
+    const double shape = static_cast<double>(width) / height;
+    if (!(std::fabs(shape / fileShape - 1.0) <= kSameShapeTolerance)) {
+        std::ostringstream text;
+        text << "measured for " << measured.widthPx << " x " << measured.heightPx
+             << " pictures, the camera gives " << width << " x " << height
+             << " (another shape); calibrate again at this size";
+        reason = text.str();
+        return false;
+    }
+    lens = measured.scaledTo(width, height);
+    return true;
+}
+
+CameraChoice chooseCamera(const std::string& calibrationPath, bool focalGiven, float focalAt640Px,
+                          int width, int height) {
+    constexpr double kMinFocal = 100.0, kMaxFocal = 5000.0;
+    constexpr double kWidthOfFocal = 640.0;  // --focal's picture width
+    CameraChoice choice;
+    std::ostringstream said;
+    said.setf(std::ios::fixed);
+    said.precision(1);
+    if (focalGiven) {
+        choice.focalAt640Px = focalAt640Px;
+        said << "Camera: a pinhole of focal length " << focalAt640Px << " px (--focal)";
+        choice.said = said.str();
+        return choice;
+    }
+    const std::string path = calibrationPath.empty() ? defaultCameraFilePath() : calibrationPath;
+    struct stat info {};
+    const bool present = !path.empty() && stat(path.c_str(), &info) == 0;
+    if (calibrationPath.empty() && !present) {
+        choice.focalAt640Px = focalAt640Px;
+        said << "Camera: the default, a pinhole of focal length " << focalAt640Px
+             << " px (measure yours with quorvex-calibrate)";
+        choice.said = said.str();
+        return choice;
+    }
+    CameraFile file;
+    std::string reason;
+    LensModel lens;
+    const bool read = readCameraFile(path, file, reason);
+    if (read && width <= 0) {
+        width = file.lens.widthPx;
+        height = file.lens.heightPx;
+    }
+    if (read && lensForPicture(file, width, height, lens, reason)) {
+        const double focal = lens.meanFocalPx() * kWidthOfFocal / width;
+        if (focal >= kMinFocal && focal <= kMaxFocal && !lens.foldsWithinPicture()) {
+            choice.focalAt640Px = static_cast<float>(focal);
+            choice.lens = lens;
+            said << "Camera: " << path << " (focal length " << focal << " px";
+            said.precision(3);
+            if (lens.bends()) {
+                said << ", lens k1 " << lens.k1 << ", k2 " << lens.k2;
+            } else {
+                said << ", no lens";
+            }
+            said << ")";
+            choice.said = said.str();
+            return choice;
+        }
+        reason = focal >= kMinFocal && focal <= kMaxFocal
+                     ? "its lens folds the picture over"
+                     : "its focal length is outside 100 to 5000 px";
+    }
+    choice.focalAt640Px = focalAt640Px;
+    choice.warning = "camera file " + path + ": " + reason + "; using the default camera";
+    said << "Camera: the default, a pinhole of focal length " << focalAt640Px << " px";
+    choice.said = said.str();
+    return choice;
+}
+
+}  // namespace quorvex

@@ -1,0 +1,70 @@
+// The camera file: the webcam measured by quorvex-calibrate, in OpenCV's
+// calibration format (YAML read and written by cv::FileStorage):
+//
+//   image_width, image_height      the picture size the terms are for
+//   camera_matrix                  3 x 3: fx 0 cx; 0 fy cy; 0 0 1
+//   distortion_coefficients        1 x 5: k1 k2 p1 p2 k3 (4 or 5 values read;
+//                                  OpenCV's longer forms only with the extra
+//                                  terms zero)
+//
+// plus our own keys, which other programs ignore: focal_sd_px, k1_sd, k2_sd,
+// rms_px, pictures, cards, lens_fitted, calibrated_on. Pixels in the file are
+// OpenCV's (top row first); LensModel's are the stored frame's (bottom row
+// first): cy becomes height - cy and p1 changes sign.
+#pragma once
+
+#include <string>
+
+#include "pose/lens_model.h"
+
+namespace quorvex {
+
+// The file name in the player's config folder.
+constexpr const char* kCameraFileName = "camera.yml";
+
+struct CameraFile {
+    LensModel lens;  // stored-frame pixels of lens.widthPx x lens.heightPx
+    // What the calibration says of itself (0 when the file does not say).
+    double focalSdPx = 0.0, k1Sd = 0.0, k2Sd = 0.0;
+    double rmsPx = 0.0;
+    int pictures = 0, cards = 0;
+    bool lensFitted = false;   // false: the focal length alone was measured
+    std::string calibratedOn;  // date and time, ISO 8601
+};
+
+// Reads `path`. False with `reason` (a few words, without the path) when the
+// file is missing, not a regular file, not OpenCV's format, or lacks or has
+// unusable terms.
+bool readCameraFile(const std::string& path, CameraFile& camera, std::string& reason);
+// Writes `path` (its folder must exist). False with `reason` on failure.
+bool writeCameraFile(const std::string& path, const CameraFile& camera, std::string& reason);
+
+// The config folder's camera file: $XDG_CONFIG_HOME/quorvex/camera.yml when
+// that variable holds an absolute path, else $HOME/.config/quorvex/camera.yml;
+// empty when neither is set.
+std::string defaultCameraFilePath();
+
+// The lens for pictures of width x height: the file's, scaled when the
+// picture is of another size of the same shape (aspect within 1 %). False
+// with `reason` for another shape.
+bool lensForPicture(const CameraFile& camera, int width, int height, LensModel& lens,
+                    std::string& reason);
+
+// The camera a program films with, as the player chose it.
+struct CameraChoice {
+    float focalAt640Px = 400.0f;  // the pinhole's focal length for 640 pixels wide
+    LensModel lens;               // widthPx 0: none (a centred pinhole)
+    std::string said;             // the line saying which camera, for the console
+    std::string warning;          // a file that could not be used, and why; or empty
+};
+
+// `calibrationPath` (--calibration; empty: the config folder's camera file
+// when there is one), `focalGiven` (--focal: a pinhole of focalAt640Px, no
+// file read; without a file focalAt640Px is the default camera's), for
+// pictures of width x height (0 x 0: of the file's own
+// size, scaled later to each picture's). A file that cannot be used
+// gives the default camera and a warning naming the file and the reason.
+CameraChoice chooseCamera(const std::string& calibrationPath, bool focalGiven, float focalAt640Px,
+                          int width, int height);
+
+}  // namespace quorvex

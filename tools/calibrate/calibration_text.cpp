@@ -1,0 +1,167 @@
+// The calibration's words for people and its JSON line, and the camera file
+// it writes.
+#include <cmath>
+#include <cstdio>
+
+#include "calibration.h"
+
+namespace quorvex::calibrate {
+namespace {
+
+constexpr int kDesignedWidthPx = 640;  // --focal is given for this picture width
+
+}  // namespace
+
+std::string describeCoverage(const Coverage& coverage) {
+    static const char* const kCellNames[9] = {"top left",    "top",    "top right",
+                                              "left",        "centre", "right",
+                                              "bottom left", "bottom", "bottom right"};
+    std::string text = "parts of the picture the cards covered (# covered, . missing):\n";
+    std::string missing;
+    for (int row = 0; row < 3; ++row) {
+        text += "   ";
+        for (int column = 0; column < 3; ++column) {
+            const bool covered = coverage[3 * row + column] >= kCoveredCorners;
+            text += covered ? " #" : " .";
+            if (!covered) {
+                missing += std::string(missing.empty() ? "" : ", ") + kCellNames[3 * row + column];
+            }
+        }
+        text += "\n";
+    }
+    text += missing.empty() ? "every part covered"
+                            : "missing: " + missing + " (let the cards reach these parts)";
+    return text;
+}
+
+std::string describe(const Calibration& c) {
+    char line[600];
+    switch (c.outcome) {
+        case Outcome::Calibrated: {
+            char lens[300];
+            if (!c.lensMeasured) {
+                std::snprintf(lens, sizeof lens,
+                              "; the lens was not measured (the cards stayed near the picture's "
+                              "centre): to measure it, film again letting the cards reach the "
+                              "picture's edges and corners");
+            } else if (c.k1 == 0.0 && c.k2 == 0.0) {
+                std::snprintf(lens, sizeof lens, "; the lens bends nothing measurable");
+            } else {
+                lens[0] = '\0';
+            }
+            char terms[120] = "";
+            if (c.lensMeasured && !(c.k1 == 0.0 && c.k2 == 0.0)) {
+                std::snprintf(terms, sizeof terms,
+                              ", lens k1 %.3f \u00b1 %.3f, k2 %.3f \u00b1 %.3f", c.k1, c.k1Sd, c.k2,
+                              c.k2Sd);
+            }
+            std::snprintf(line, sizeof line,
+                          "focal length %.1f \u00b1 %.1f px%s from %d pictures, %d cards (rms "
+                          "%.2f px)%s",
+                          c.focalPx, c.focalSdPx, terms, c.pictures, c.cards, c.rmsPx, lens);
+            break;
+        }
+        case Outcome::NoCardFound:
+            std::snprintf(line, sizeof line,
+                          "no card found: lay the cards of the marker file on the desk, well lit "
+                          "and whole in the picture");
+            break;
+        case Outcome::TooFewViews:
+            std::snprintf(line, sizeof line,
+                          "too few views: %d card views found, at least %d are needed; take more "
+                          "pictures of the cards",
+                          c.cardsFound, kMinCardViews);
+            break;
+        case Outcome::TooFrontal:
+            std::snprintf(line, sizeof line,
+                          "views too frontal to tell the focal length: %d of %d card views are "
+                          "tilted less than %.0f degrees; look at the desk from lower, slanted "
+                          "angles",
+                          c.frontalCards, c.cardsFound, kMinTiltDegrees);
+            break;
+        case Outcome::Uncertain:
+            std::snprintf(line, sizeof line,
+                          "the views do not pin the focal length down (%.1f \u00b1 %.1f px from "
+                          "%d cards, %.1f %% uncertain, more than %.0f %%): take more pictures, "
+                          "tilt the camera more against the desk and bring the cards closer",
+                          c.focalPx, c.focalSdPx, c.cards, 100.0 * c.focalSdPx / c.focalPx,
+                          100.0 * kMaxRelativeSd);
+            break;
+        case Outcome::AspectUnclear:
+            std::snprintf(line, sizeof line,
+                          "the views cannot tell whether the pixels are square: the focal length "
+                          "across is %.1f px, up %.1f px, %.1f \u00b1 %.1f px apart; take more "
+                          "pictures from more angles, tilting the camera more against the desk",
+                          c.focalXPx, c.focalYPx, std::fabs(c.focalXPx - c.focalYPx),
+                          c.aspectDifferenceSdPx);
+            break;
+        case Outcome::OutOfRange:
+            std::snprintf(line, sizeof line,
+                          "focal length %.1f \u00b1 %.1f px is outside what the game takes "
+                          "(%.0f to %.0f px): check that the pictures come from the webcam "
+                          "itself, neither cropped nor scaled",
+                          c.focalPx, c.focalSdPx, kMinGameFocalPx, kMaxGameFocalPx);
+            break;
+        case Outcome::Stretched:
+            std::snprintf(line, sizeof line,
+                          "the pictures look stretched: the focal length across is %.1f px, up "
+                          "%.1f px (%.0f %% apart, square pixels differ by at most %.0f %%); a "
+                          "video scaled to another shape? take the pictures at the camera's own "
+                          "size",
+                          c.focalXPx, c.focalYPx,
+                          200.0 * std::fabs(c.focalXPx - c.focalYPx) / (c.focalXPx + c.focalYPx),
+                          100.0 * kMaxAspectDifference);
+            break;
+    }
+    return line;
+}
+
+std::string toJson(const Calibration& c, const std::string& cameraFile) {
+    // Only finite numbers reach here: a calibration's focal length is positive
+    // and its error finite (failed ones print zeros).
+    const auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
+    std::string path = "null";
+    if (!cameraFile.empty()) {
+        path = "\"";
+        for (char ch : cameraFile) {
+            if (ch == '"' || ch == '\\') {
+                path += '\\';
+                path += ch;
+            } else if (static_cast<unsigned char>(ch) < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", ch);
+                path += escaped;
+            } else {
+                path += ch;
+            }
+        }
+        path += "\"";
+    }
+    char line[400];
+    std::snprintf(line, sizeof line,
+                  "{\"focal_px\": %.1f, \"focal_sd_px\": %.1f, \"k1\": %.4f, \"k1_sd\": %.4f, "
+                  "\"k2\": %.4f, \"k2_sd\": %.4f, \"lens_measured\": %s, \"pictures\": %d, "
+                  "\"cards\": %d, \"rms_px\": %.2f, \"camera_file\": ",
+                  finite(c.focalPx), finite(c.focalSdPx), finite(c.k1), finite(c.k1Sd),
+                  finite(c.k2), finite(c.k2Sd), c.lensMeasured ? "true" : "false", c.pictures,
+                  c.cards, finite(c.rmsPx));
+    return std::string(line) + path + "}";
+}
+
+CameraFile cameraFileOf(const Calibration& c, const std::string& date) {
+    CameraFile camera;
+    const cv::Size size = c.pictureSize;
+    camera.lens = LensModel::radial(size.width, size.height, c.focalAtPicturePx, c.k1, c.k2);
+    const double toPicture = static_cast<double>(size.width) / kDesignedWidthPx;
+    camera.focalSdPx = c.focalSdPx * toPicture;
+    camera.k1Sd = c.k1Sd;
+    camera.k2Sd = c.k2Sd;
+    camera.rmsPx = c.rmsPx;
+    camera.pictures = c.pictures;
+    camera.cards = c.cards;
+    camera.lensFitted = c.lensMeasured;
+    camera.calibratedOn = date;
+    return camera;
+}
+
+}  // namespace quorvex::calibrate
