@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/core/persistence.hpp>
@@ -93,7 +94,10 @@ class CameraFileTest : public ::testing::Test {
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
     }
-    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
     std::string file(const std::string& name, const std::string& text) {
         const std::string path = folder + "/" + name;
         std::ofstream(path) << text;
@@ -259,7 +263,7 @@ TEST_F(CameraFileTest, ChoosesTheCameraAndNamesAFileItCannotUse) {
     const std::string saved = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
     const bool hadXdg = std::getenv("XDG_CONFIG_HOME") != nullptr;
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-    std::system(("mkdir -p '" + folder + "/quorvex'").c_str());
+    std::filesystem::create_directories(folder + "/quorvex");
     CameraFile measured;
     measured.lens = LensModel::radial(1280, 960, 1000.0, -0.2, 0.05);
     std::string reason;
