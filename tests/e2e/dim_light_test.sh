@@ -8,7 +8,7 @@
 . "$(dirname "$0")/e2e_lib.sh"
 
 export SDL_AUDIODRIVER=dummy
-e2e_start --virtual --windowed --light dim --threshold 130
+e2e_start --virtual --windowed --light dim --threshold 130 --speed 0.25
 E2E_WINDOW=$(e2e_wait_window "Quorvex") || e2e_fail "no window"
 sleep 1
 e2e_toggle_game

@@ -20,24 +20,46 @@ fresh_game() {
   e2e_wait_table "$E2E_OUT/before.png" || e2e_fail "no table on its card before the hand came"
 }
 
-for key in Left Right; do
-  if [ "$key" = Right ]; then
-    e2e_toggle_game GUI
-  fi
+# Whether the game has ended on its own: after its game-over picture it goes
+# back to the menu without a key. That picture covers the table, which is
+# then no loss under the hand (a slow machine takes long over the shots).
+game_ended_by_itself() {
+  e2e_wait_title GUI 30
+}
+
+# Holds $1 over its button card for eight shots of one game; returns 2 when
+# that game ended on its own before the shots were taken.
+hold_key() {
+  local key=$1 shot pixels
   fresh_game
   lines_before=$(wc -c <"$E2E_OUT/stdout")
-  e2e_keydown $key
+  e2e_keydown "$key"
   sleep 0.5  # the hand is on the desk from the next frame on
   for shot in $(seq 8); do
     e2e_window_shot "$E2E_OUT/held-$key-$shot.png"
     pixels=$(e2e_table_pixels "$E2E_OUT/held-$key-$shot.png")
     if [ "$pixels" -le $E2E_TABLE_SHOWN ]; then
-      e2e_keyup $key
+      e2e_keyup "$key"
+      if game_ended_by_itself; then
+        return 2
+      fi
       e2e_fail "the table vanished under the hand ($key held, shot $shot: $pixels tabletop pixels)"
     fi
     sleep 0.25
   done
-  e2e_keyup $key
+  e2e_keyup "$key"
+}
+
+for key in Left Right; do
+  if [ "$key" = Right ]; then
+    e2e_toggle_game GUI
+  fi
+  for try in 1 2 3; do
+    status=0
+    hold_key $key || status=$?
+    [ $status -eq 0 ] && break
+    [ "$try" -eq 3 ] && e2e_fail "three games ended before the $key hand's shots were taken"
+  done
   # The covered button card pressed its flipper while the table was shown.
   flag=" ${key:0:1} "
   tail -c +$((lines_before + 1)) "$E2E_OUT/stdout" | grep -q "$flag" \

@@ -63,7 +63,8 @@ start_installed() {  # program, options...: from elsewhere/deeper
 }
 user_cfg="$HOME/.config/quorvex/marker.cfg"
 for start in first second; do
-  start_installed "$top/games/quorvex" --virtual --windowed
+  # The slowest game, so that its balls are not all lost before the shot.
+  start_installed "$top/games/quorvex" --virtual --windowed --speed 0.25
   E2E_WINDOW=$(e2e_wait_window "Quorvex") || e2e_fail "$start start: no window"
   sleep 1
   e2e_toggle_game Game "$start start"

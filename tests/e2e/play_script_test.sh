@@ -7,7 +7,7 @@
 export SDL_AUDIODRIVER=dummy
 e2e_desk_frames "$E2E_OUT/player/mine/desk" 30
 (cd "$E2E_OUT/player" &&
-  exec "$QUORVEX_SOURCE_DIR/scripts/play" --video mine/desk --windowed \
+  exec "$QUORVEX_SOURCE_DIR/scripts/play" --video mine/desk --windowed --speed 0.25 \
     >"$E2E_OUT/stdout" 2>"$E2E_OUT/stderr" </dev/null) &
 E2E_PID=$!
 # The script builds before it starts the game in its own process (exec).
