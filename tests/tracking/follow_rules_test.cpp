@@ -19,29 +19,8 @@ constexpr int kTable = kTableMarkerCode;
 // A followed card's corners against the truth (px).
 constexpr double kFollowTolerancePx = 3.0;
 
-double worstCornerError(const cv::Point2f a[4], const cv::Point2f b[4]) {
-    double worst = 0.0;
-    for (int k = 0; k < 4; ++k) {
-        worst = std::max(worst, cv::norm(a[k] - b[k]));
-    }
-    return worst;
-}
-
-// A flat hand over the near part of the card at `corners`: the band from
-// its printed bottom edge up `share` of the card, a little wider than the
-// card, with the forearm beyond. Skin reads neither dark nor light.
-void coverNearPart(cv::Mat& frame, const cv::Point2f corners[4], float share) {
-    const cv::Point2f up = share * (corners[0] - corners[1]);
-    const cv::Point2f centre = 0.5f * (corners[1] + corners[2]);
-    const cv::Point2f half = 0.6f * (corners[2] - corners[1]);
-    const cv::Point2f below = -0.3f * (corners[0] - corners[1]);
-    const cv::Point2f palm[4] = {centre - half + up, centre - half + below, centre + half + below,
-                                 centre + half + up};
-    fillConvexQuad(frame, palm, cv::Vec3b(120, 150, 200));
-    const cv::Point2f down = -3.0f * (corners[0] - corners[1]);
-    const cv::Point2f arm[4] = {palm[1], palm[1] + down, palm[2] + down, palm[2]};
-    fillConvexQuad(frame, arm, cv::Vec3b(110, 140, 190));
-}
+using testing::coverNearPart;
+using testing::worstCornerError;
 
 // The desk at frame k, grey, with the table card's true corners.
 class FollowRule : public ::testing::Test {
