@@ -11,8 +11,7 @@ namespace quorvex {
 namespace {
 
 // The options that only make sense together with others.
-void checkCombinations(const Options& options, bool lightGiven, bool speedGiven,
-                       bool lensGiven) {
+void checkCombinations(const Options& options, bool lightGiven, bool speedGiven, bool lensGiven) {
     const bool camera = options.source == SourceKind::Camera;
     if (lightGiven && options.source != SourceKind::Virtual) {
         throw cli::UsageError("--light needs --virtual");
