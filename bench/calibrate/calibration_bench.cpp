@@ -195,11 +195,7 @@ Timed openCvFocal(const std::vector<PictureCards>& pictures, cv::Size size, doub
     std::vector<std::vector<cv::Point3f>> object;
     std::vector<std::vector<cv::Point2f>> image;
     for (const PictureCards& cards : pictures) {
-        for (const CardView& c : cards) {
-            const float h = 0.5f * c.edgeLength;
-            object.push_back({{-h, h, 0.0f}, {-h, -h, 0.0f}, {h, -h, 0.0f}, {h, h, 0.0f}});
-            image.emplace_back(c.corners, c.corners + 4);
-        }
+        testing::appendOpenCvViews(cards, object, image);
     }
     cv::Mat camera = (cv::Mat_<double>(3, 3) << startPx, 0, 0.5 * size.width, 0, startPx,
                       0.5 * size.height, 0, 0, 1);

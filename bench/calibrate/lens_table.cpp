@@ -56,11 +56,7 @@ LensModel openCvLens(const std::vector<PictureCards>& pictures, double& ms) {
     std::vector<std::vector<cv::Point3f>> object;
     std::vector<std::vector<cv::Point2f>> image;
     for (const PictureCards& cards : pictures) {
-        for (const CardView& c : cards) {
-            const float h = 0.5f * c.edgeLength;
-            object.push_back({{-h, h, 0.0f}, {-h, -h, 0.0f}, {h, -h, 0.0f}, {h, h, 0.0f}});
-            image.emplace_back(c.corners, c.corners + 4);
-        }
+        testing::appendOpenCvViews(cards, object, image);
     }
     cv::Mat camera = (cv::Mat_<double>(3, 3) << kFocalPx, 0, 320.0, 0, kFocalPx, 240.0, 0, 0, 1);
     cv::Mat distortion = cv::Mat::zeros(5, 1, CV_64F);

@@ -14,18 +14,12 @@
 #include <string>
 
 #include "app/score_board.h"
+#include "temp_folder.h"
 
 namespace quorvex {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class ScoreBoardTest : public ::testing::Test {
   protected:
@@ -67,7 +61,7 @@ TEST_F(ScoreBoardTest, GamesAreWrittenAndReadBackBestFirst) {
         EXPECT_FALSE(fs::exists(file + ".tmp")) << "the temporary file was renamed";
     }
     EXPECT_EQ(warnings.str(), "");
-    const std::string text = readAll(file);
+    const std::string text = testing::readFile(file);
     EXPECT_NE(text.find("\"seconds\": 9.25"), std::string::npos) << text;
     EXPECT_NE(text.find("\"score\": 7"), std::string::npos) << text;
 
@@ -111,7 +105,7 @@ TEST_F(ScoreBoardTest, ADamagedFileIsKeptAsideAndANewListBegun) {
         ++damaged;
         const std::string aside =
             file + ".damaged" + (damaged == 1 ? "" : "-" + std::to_string(damaged));
-        EXPECT_EQ(readAll(aside), c.text) << "the damaged file is kept whole";
+        EXPECT_EQ(testing::readFile(aside), c.text) << "the damaged file is kept whole";
         EXPECT_NE(warnings.str().find(aside), std::string::npos) << warnings.str();
         EXPECT_TRUE(board.add({1.0, 1, "d"}));
         ScoreBoard again(file, warnings);
@@ -171,7 +165,7 @@ TEST_F(ScoreBoardTest, AFolderInTheListsPlaceIsMovedAsideWhole) {
     std::ostringstream warnings;
     ScoreBoard board(file, warnings);
     board.load();
-    EXPECT_EQ(readAll(fs::path(file + ".damaged") / "inside"), "keep");
+    EXPECT_EQ(testing::readFile(file + ".damaged/inside"), "keep");
     EXPECT_TRUE(board.add({1.0, 1, "d"}));
     EXPECT_TRUE(fs::is_regular_file(file));
 }

@@ -218,11 +218,7 @@ TEST(Calibration, JointFitReachesOpenCvsOptimum) {
 
         std::vector<std::vector<cv::Point3f>> object;
         std::vector<std::vector<cv::Point2f>> image;
-        for (const CardView& v : views) {
-            const float h = 0.5f * v.edgeLength;
-            object.push_back({{-h, h, 0.0f}, {-h, -h, 0.0f}, {h, -h, 0.0f}, {h, h, 0.0f}});
-            image.emplace_back(v.corners, v.corners + 4);
-        }
+        testing::appendOpenCvViews(views, object, image);
         cv::Mat camera = (cv::Mat_<double>(3, 3) << start, 0, 320, 0, start, 240, 0, 0, 1);
         cv::Mat distortion = cv::Mat::zeros(5, 1, CV_64F);
         std::vector<cv::Mat> rotations, translations;

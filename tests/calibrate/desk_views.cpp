@@ -171,4 +171,14 @@ cv::Mat renderDeskView(const std::vector<DeskCard>& cards, const CameraPlacement
     return raw;
 }
 
+void appendOpenCvViews(const calibrate::PictureCards& cards,
+                       std::vector<std::vector<cv::Point3f>>& object,
+                       std::vector<std::vector<cv::Point2f>>& image) {
+    for (const calibrate::CardView& c : cards) {
+        const float h = 0.5f * c.edgeLength;
+        object.push_back({{-h, h, 0.0f}, {-h, -h, 0.0f}, {h, -h, 0.0f}, {h, h, 0.0f}});
+        image.emplace_back(c.corners, c.corners + 4);
+    }
+}
+
 }  // namespace quorvex::testing

@@ -65,4 +65,11 @@ cv::Mat renderDeskView(const std::vector<DeskCard>& cards, const CameraPlacement
                        const CameraModel& camera, calibrate::PictureCards* truth,
                        const LensModel* lens = nullptr);
 
+// Appends each card view as cv::calibrateCamera takes it: the black square's
+// corners in the card's frame (metres, in the configured corner order) to
+// `object`, and where they were seen (px) to `image`.
+void appendOpenCvViews(const calibrate::PictureCards& cards,
+                       std::vector<std::vector<cv::Point3f>>& object,
+                       std::vector<std::vector<cv::Point2f>>& image);
+
 }  // namespace quorvex::testing
