@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <iostream>
 
 #include "app/application.h"
@@ -13,6 +14,7 @@
 #include "app/scene.h"
 #include "app/signals.h"
 #include "app/table.h"
+#include "cards/game_cards.h"
 #include "physics/ball.h"
 #include "physics/flipper.h"
 #include "physics/physics_world.h"
@@ -33,6 +35,19 @@ constexpr double kCardFlipperForceY = 0.1;
 constexpr float kLeftRestAngleRad = -0.7f;
 constexpr float kRightRestAngleRad = 0.7f;
 constexpr int kMusicFadeMs = 1000;
+
+// Where the tracker saw the bumper cards on the table card in its last frame.
+BumperCardPlaces bumperCardPlaces(const MarkerTracker& tracker) {
+    BumperCardPlaces places;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        MarkerPose card;
+        if (tracker.isTracked(kBumperMarkerCodes[i]) &&
+            tracker.getRelativePose(kTableMarkerCode, kBumperMarkerCodes[i], card)) {
+            places[i] = BumperCardPlace{true, card.t.x, card.t.y, card.t.z};
+        }
+    }
+    return places;
+}
 
 // Seconds since `start`, a performance-counter reading.
 double secondsSince(Uint64 start) {
@@ -244,7 +259,7 @@ void Application::playPass(int steps) {
         // The world moves only in a game; the menu still runs the collision pass.
         physics->step(0);
     }
-    table->update(*tracker);
+    table->update(bumperCardPlaces(*tracker));
 }
 
 int Application::stepsForPass() {

@@ -1,8 +1,8 @@
 #include "app/table.h"
 
+#include <cstddef>
 #include <iostream>
 
-#include "cards/game_cards.h"
 #include "physics/ball.h"
 #include "physics/bumper.h"
 #include "physics/flipper.h"
@@ -10,7 +10,6 @@
 #include "physics/side_box.h"
 #include "physics/table_frame.h"
 #include "physics/table_layout.h"
-#include "tracking/marker_tracker.h"
 
 namespace quorvex {
 
@@ -38,7 +37,7 @@ void Table::putBallBack() {
     ball->setPosition(dRandReal() * kBallResetXSpread, kBallResetY, kBallResetZ);
 }
 
-void Table::update(const MarkerTracker& tracker) {
+void Table::update(const BumperCardPlaces& cards) {
     ball->syncFromBody();
     if (!ball->isOnTable()) {
         std::cout << "ball is out!";
@@ -50,11 +49,10 @@ void Table::update(const MarkerTracker& tracker) {
     rightFlipper->syncFromBody();
 
     for (int i = 0; i < kBumperCount; ++i) {
-        MarkerPose card;
-        if (tracker.isTracked(kBumperMarkerCodes[i]) &&
-            tracker.getRelativePose(kTableMarkerCode, kBumperMarkerCodes[i], card)) {
-            bumpers[i]->setPosition(card.t.x, card.t.y, card.t.z);
-            bumperPlaces[i] = card.t;
+        const BumperCardPlace& card = cards[static_cast<std::size_t>(i)];
+        if (card.seen) {
+            bumpers[i]->setPosition(card.x, card.y, card.z);
+            bumperPlaces[i] = Vector3{card.x, card.y, card.z};
             bumperPlaced[i] = true;
         } else if (bumperPlaced[i]) {
             // Its card is not seen: the bumper stays where the card was last.

@@ -5,12 +5,12 @@
 
 #include <memory>
 
+#include "physics/bumper_cards.h"
 #include "pose/pose_types.h"
 
 namespace quorvex {
 
 class PhysicsWorld;
-class MarkerTracker;
 class TableFrame;
 class Flipper;
 class Bumper;
@@ -19,7 +19,7 @@ class Ball;
 
 class Table {
   public:
-    static constexpr int kBumperCount = 3;
+    static constexpr int kBumperCount = kBumperCardCount;
 
     // Builds the pieces in physics (not owned; it must outlive the table).
     explicit Table(PhysicsWorld* physics);
@@ -30,9 +30,9 @@ class Table {
     // Per-frame placement, after the physics step, while the table card is
     // tracked: the ball's pose is taken from its body ("ball is out!" on the
     // standard output while it is off the table), flippers and side boxes go
-    // back to their places, each bumper to its card as `tracker` sees it
-    // relative to the table card (or held where its card was last seen).
-    void update(const MarkerTracker& tracker);
+    // back to their places, each bumper to its card's place on the table in
+    // this pass (or held where its card was last seen).
+    void update(const BumperCardPlaces& cards);
     // The ball at rest at its reset place: x at random in [0, 0.01).
     void putBallBack();
 
