@@ -28,6 +28,19 @@ void expectPose(const Quaternion& q, const Vector3& t, const PoseCase& c, float 
     EXPECT_NEAR(q.w, c.rotation.w, tolerance) << q;
 }
 
+// Each case's corners through the homography (edge 0.08, focal length 400 px):
+// its pose within 2e-6 (float rounding of exact examples).
+template <typename Cases>
+void expectHomographyPoses(const Cases& cases) {
+    for (const PoseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Quaternion q;
+        Vector3 t;
+        poseFromHomography(q, t, c.corners, 0.08f, 400.0f);
+        expectPose(q, t, c, 2e-6f);
+    }
+}
+
 // The 30 degree turn about x at (0.02, -0.01, -0.5), edge 0.08.
 PoseCase tiltedCase() {
     PoseCase c{"turned 30 degrees about x",
@@ -56,13 +69,7 @@ const PoseCase kSquareCases[] = {
 TEST(PoseFromHomography, WorkedExamples) {
     std::vector<PoseCase> cases(std::begin(kSquareCases), std::end(kSquareCases));
     cases.push_back(tiltedCase());
-    for (const PoseCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Quaternion q;
-        Vector3 t;
-        poseFromHomography(q, t, c.corners, 0.08f, 400.0f);
-        expectPose(q, t, c, 2e-6f);
-    }
+    expectHomographyPoses(cases);
 }
 
 TEST(EstimateMarkerPose, WorkedExamples) {
@@ -110,13 +117,7 @@ TEST(PoseFromHomography, MeasuredCornersKeepTheFirstAxis) {
          {0, 0, -0.498756f},
          {0, 0, 0.0498137f, 0.9987585f}},
     };
-    for (const PoseCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Quaternion q;
-        Vector3 t;
-        poseFromHomography(q, t, c.corners, 0.08f, 400.0f);
-        expectPose(q, t, c, 2e-6f);
-    }
+    expectHomographyPoses(cases);
 }
 
 TEST(PoseFromHomography, TranslationScalesWithEdgeLength) {

@@ -36,6 +36,17 @@ cv::Vec3b pixel(const ImageSource& source, int row, int col) {
     return source.currentFrame().at<cv::Vec3b>(row, col);
 }
 
+// What opening `path` throws ("" and a failure when it opens).
+std::string openingError(const std::string& path) {
+    try {
+        VideoSource source(path, false);
+        ADD_FAILURE() << "opened";
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "";
+}
+
 // Three pictures written out of name order, a larger one among them, and a
 // file that is not a picture.
 TEST(VideoSource, FolderInNameOrderLoopedAtTheFirstSize) {
@@ -175,14 +186,9 @@ TEST(VideoSource, UnreadablePathsNameThePath) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        try {
-            VideoSource source(c.path, false);
-            ADD_FAILURE() << "opened";
-        } catch (const std::runtime_error& e) {
-            const std::string message = e.what();
-            EXPECT_NE(std::string::npos, message.find(c.path)) << message;
-            EXPECT_NE(std::string::npos, message.find(c.says)) << message;
-        }
+        const std::string message = openingError(c.path);
+        EXPECT_NE(std::string::npos, message.find(c.path)) << message;
+        EXPECT_NE(std::string::npos, message.find(c.says)) << message;
     }
 }
 
@@ -210,12 +216,7 @@ TEST(VideoSource, OddPathsSayWhatTheyAre) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        try {
-            VideoSource source(c.path, false);
-            ADD_FAILURE() << "opened";
-        } catch (const std::runtime_error& e) {
-            EXPECT_EQ("Could not open " + c.path + c.says, std::string(e.what()));
-        }
+        EXPECT_EQ("Could not open " + c.path + c.says, openingError(c.path));
     }
 }
 
