@@ -9,13 +9,32 @@
 namespace quorvex {
 namespace {
 
-TEST(HoleContours, DarkSquareIsAClockwiseSecondLevelContourOnTheBrightPixels) {
-    // A dark square (columns and rows 20..79) on bright ground.
-    cv::Mat binary(120, 140, CV_8UC1, cv::Scalar(255));
-    binary(cv::Rect(20, 20, 60, 60)).setTo(0);
+// A 140 x 120 picture of `ground` with a square of `square` in columns and
+// rows 20..79.
+cv::Mat squareOnGround(uchar ground, uchar square) {
+    cv::Mat binary(120, 140, CV_8UC1, cv::Scalar(ground));
+    binary(cv::Rect(20, 20, 60, 60)).setTo(square);
+    return binary;
+}
+
+// The two-level contours the candidate search asks for.
+struct TwoLevelContours {
     std::vector<std::vector<cv::Point>> contours;
     std::vector<cv::Vec4i> hierarchy;
-    cv::findContours(binary, contours, hierarchy, cv::RETR_CCOMP, cv::CHAIN_APPROX_SIMPLE);
+};
+
+TwoLevelContours findTwoLevelContours(const cv::Mat& binary) {
+    TwoLevelContours found;
+    cv::findContours(binary, found.contours, found.hierarchy, cv::RETR_CCOMP,
+                     cv::CHAIN_APPROX_SIMPLE);
+    return found;
+}
+
+TEST(HoleContours, DarkSquareIsAClockwiseSecondLevelContourOnTheBrightPixels) {
+    const cv::Mat binary = squareOnGround(255, 0);
+    const TwoLevelContours found = findTwoLevelContours(binary);
+    const auto& contours = found.contours;
+    const auto& hierarchy = found.hierarchy;
 
     int holes = 0;
     for (size_t i = 0; i < contours.size(); ++i) {
@@ -56,13 +75,9 @@ TEST(HoleContours, DarkSquareIsAClockwiseSecondLevelContourOnTheBrightPixels) {
 }
 
 TEST(HoleContours, BrightSquareOnDarkGroundIsNoHole) {
-    cv::Mat binary(120, 140, CV_8UC1, cv::Scalar(0));
-    binary(cv::Rect(20, 20, 60, 60)).setTo(255);
-    std::vector<std::vector<cv::Point>> contours;
-    std::vector<cv::Vec4i> hierarchy;
-    cv::findContours(binary, contours, hierarchy, cv::RETR_CCOMP, cv::CHAIN_APPROX_SIMPLE);
-    ASSERT_EQ(contours.size(), 1u);
-    EXPECT_LT(hierarchy[0][3], 0);
+    const TwoLevelContours found = findTwoLevelContours(squareOnGround(0, 255));
+    ASSERT_EQ(found.contours.size(), 1u);
+    EXPECT_LT(found.hierarchy[0][3], 0);
 }
 
 }  // namespace
