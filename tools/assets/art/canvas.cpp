@@ -83,6 +83,29 @@ void setColour(cairo_t* cr, Rgb colour, double alpha) {
     cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, alpha);
 }
 
+namespace {
+
+void setGradient(cairo_t* cr, cairo_pattern_t* gradient, const std::vector<ColourStop>& stops) {
+    for (const ColourStop& stop : stops) {
+        cairo_pattern_add_color_stop_rgb(gradient, stop.offset, stop.colour.r, stop.colour.g,
+                                         stop.colour.b);
+    }
+    cairo_set_source(cr, gradient);
+    cairo_pattern_destroy(gradient);
+}
+
+}  // namespace
+
+void setLinearGradient(cairo_t* cr, double x0, double y0, double x1, double y1,
+                       const std::vector<ColourStop>& stops) {
+    setGradient(cr, cairo_pattern_create_linear(x0, y0, x1, y1), stops);
+}
+
+void setRadialGradient(cairo_t* cr, double x0, double y0, double r0, double x1, double y1,
+                       double r1, const std::vector<ColourStop>& stops) {
+    setGradient(cr, cairo_pattern_create_radial(x0, y0, r0, x1, y1, r1), stops);
+}
+
 void outlinedText(cairo_t* cr, const std::string& text, double x, double y, double size, Rgb fill,
                   Rgb outline, double outlineWidth) {
     cairo_save(cr);

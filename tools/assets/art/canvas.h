@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quorvex::assets {
 
@@ -45,6 +46,19 @@ void plainText(cairo_t* cr, const std::string& text, double x, double y, double 
                bool bold, double align = 0.0);
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double radius);
 void setColour(cairo_t* cr, Rgb colour, double alpha = 1.0);
+
+// One stop of a gradient: where along it (0..1) and its colour.
+struct ColourStop {
+    double offset;
+    Rgb colour;
+};
+// Makes a gradient the source, in the current user space: along the line
+// from (x0, y0) to (x1, y1), or from the circle (x0, y0, r0) to the circle
+// (x1, y1, r1). cairo holds the pattern for as long as it is the source.
+void setLinearGradient(cairo_t* cr, double x0, double y0, double x1, double y1,
+                       const std::vector<ColourStop>& stops);
+void setRadialGradient(cairo_t* cr, double x0, double y0, double r0, double x1, double y1,
+                       double r1, const std::vector<ColourStop>& stops);
 // Five-pointed star centred at (x, y).
 void star(cairo_t* cr, double x, double y, double outer, double inner);
 

@@ -44,12 +44,8 @@ void quad(cairo_t* cr, const Slant& slant, double u0, double v0, double u1, doub
 void drawIcon(cairo_t* cr) {
     // Tile: a dark room.
     roundedRect(cr, 0.02, 0.02, 0.96, 0.96, 0.16);
-    cairo_pattern_t* room = cairo_pattern_create_linear(0, 0, 0, 1);
-    cairo_pattern_add_color_stop_rgb(room, 0, 0.10, 0.12, 0.22);
-    cairo_pattern_add_color_stop_rgb(room, 1, 0.22, 0.16, 0.30);
-    cairo_set_source(cr, room);
+    setLinearGradient(cr, 0, 0, 0, 1, {{0, {0.10, 0.12, 0.22}}, {1, {0.22, 0.16, 0.30}}});
     cairo_fill(cr);
-    cairo_pattern_destroy(room);
 
     // The printed card: white paper, a black ring of one cell in six.
     const Slant slant;
@@ -60,13 +56,10 @@ void drawIcon(cairo_t* cr) {
     quad(cr, slant, 0.0, 0.0, 1.0, 1.0);
     cairo_fill(cr);
     // The table's floor covers the code cells.
-    cairo_pattern_t* floor = cairo_pattern_create_linear(0, slant.yFar, 0, slant.yNear);
-    cairo_pattern_add_color_stop_rgb(floor, 0, 0.08, 0.18, 0.65);
-    cairo_pattern_add_color_stop_rgb(floor, 1, 0.15, 0.45, 0.95);
-    cairo_set_source(cr, floor);
+    setLinearGradient(cr, 0, slant.yFar, 0, slant.yNear,
+                      {{0, {0.08, 0.18, 0.65}}, {1, {0.15, 0.45, 0.95}}});
     quad(cr, slant, 1.0 / 6, 1.0 / 6, 5.0 / 6, 5.0 / 6);
     cairo_fill(cr);
-    cairo_pattern_destroy(floor);
 
     // Two flippers near the player's edge, angled up toward the middle.
     setColour(cr, {0.90, 0.15, 0.12});
@@ -92,14 +85,10 @@ void drawIcon(cairo_t* cr) {
     double x = 0.0;
     double y = 0.0;
     slant.map(0.62, 0.50, x, y);
-    cairo_pattern_t* ball =
-        cairo_pattern_create_radial(x - 0.03, y - 0.13, 0.01, x, y - 0.10, 0.10);
-    cairo_pattern_add_color_stop_rgb(ball, 0, 1.0, 1.0, 1.0);
-    cairo_pattern_add_color_stop_rgb(ball, 1, 0.45, 0.48, 0.55);
-    cairo_set_source(cr, ball);
+    setRadialGradient(cr, x - 0.03, y - 0.13, 0.01, x, y - 0.10, 0.10,
+                      {{0, {1.0, 1.0, 1.0}}, {1, {0.45, 0.48, 0.55}}});
     cairo_arc(cr, x, y - 0.10, 0.095, 0, 6.2832);
     cairo_fill(cr);
-    cairo_pattern_destroy(ball);
 }
 
 }  // namespace

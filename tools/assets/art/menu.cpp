@@ -57,19 +57,17 @@ void bumper(cairo_t* cr, const TableView& v, double x, double y, Rgb colour) {
     const double top = v.py(y, 0.022);
     const double squash = 0.45;
     cairo_save(cr);
-    cairo_pattern_t* side = cairo_pattern_create_linear(cx - radius, 0, cx + radius, 0);
-    cairo_pattern_add_color_stop_rgb(side, 0, colour.r * 0.4, colour.g * 0.4, colour.b * 0.4);
-    cairo_pattern_add_color_stop_rgb(side, 0.35, colour.r, colour.g, colour.b);
-    cairo_pattern_add_color_stop_rgb(side, 1, colour.r * 0.3, colour.g * 0.3, colour.b * 0.3);
     cairo_rectangle(cr, cx - radius, top, 2 * radius, bottom - top);
     cairo_save(cr);
     cairo_translate(cr, cx, bottom);
     cairo_scale(cr, 1, squash);
     cairo_arc(cr, 0, 0, radius, 0, 2 * kPi);
     cairo_restore(cr);
-    cairo_set_source(cr, side);
+    setLinearGradient(cr, cx - radius, 0, cx + radius, 0,
+                      {{0, {colour.r * 0.4, colour.g * 0.4, colour.b * 0.4}},
+                       {0.35, {colour.r, colour.g, colour.b}},
+                       {1, {colour.r * 0.3, colour.g * 0.3, colour.b * 0.3}}});
     cairo_fill(cr);
-    cairo_pattern_destroy(side);
     cairo_translate(cr, cx, top);
     cairo_scale(cr, 1, squash);
     cairo_arc(cr, 0, 0, radius, 0, 2 * kPi);
@@ -106,12 +104,9 @@ void drawPlayfield(cairo_t* cr) {
     v.lineTo(cr, 0.1, 0.1, 0);
     v.lineTo(cr, -0.1, 0.1, 0);
     cairo_close_path(cr);
-    cairo_pattern_t* floor = cairo_pattern_create_linear(0, v.farY, 0, v.nearY);
-    cairo_pattern_add_color_stop_rgb(floor, 0, 0.05, 0.12, 0.35);
-    cairo_pattern_add_color_stop_rgb(floor, 1, 0.10, 0.30, 0.60);
-    cairo_set_source(cr, floor);
+    setLinearGradient(cr, 0, v.farY, 0, v.nearY,
+                      {{0, {0.05, 0.12, 0.35}}, {1, {0.10, 0.30, 0.60}}});
     cairo_fill(cr);
-    cairo_pattern_destroy(floor);
     // Grid on the floor.
     cairo_set_line_width(cr, 0.8);
     setColour(cr, {0.5, 0.8, 1.0}, 0.35);
@@ -153,13 +148,10 @@ void drawPlayfield(cairo_t* cr) {
     const double bx = v.px(-0.005, -0.02);
     const double by = v.py(-0.02, 0.009);
     const double br = 0.009 / 0.1 * v.nearHalfWidth * v.depth(-0.02);
-    cairo_pattern_t* ball = cairo_pattern_create_radial(bx - br / 3, by - br / 3, 1, bx, by, br);
-    cairo_pattern_add_color_stop_rgb(ball, 0, 1, 1, 1);
-    cairo_pattern_add_color_stop_rgb(ball, 1, 0.45, 0.5, 0.6);
     cairo_arc(cr, bx, by, br, 0, 2 * kPi);
-    cairo_set_source(cr, ball);
+    setRadialGradient(cr, bx - br / 3, by - br / 3, 1, bx, by, br,
+                      {{0, {1, 1, 1}}, {1, {0.45, 0.5, 0.6}}});
     cairo_fill(cr);
-    cairo_pattern_destroy(ball);
 }
 
 void drawKeys(cairo_t* cr) {
@@ -187,12 +179,9 @@ void drawKeys(cairo_t* cr) {
     for (const auto& entry : keys) {
         const double capWidth = std::string(entry.key).size() > 1 ? 42.0 : 26.0;
         roundedRect(cr, left, y, capWidth, capHeight, 4);
-        cairo_pattern_t* cap = cairo_pattern_create_linear(0, y, 0, y + capHeight);
-        cairo_pattern_add_color_stop_rgb(cap, 0, 0.95, 0.95, 1.0);
-        cairo_pattern_add_color_stop_rgb(cap, 1, 0.65, 0.68, 0.78);
-        cairo_set_source(cr, cap);
+        setLinearGradient(cr, 0, y, 0, y + capHeight,
+                          {{0, {0.95, 0.95, 1.0}}, {1, {0.65, 0.68, 0.78}}});
         cairo_fill(cr);
-        cairo_pattern_destroy(cap);
         plainText(cr, entry.key, left + capWidth / 2, y + 15.5, 14, {0.08, 0.08, 0.15}, true, 0.5);
         plainText(cr, entry.action, left + 54, y + 15.5, 15, {1, 1, 1}, false);
         y += rowStep;
@@ -208,13 +197,10 @@ void drawMenuBackground(Canvas& canvas) {
     cairo_save(cr);
     cairo_scale(cr, canvas.width() / kScreenWidth, canvas.height() / kScreenHeight);
 
-    cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, kScreenHeight);
-    cairo_pattern_add_color_stop_rgb(sky, 0, 0.10, 0.04, 0.22);
-    cairo_pattern_add_color_stop_rgb(sky, 0.6, 0.03, 0.05, 0.16);
-    cairo_pattern_add_color_stop_rgb(sky, 1, 0.01, 0.02, 0.06);
-    cairo_set_source(cr, sky);
+    setLinearGradient(
+        cr, 0, 0, 0, kScreenHeight,
+        {{0, {0.10, 0.04, 0.22}}, {0.6, {0.03, 0.05, 0.16}}, {1, {0.01, 0.02, 0.06}}});
     cairo_paint(cr);
-    cairo_pattern_destroy(sky);
 
     Random random(0x9e11);
     for (int i = 0; i < 90; ++i) {
@@ -228,9 +214,6 @@ void drawMenuBackground(Canvas& canvas) {
     // Title.
     outlinedText(cr, "Quorvex", 320, 84, 74, {0, 0, 0}, {0.0, 0.7, 1.0}, 16);
     cairo_save(cr);
-    cairo_pattern_t* gold = cairo_pattern_create_linear(0, 30, 0, 84);
-    cairo_pattern_add_color_stop_rgb(gold, 0, 1.0, 0.97, 0.6);
-    cairo_pattern_add_color_stop_rgb(gold, 1, 1.0, 0.55, 0.05);
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     cairo_set_font_size(cr, 74);
     cairo_text_extents_t extents;
@@ -241,9 +224,8 @@ void drawMenuBackground(Canvas& canvas) {
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     setColour(cr, {0.1, 0.02, 0.15});
     cairo_stroke_preserve(cr);
-    cairo_set_source(cr, gold);
+    setLinearGradient(cr, 0, 30, 0, 84, {{0, {1.0, 0.97, 0.6}}, {1, {1.0, 0.55, 0.05}}});
     cairo_fill(cr);
-    cairo_pattern_destroy(gold);
     cairo_restore(cr);
     plainText(cr, "augmented-reality pinball on your desk", 320, 114, 17, {0.6, 0.9, 1.0}, false,
               0.5);

@@ -31,12 +31,10 @@ void drawOverlay(Canvas& canvas, const OverlayStyle& style) {
     cairo_save(cr);
     cairo_scale(cr, canvas.width() / kScreenWidth, canvas.height() / kScreenHeight);
 
-    cairo_pattern_t* glow = cairo_pattern_create_radial(320, 216, 20, 320, 216, 420);
-    cairo_pattern_add_color_stop_rgb(glow, 0, style.centre.r, style.centre.g, style.centre.b);
-    cairo_pattern_add_color_stop_rgb(glow, 1, style.edge.r, style.edge.g, style.edge.b);
-    cairo_set_source(cr, glow);
+    setRadialGradient(cr, 320, 216, 20, 320, 216, 420,
+                      {{0, {style.centre.r, style.centre.g, style.centre.b}},
+                       {1, {style.edge.r, style.edge.g, style.edge.b}}});
     cairo_paint(cr);
-    cairo_pattern_destroy(glow);
 
     // Rays from the centre.
     for (int i = 0; i < 24; ++i) {
@@ -64,13 +62,10 @@ void drawOverlay(Canvas& canvas, const OverlayStyle& style) {
 
     // Banner.
     roundedRect(cr, 30, 128, 580, 176, 26);
-    cairo_pattern_t* band = cairo_pattern_create_linear(0, 128, 0, 304);
-    cairo_pattern_add_color_stop_rgb(band, 0, style.bandTop.r, style.bandTop.g, style.bandTop.b);
-    cairo_pattern_add_color_stop_rgb(band, 1, style.bandBottom.r, style.bandBottom.g,
-                                     style.bandBottom.b);
-    cairo_set_source(cr, band);
+    setLinearGradient(cr, 0, 128, 0, 304,
+                      {{0, {style.bandTop.r, style.bandTop.g, style.bandTop.b}},
+                       {1, {style.bandBottom.r, style.bandBottom.g, style.bandBottom.b}}});
     cairo_fill_preserve(cr);
-    cairo_pattern_destroy(band);
     cairo_set_line_width(cr, 6);
     setColour(cr, style.rim);
     cairo_stroke(cr);
@@ -92,13 +87,10 @@ void drawOverlay(Canvas& canvas, const OverlayStyle& style) {
     cairo_set_line_width(cr, 10);
     setColour(cr, {0.05, 0.03, 0.08});
     cairo_stroke_preserve(cr);
-    cairo_pattern_t* fill = cairo_pattern_create_linear(0, 170, 0, 250);
-    cairo_pattern_add_color_stop_rgb(fill, 0, style.textTop.r, style.textTop.g, style.textTop.b);
-    cairo_pattern_add_color_stop_rgb(fill, 1, style.textBottom.r, style.textBottom.g,
-                                     style.textBottom.b);
-    cairo_set_source(cr, fill);
+    setLinearGradient(cr, 0, 170, 0, 250,
+                      {{0, {style.textTop.r, style.textTop.g, style.textTop.b}},
+                       {1, {style.textBottom.r, style.textBottom.g, style.textBottom.b}}});
     cairo_fill(cr);
-    cairo_pattern_destroy(fill);
     cairo_restore(cr);
 
     outlinedText(cr, style.line, 320, 372, 28, {1, 1, 1}, {0, 0, 0}, 6);

@@ -71,12 +71,8 @@ Rgb mix(Rgb a, Rgb b, double t) {
 void drawTableFrame(Canvas& canvas) {
     cairo_t* cr = canvas.cr();
     const double size = canvas.width();
-    cairo_pattern_t* floor = cairo_pattern_create_linear(0, 0, 0, size);
-    cairo_pattern_add_color_stop_rgb(floor, 0, 0.05, 0.10, 0.55);
-    cairo_pattern_add_color_stop_rgb(floor, 1, 0.10, 0.35, 0.85);
-    cairo_set_source(cr, floor);
+    setLinearGradient(cr, 0, 0, 0, size, {{0, {0.05, 0.10, 0.55}}, {1, {0.10, 0.35, 0.85}}});
     cairo_paint(cr);
-    cairo_pattern_destroy(floor);
 
     // Diamond lattice.
     cairo_set_line_width(cr, 1.5);
@@ -124,14 +120,12 @@ void drawFlipperPaddle(Canvas& canvas) {
     cairo_t* cr = canvas.cr();
     const double w = canvas.width();
     const double h = canvas.height();
-    cairo_pattern_t* body = cairo_pattern_create_linear(0, 0, 0, h);
-    cairo_pattern_add_color_stop_rgb(body, 0, 0.55, 0.02, 0.05);
-    cairo_pattern_add_color_stop_rgb(body, 0.45, 1.0, 0.25, 0.2);
-    cairo_pattern_add_color_stop_rgb(body, 0.55, 1.0, 0.35, 0.3);
-    cairo_pattern_add_color_stop_rgb(body, 1, 0.55, 0.02, 0.05);
-    cairo_set_source(cr, body);
+    setLinearGradient(cr, 0, 0, 0, h,
+                      {{0, {0.55, 0.02, 0.05}},
+                       {0.45, {1.0, 0.25, 0.2}},
+                       {0.55, {1.0, 0.35, 0.3}},
+                       {1, {0.55, 0.02, 0.05}}});
     cairo_paint(cr);
-    cairo_pattern_destroy(body);
     // White rubber along both long edges.
     setColour(cr, {0.97, 0.97, 0.92});
     cairo_rectangle(cr, 0, 0, w, 22);
@@ -153,12 +147,9 @@ void drawFlipperPaddle(Canvas& canvas) {
     cairo_scale(cr, 0.4, 1.0);
     cairo_arc(cr, 0, 0, 52, 0, 2 * kPi);
     cairo_restore(cr);
-    cairo_pattern_t* cap = cairo_pattern_create_radial(0.18 * w, 0.45 * h, 4, 0.2 * w, 0.5 * h, 55);
-    cairo_pattern_add_color_stop_rgb(cap, 0, 1, 1, 1);
-    cairo_pattern_add_color_stop_rgb(cap, 1, 0.45, 0.48, 0.55);
-    cairo_set_source(cr, cap);
+    setRadialGradient(cr, 0.18 * w, 0.45 * h, 4, 0.2 * w, 0.5 * h, 55,
+                      {{0, {1, 1, 1}}, {1, {0.45, 0.48, 0.55}}});
     cairo_fill(cr);
-    cairo_pattern_destroy(cap);
 }
 
 void drawBumperTube(Canvas& canvas) {
@@ -167,21 +158,16 @@ void drawBumperTube(Canvas& canvas) {
     const double h = canvas.height();
     // Bands from the bottom edge (top row) to the top edge (bottom row);
     // vertical gradients only, so the picture wraps without a seam.
-    cairo_pattern_t* bands = cairo_pattern_create_linear(0, 0, 0, h);
-    const double stops[][4] = {
-        {0.00, 0.20, 0.95, 1.00}, {0.14, 0.10, 0.60, 0.90},  // glowing cyan base
-        {0.15, 0.85, 0.88, 0.95}, {0.22, 0.45, 0.48, 0.55},  // chrome ring
-        {0.23, 0.75, 0.05, 0.45}, {0.50, 1.00, 0.25, 0.65},  // glowing band
-        {0.77, 0.75, 0.05, 0.45}, {0.78, 0.45, 0.48, 0.55},  // chrome ring
-        {0.85, 0.90, 0.92, 0.98}, {0.86, 1.00, 0.90, 0.30},  // bright lip
-        {1.00, 1.00, 0.70, 0.10},
+    const std::vector<ColourStop> stops = {
+        {0.00, {0.20, 0.95, 1.00}}, {0.14, {0.10, 0.60, 0.90}},  // glowing cyan base
+        {0.15, {0.85, 0.88, 0.95}}, {0.22, {0.45, 0.48, 0.55}},  // chrome ring
+        {0.23, {0.75, 0.05, 0.45}}, {0.50, {1.00, 0.25, 0.65}},  // glowing band
+        {0.77, {0.75, 0.05, 0.45}}, {0.78, {0.45, 0.48, 0.55}},  // chrome ring
+        {0.85, {0.90, 0.92, 0.98}}, {0.86, {1.00, 0.90, 0.30}},  // bright lip
+        {1.00, {1.00, 0.70, 0.10}},
     };
-    for (const auto& stop : stops) {
-        cairo_pattern_add_color_stop_rgb(bands, stop[0], stop[1], stop[2], stop[3]);
-    }
-    cairo_set_source(cr, bands);
+    setLinearGradient(cr, 0, 0, 0, h, stops);
     cairo_paint(cr);
-    cairo_pattern_destroy(bands);
     // Eight stars round the tube, whole within their own eighth of the width.
     const int count = 8;
     const double period = w / count;
