@@ -19,13 +19,8 @@ struct PoseCase {
 };
 
 void expectPose(const Quaternion& q, const Vector3& t, const PoseCase& c, float tolerance) {
-    EXPECT_NEAR(t.x, c.translation.x, tolerance) << t;
-    EXPECT_NEAR(t.y, c.translation.y, tolerance) << t;
-    EXPECT_NEAR(t.z, c.translation.z, tolerance) << t;
-    EXPECT_NEAR(q.x, c.rotation.x, tolerance) << q;
-    EXPECT_NEAR(q.y, c.rotation.y, tolerance) << q;
-    EXPECT_NEAR(q.z, c.rotation.z, tolerance) << q;
-    EXPECT_NEAR(q.w, c.rotation.w, tolerance) << q;
+    EXPECT_TRUE(test::closeTo(t, c.translation, tolerance));
+    EXPECT_TRUE(test::closeTo(q, c.rotation, tolerance));
 }
 
 // Each case's corners through the homography (edge 0.08, focal length 400 px):
@@ -138,10 +133,7 @@ TEST(PoseFromHomography, TranslationScalesWithEdgeLength) {
             EXPECT_NEAR(ts.x, scale * t.x, 1e-6f * scale);
             EXPECT_NEAR(ts.y, scale * t.y, 1e-6f * scale);
             EXPECT_NEAR(ts.z, scale * t.z, 1e-6f * scale);
-            EXPECT_NEAR(qs.x, q.x, 1e-6f);
-            EXPECT_NEAR(qs.y, q.y, 1e-6f);
-            EXPECT_NEAR(qs.z, q.z, 1e-6f);
-            EXPECT_NEAR(qs.w, q.w, 1e-6f);
+            EXPECT_TRUE(test::closeTo(qs, q, 1e-6f));
         }
     }
 }

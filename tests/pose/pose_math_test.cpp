@@ -13,13 +13,8 @@ namespace {
 const float kHalfRoot2 = std::sqrt(0.5f);
 
 void expectPoseNear(const MarkerPose& actual, const MarkerPose& expected, float tolerance) {
-    EXPECT_NEAR(actual.t.x, expected.t.x, tolerance);
-    EXPECT_NEAR(actual.t.y, expected.t.y, tolerance);
-    EXPECT_NEAR(actual.t.z, expected.t.z, tolerance);
-    EXPECT_NEAR(actual.q.x, expected.q.x, tolerance);
-    EXPECT_NEAR(actual.q.y, expected.q.y, tolerance);
-    EXPECT_NEAR(actual.q.z, expected.q.z, tolerance);
-    EXPECT_NEAR(actual.q.w, expected.q.w, tolerance);
+    EXPECT_TRUE(test::closeTo(actual.t, expected.t, tolerance));
+    EXPECT_TRUE(test::closeTo(actual.q, expected.q, tolerance));
 }
 
 // Random poses with unit quaternions and translations of up to a metre.
@@ -115,9 +110,7 @@ TEST(PoseToMatrix, AgreesWithRotateVectorForRandomPoses) {
         const Vector3 p{0.3f, -0.2f, 0.7f};
         const Vector3 a = applyMatrix(m, p);
         const Vector3 b = applyPose(pose, p);
-        EXPECT_NEAR(a.x, b.x, 1e-5f) << "pose " << k;
-        EXPECT_NEAR(a.y, b.y, 1e-5f) << "pose " << k;
-        EXPECT_NEAR(a.z, b.z, 1e-5f) << "pose " << k;
+        EXPECT_TRUE(test::closeTo(a, b, 1e-5f)) << "pose " << k;
     }
 }
 
@@ -203,9 +196,7 @@ TEST(RotateVector, QuarterTurnsMoveAxes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Vector3 r = rotateVector(c.q, c.v);
-        EXPECT_NEAR(r.x, c.expected.x, 1e-6f);
-        EXPECT_NEAR(r.y, c.expected.y, 1e-6f);
-        EXPECT_NEAR(r.z, c.expected.z, 1e-6f);
+        EXPECT_TRUE(test::closeTo(r, c.expected, 1e-6f));
     }
 }
 
@@ -227,9 +218,7 @@ TEST(ComposePoses, MatchesApplyingBothPosesInTurn) {
         const Vector3 p{-0.4f, 0.1f, 0.25f};
         const Vector3 expected = applyPose(b, applyPose(a, p));
         const Vector3 actual = applyPose(ab, p);
-        EXPECT_NEAR(actual.x, expected.x, 1e-5f) << "pair " << k;
-        EXPECT_NEAR(actual.y, expected.y, 1e-5f) << "pair " << k;
-        EXPECT_NEAR(actual.z, expected.z, 1e-5f) << "pair " << k;
+        EXPECT_TRUE(test::closeTo(actual, expected, 1e-5f)) << "pair " << k;
     }
 }
 
@@ -300,10 +289,7 @@ TEST(RotationToQuaternion, PathsAndTieRules) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Quaternion q = rotationToQuaternion(c.m);
-        EXPECT_NEAR(q.x, c.expected.x, 1e-6f) << q;
-        EXPECT_NEAR(q.y, c.expected.y, 1e-6f) << q;
-        EXPECT_NEAR(q.z, c.expected.z, 1e-6f) << q;
-        EXPECT_NEAR(q.w, c.expected.w, 1e-6f) << q;
+        EXPECT_TRUE(test::closeTo(q, c.expected, 1e-6f));
     }
 }
 
@@ -354,9 +340,7 @@ TEST(AxisAngleQuaternion, TurnsAboutTheGivenAxis) {
         const Quaternion q = axisAngleQuaternion(c.axis, c.radians);
         EXPECT_NEAR(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w, 1.0f, 1e-6f);
         const Vector3 v = rotateVector(q, c.in);
-        EXPECT_NEAR(v.x, c.out.x, 1e-6f);
-        EXPECT_NEAR(v.y, c.out.y, 1e-6f);
-        EXPECT_NEAR(v.z, c.out.z, 1e-6f);
+        EXPECT_TRUE(test::closeTo(v, c.out, 1e-6f));
     }
 }
 

@@ -139,13 +139,8 @@ TEST(RefinePose, TurnsAStartOffInXIntoTheTruePose) {
 
     refinePose(q, t, 4, corners, kModel, kF);
     EXPECT_LT(errorAt(corners, q, t), 0.001f) << q << " " << t;
-    EXPECT_NEAR(t.x, kTiltedTranslation.x, 2e-6f);
-    EXPECT_NEAR(t.y, kTiltedTranslation.y, 2e-6f);
-    EXPECT_NEAR(t.z, kTiltedTranslation.z, 2e-6f);
-    EXPECT_NEAR(q.x, kTiltedRotation.x, 2e-6f);
-    EXPECT_NEAR(q.y, kTiltedRotation.y, 2e-6f);
-    EXPECT_NEAR(q.z, kTiltedRotation.z, 2e-6f);
-    EXPECT_NEAR(q.w, kTiltedRotation.w, 2e-6f);
+    EXPECT_TRUE(test::closeTo(t, kTiltedTranslation, 2e-6f));
+    EXPECT_TRUE(test::closeTo(q, kTiltedRotation, 2e-6f));
 }
 
 TEST(RefinePose, ExactStartStaysPut) {
@@ -174,10 +169,7 @@ TEST(RefinePose, ExactStartStaysPut) {
         EXPECT_NEAR(t.x, c.t[0], 2e-6);
         EXPECT_NEAR(t.y, c.t[1], 2e-6);
         EXPECT_NEAR(t.z, c.t[2], 2e-6);
-        EXPECT_NEAR(q.x, start.x, 2e-6f);
-        EXPECT_NEAR(q.y, start.y, 2e-6f);
-        EXPECT_NEAR(q.z, start.z, 2e-6f);
-        EXPECT_NEAR(q.w, start.w, 2e-6f);
+        EXPECT_TRUE(test::closeTo(q, start, 2e-6f));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <random>
 
+#include <gtest/gtest.h>
 #include <opencv2/core/types.hpp>
 
 #include "pose/pose_types.h"
@@ -25,6 +26,33 @@ inline std::ostream& operator<<(std::ostream& os, const Vector3& v) {
 }  // namespace quorvex
 
 namespace quorvex::test {
+
+// |a - b| <= tolerance in double, as EXPECT_NEAR compares.
+inline bool nearD(float a, float b, float tolerance) {
+    return std::abs(static_cast<double>(a) - static_cast<double>(b)) <= tolerance;
+}
+
+// Every component within `tolerance`, for EXPECT_TRUE; a failure shows both
+// values whole.
+inline ::testing::AssertionResult closeTo(const Vector3& actual, const Vector3& expected,
+                                          float tolerance) {
+    if (nearD(actual.x, expected.x, tolerance) && nearD(actual.y, expected.y, tolerance) &&
+        nearD(actual.z, expected.z, tolerance)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << actual << " is not within " << tolerance << " of " << expected;
+}
+
+inline ::testing::AssertionResult closeTo(const Quaternion& actual, const Quaternion& expected,
+                                          float tolerance) {
+    if (nearD(actual.x, expected.x, tolerance) && nearD(actual.y, expected.y, tolerance) &&
+        nearD(actual.z, expected.z, tolerance) && nearD(actual.w, expected.w, tolerance)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << actual << " is not within " << tolerance << " of " << expected;
+}
 
 constexpr double kPi = 3.14159265358979323846;
 
