@@ -13,6 +13,7 @@ enum class CardRole { Table, Bumper1, Bumper2, Bumper3, LeftButton, RightButton 
 struct GameCard {
     int code;          // the printed code
     const char* name;  // "table", "bumper 1", ..., "right button"
+    const char* mark;  // its short mark on the layout drawing: "T", "1" to "3", "L", "R"
     CardRole role;
     float sizeM;  // edge of the printed black square (m)
     // Resting place on the virtual desk, in the table card's frame (m; x to
@@ -23,12 +24,12 @@ struct GameCard {
 
 inline constexpr int kGameCardCount = 6;
 inline constexpr GameCard kGameCards[kGameCardCount] = {
-    {0x0066, "table", CardRole::Table, 0.08f, 0.0f, 0.0f, 0.0f},
-    {0x9dd0, "bumper 1", CardRole::Bumper1, 0.05f, -0.09f, 0.035f, 6.0f},
-    {0x6066, "bumper 2", CardRole::Bumper2, 0.05f, 0.0f, 0.085f, -5.0f},
-    {0x3bb8, "bumper 3", CardRole::Bumper3, 0.05f, 0.09f, 0.035f, -8.0f},
-    {0xb3ce, "left button", CardRole::LeftButton, 0.05f, -0.12f, -0.15f, 10.0f},
-    {0x8dff, "right button", CardRole::RightButton, 0.05f, 0.12f, -0.15f, -7.0f},
+    {0x0066, "table", "T", CardRole::Table, 0.08f, 0.0f, 0.0f, 0.0f},
+    {0x9dd0, "bumper 1", "1", CardRole::Bumper1, 0.05f, -0.09f, 0.035f, 6.0f},
+    {0x6066, "bumper 2", "2", CardRole::Bumper2, 0.05f, 0.0f, 0.085f, -5.0f},
+    {0x3bb8, "bumper 3", "3", CardRole::Bumper3, 0.05f, 0.09f, 0.035f, -8.0f},
+    {0xb3ce, "left button", "L", CardRole::LeftButton, 0.05f, -0.12f, -0.15f, 10.0f},
+    {0x8dff, "right button", "R", CardRole::RightButton, 0.05f, 0.12f, -0.15f, -7.0f},
 };
 
 // The card of a role (every role has one).

@@ -39,25 +39,6 @@ double cardEdgeM(const MarkerEntry& marker) {
     return marker.size * 8.0 / 6.0;
 }
 
-// The mark inside a card's square: T for the table, 1 to 3, L and R.
-const char* cardMark(CardRole role) {
-    switch (role) {
-        case CardRole::Table:
-            return "T";
-        case CardRole::Bumper1:
-            return "1";
-        case CardRole::Bumper2:
-            return "2";
-        case CardRole::Bumper3:
-            return "3";
-        case CardRole::LeftButton:
-            return "L";
-        case CardRole::RightButton:
-            return "R";
-    }
-    return "";
-}
-
 }  // namespace
 
 bool listsEveryGameCard(const std::vector<MarkerEntry>& markers) {
@@ -126,7 +107,7 @@ void drawLayout(cairo_t* cr, const std::vector<MarkerEntry>& markers, double sca
         cairo_set_source_rgb(cr, kSquareGrey, kSquareGrey, kSquareGrey);
         cairo_fill(cr);
 
-        const char* mark = cardMark(card.role);
+        const char* mark = card.mark;
         cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
         cairo_set_font_size(cr, square * kMarkOfSquare);
         cairo_text_extents_t extents;
