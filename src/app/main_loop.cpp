@@ -2,23 +2,21 @@
 // that frame tracked, the lost ball, flipper input and the physics steps the
 // clock owes, the table's placement, and that same frame drawn with the table over
 // it. Game time follows the clock (GameTime), not the frame rate.
-#include <ode/ode.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <iostream>
 
 #include "app/application.h"
+#include "app/bumper_hits.h"
 #include "app/marker_buttons.h"
 #include "app/scene.h"
 #include "app/signals.h"
-#include "app/table.h"
 #include "cards/game_cards.h"
 #include "physics/ball.h"
 #include "physics/flipper.h"
 #include "physics/physics_world.h"
-#include "physics/table_layout.h"
+#include "physics/table.h"
 #include "sound/sound_system.h"
 #include "sources/image_source.h"
 #include "sources/virtual_desk.h"
@@ -65,7 +63,7 @@ void Application::toggleMode() {
     if (rules.getMode() == Mode::Game) {
         rules.stopGame();
     } else {
-        rules.startGame(physics->getHitCount());
+        rules.startGame(bumperHits);
     }
 }
 
@@ -253,13 +251,29 @@ void Application::playPass(int steps) {
         for (int step = 0; step < steps; ++step) {
             pushFlippers();
             physics->step(1);
+            takeBallContacts();
             ++stepsTaken;
         }
     } else {
-        // The world moves only in a game; the menu still runs the collision pass.
+        // The world moves only in a game; the menu still runs the collision
+        // pass, and a ball resting on a bumper rings and counts there too.
         physics->step(0);
+        takeBallContacts();
     }
     table->update(bumperCardPlaces(*tracker));
+    if (!table->getBall().isOnTable()) {
+        std::cout << "ball is out!";
+    }
+}
+
+void Application::takeBallContacts() {
+    // Each hit rings on its own, in the order the step found them: a later
+    // effect cuts off the one before.
+    const int hits = bumperHitsIn(physics->ballContacts());
+    for (int i = 0; i < hits; ++i) {
+        sound->playBumperSound();
+    }
+    bumperHits += hits;
 }
 
 int Application::stepsForPass() {
@@ -341,7 +355,7 @@ bool Application::runPass() {
             gameStartedThisPass
                 ? 0.0
                 : static_cast<double>(stepsTaken - stepsBefore) / gameTime.stepsPerRealSecond();
-        rules.advanceFrame(playedSeconds, physics->getHitCount());
+        rules.advanceFrame(playedSeconds, bumperHits);
         tableWatch.update(tableSeen, passStartSeconds);
     }
     scene->setTableHintShown(rules.getMode() == Mode::Game && tableWatch.isHintShown());
