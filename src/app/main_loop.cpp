@@ -15,6 +15,7 @@
 #include "cards/game_cards.h"
 #include "physics/ball.h"
 #include "physics/flipper.h"
+#include "physics/physics_constants.h"
 #include "physics/physics_world.h"
 #include "physics/table.h"
 #include "sound/sound_system.h"
@@ -26,12 +27,6 @@ namespace quorvex {
 
 namespace {
 
-// Forces on a flipper, world units, at its centre of mass.
-constexpr double kKeyFlipperForceY = 0.2;
-constexpr double kCardFlipperForceY = 0.1;
-// Rest angles of the flippers about z, radians.
-constexpr float kLeftRestAngleRad = -0.7f;
-constexpr float kRightRestAngleRad = 0.7f;
 constexpr int kMusicFadeMs = 1000;
 
 // Where the tracker saw the bumper cards on the table card in its last frame.
@@ -114,11 +109,11 @@ void Application::toggleFullscreen() {
 void Application::handleKeyUp(SDL_Keycode key) {
     switch (key) {
         case SDLK_u:
-            table->getLeftFlipper().addForce(0.0, kKeyFlipperForceY, 0.0);
+            table->getLeftFlipper().addForce(0.0, kKeyStrokeForceN, 0.0);
             sound->playLeftFlipperSound();
             break;
         case SDLK_i:
-            table->getRightFlipper().addForce(0.0, kKeyFlipperForceY, 0.0);
+            table->getRightFlipper().addForce(0.0, kKeyStrokeForceN, 0.0);
             sound->playRightFlipperSound();
             break;
         case SDLK_m:
@@ -227,14 +222,14 @@ void Application::pushFlippers() {
     Flipper& left = table->getLeftFlipper();
     Flipper& right = table->getRightFlipper();
     if (buttons->isLeftPressed()) {
-        left.addForce(0.0, kCardFlipperForceY, 0.0);
+        left.addForce(0.0, kCardStrokeForceN, 0.0);
     } else {
-        left.setRest(kLeftRestAngleRad);
+        left.setRest(kLeftFlipperRestRad);
     }
     if (buttons->isRightPressed()) {
-        right.addForce(0.0, kCardFlipperForceY, 0.0);
+        right.addForce(0.0, kCardStrokeForceN, 0.0);
     } else {
-        right.setRest(kRightRestAngleRad);
+        right.setRest(kRightFlipperRestRad);
     }
 }
 

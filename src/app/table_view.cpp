@@ -7,7 +7,7 @@
 #include "physics/flipper.h"
 #include "physics/side_box.h"
 #include "physics/table.h"
-#include "physics/table_layout.h"
+#include "layout/table_layout.h"
 #include "render/look_constants.h"
 
 namespace quorvex {

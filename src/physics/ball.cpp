@@ -3,7 +3,7 @@
 #include "physics/internal/ode_world.h"
 #include "physics/physics_constants.h"
 #include "physics/physics_world.h"
-#include "physics/table_layout.h"
+#include "layout/table_layout.h"
 
 namespace quorvex {
 

@@ -2,7 +2,7 @@
 
 #include "physics/internal/ode_world.h"
 #include "physics/physics_constants.h"
-#include "physics/table_layout.h"
+#include "layout/table_layout.h"
 
 namespace quorvex {
 

@@ -8,7 +8,7 @@
 #include "physics/internal/ode_world.h"
 #include "physics/physics_world.h"
 #include "physics/side_box.h"
-#include "physics/table_layout.h"
+#include "layout/table_layout.h"
 
 namespace quorvex {
 
