@@ -10,8 +10,8 @@
 #include "app/message_box.h"
 #include "app/scene.h"
 #include "app/source_factory.h"
-#include "app/table.h"
 #include "physics/physics_world.h"
+#include "physics/table.h"
 #include "pose/camera_file.h"
 #include "sound/sound_system.h"
 #include "sources/image_source.h"
@@ -83,10 +83,6 @@ Application::Application(const Options& startOptions)
         CameraModel::forPicture(source->frameWidth(), source->frameHeight(), camera.focalAt640Px));
     scene->setMediaFolder(files.mediaFolder);
     sound = std::make_unique<SoundSystem>(files.mediaFolder + "sound/");
-    // Ball contacts ring through the sound system; the world knows no sound.
-    SoundSystem* soundSystem = sound.get();
-    physics->setCollisionSoundSink(
-        [soundSystem](int geomClass) { soundSystem->playCollisionSound(geomClass); });
     // The best games, kept between runs; a finished game's result goes there.
     scores = std::make_unique<ScoreBoard>(defaultScoresPath(), std::cerr);
     scores->load();

@@ -89,6 +89,9 @@ class Application {
     void setClock(std::function<double()> seconds);
     // Physics steps of game time taken since the program started.
     long getStepsTaken() const { return stepsTaken; }
+    // Bumper hits since the program started, in the menu too (the score
+    // counts a game's own).
+    int getBumperHits() const { return bumperHits; }
 
     // For the program's tests.
     Scene* getScene() const { return scene.get(); }
@@ -120,6 +123,8 @@ class Application {
     // Before each step of a game: a covered button card's force on its
     // flipper, a visible one's rest angle.
     void pushFlippers();
+    // After each physics step: the ball's bumper hits ring and are counted.
+    void takeBallContacts();
     // Once per game pass: the covered cards' trace and the flipper sounds.
     void traceFlipperCards();
     // The physics steps this pass owes (one per pass with stepPerPass).
@@ -164,6 +169,7 @@ class Application {
     GameTime gameTime;
     double passStartSeconds = 0.0;  // the clock when this pass began
     long stepsTaken = 0;
+    int bumperHits = 0;
     bool gameStartedThisPass = false;  // a game started in this pass's events
     // Nothing in the menu moves: it is drawn again when something on it
     // changed (a key, the window's size or exposure, the mode) and else at

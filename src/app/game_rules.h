@@ -9,9 +9,11 @@
 #include <functional>
 #include <vector>
 
-#include "physics/table_layout.h"
-
 namespace quorvex {
+
+// Balls left when a game starts: the ball in play is not counted, so a game
+// lasts three balls.
+constexpr int kBallsAtGameStart = 2;
 
 // Window caption "GUI" for Menu, "Game" for Game.
 enum class Mode { Menu, Game };

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "physics/physics_constants.h"
+
 namespace quorvex {
 
 namespace {

@@ -1,5 +1,6 @@
 // Game time at a fixed rate, whatever the frame rate: each pass of the main
-// loop takes as many physics steps as the real time since the last pass owes.
+// loop takes as many physics steps (kStepSeconds of game time each,
+// physics/physics_constants.h) as the real time since the last pass owes.
 #pragma once
 
 namespace quorvex {
@@ -9,8 +10,6 @@ class GameTime {
     // 0.3 s of game time per real second: how the game plays when it steps
     // once per pass at 30 passes a second.
     static constexpr double kGameSecondsPerRealSecond = 0.3;
-    // Game seconds of one physics step (the world's quick step).
-    static constexpr double kStepSeconds = 0.01;
     // A pass takes at most this many steps; a longer stall drops the rest
     // rather than catch up in a burst.
     static constexpr int kMaxStepsPerPass = 5;

@@ -2,23 +2,22 @@
 // that frame tracked, the lost ball, flipper input and the physics steps the
 // clock owes, the table's placement, and that same frame drawn with the table over
 // it. Game time follows the clock (GameTime), not the frame rate.
-#include <ode/ode.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <iostream>
 
 #include "app/application.h"
+#include "app/bumper_hits.h"
 #include "app/marker_buttons.h"
 #include "app/scene.h"
 #include "app/signals.h"
-#include "app/table.h"
 #include "cards/game_cards.h"
 #include "physics/ball.h"
 #include "physics/flipper.h"
+#include "physics/physics_constants.h"
 #include "physics/physics_world.h"
-#include "physics/table_layout.h"
+#include "physics/table.h"
 #include "sound/sound_system.h"
 #include "sources/image_source.h"
 #include "sources/virtual_desk.h"
@@ -28,12 +27,6 @@ namespace quorvex {
 
 namespace {
 
-// Forces on a flipper, world units, at its centre of mass.
-constexpr double kKeyFlipperForceY = 0.2;
-constexpr double kCardFlipperForceY = 0.1;
-// Rest angles of the flippers about z, radians.
-constexpr float kLeftRestAngleRad = -0.7f;
-constexpr float kRightRestAngleRad = 0.7f;
 constexpr int kMusicFadeMs = 1000;
 
 // Where the tracker saw the bumper cards on the table card in its last frame.
@@ -65,7 +58,7 @@ void Application::toggleMode() {
     if (rules.getMode() == Mode::Game) {
         rules.stopGame();
     } else {
-        rules.startGame(physics->getHitCount());
+        rules.startGame(bumperHits);
     }
 }
 
@@ -116,11 +109,11 @@ void Application::toggleFullscreen() {
 void Application::handleKeyUp(SDL_Keycode key) {
     switch (key) {
         case SDLK_u:
-            table->getLeftFlipper().addForce(0.0, kKeyFlipperForceY, 0.0);
+            table->getLeftFlipper().addForce(0.0, kKeyStrokeForceN, 0.0);
             sound->playLeftFlipperSound();
             break;
         case SDLK_i:
-            table->getRightFlipper().addForce(0.0, kKeyFlipperForceY, 0.0);
+            table->getRightFlipper().addForce(0.0, kKeyStrokeForceN, 0.0);
             sound->playRightFlipperSound();
             break;
         case SDLK_m:
@@ -229,14 +222,14 @@ void Application::pushFlippers() {
     Flipper& left = table->getLeftFlipper();
     Flipper& right = table->getRightFlipper();
     if (buttons->isLeftPressed()) {
-        left.addForce(0.0, kCardFlipperForceY, 0.0);
+        left.addForce(0.0, kCardStrokeForceN, 0.0);
     } else {
-        left.setRest(kLeftRestAngleRad);
+        left.setRest(kLeftFlipperRestRad);
     }
     if (buttons->isRightPressed()) {
-        right.addForce(0.0, kCardFlipperForceY, 0.0);
+        right.addForce(0.0, kCardStrokeForceN, 0.0);
     } else {
-        right.setRest(kRightRestAngleRad);
+        right.setRest(kRightFlipperRestRad);
     }
 }
 
@@ -253,13 +246,29 @@ void Application::playPass(int steps) {
         for (int step = 0; step < steps; ++step) {
             pushFlippers();
             physics->step(1);
+            takeBallContacts();
             ++stepsTaken;
         }
     } else {
-        // The world moves only in a game; the menu still runs the collision pass.
+        // The world moves only in a game; the menu still runs the collision
+        // pass, and a ball resting on a bumper rings and counts there too.
         physics->step(0);
+        takeBallContacts();
     }
     table->update(bumperCardPlaces(*tracker));
+    if (!table->getBall().isOnTable()) {
+        std::cout << "ball is out!";
+    }
+}
+
+void Application::takeBallContacts() {
+    // Each hit rings on its own, in the order the step found them: a later
+    // effect cuts off the one before.
+    const int hits = bumperHitsIn(physics->ballContacts());
+    for (int i = 0; i < hits; ++i) {
+        sound->playBumperSound();
+    }
+    bumperHits += hits;
 }
 
 int Application::stepsForPass() {
@@ -341,7 +350,7 @@ bool Application::runPass() {
             gameStartedThisPass
                 ? 0.0
                 : static_cast<double>(stepsTaken - stepsBefore) / gameTime.stepsPerRealSecond();
-        rules.advanceFrame(playedSeconds, physics->getHitCount());
+        rules.advanceFrame(playedSeconds, bumperHits);
         tableWatch.update(tableSeen, passStartSeconds);
     }
     scene->setTableHintShown(rules.getMode() == Mode::Game && tableWatch.isHintShown());

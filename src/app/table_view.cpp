@@ -2,12 +2,12 @@
 
 #include <GL/gl.h>
 
-#include "app/table.h"
 #include "physics/ball.h"
 #include "physics/bumper.h"
 #include "physics/flipper.h"
 #include "physics/side_box.h"
-#include "physics/table_frame.h"
+#include "physics/table.h"
+#include "layout/table_layout.h"
 #include "render/look_constants.h"
 
 namespace quorvex {
@@ -42,8 +42,7 @@ void TableView::draw(const Table& table) const {
     glTranslatef(0, 0, kFrameRaise);
     glRotatef(kFrameTiltDegrees, 1, 0, 0);
 
-    const TableFrame& tableFrame = table.getFrame();
-    frame.draw(tableFrame.getWidth(), tableFrame.getLength(), tableFrame.getHeight());
+    frame.draw(kTableBox.width, kTableBox.length, kTableBox.wallHeight);
     drawFlipper(leftFlipper, table.getLeftFlipper());
     drawFlipper(rightFlipper, table.getRightFlipper());
     for (int i = 0; i < Table::kBumperCount; ++i) {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/table.h"
+#include "physics/table.h"
 #include "render/piece_looks.h"
 
 namespace quorvex {

@@ -1,8 +1,9 @@
 #include "physics/ball.h"
 
+#include "physics/internal/ode_world.h"
 #include "physics/physics_constants.h"
 #include "physics/physics_world.h"
-#include "physics/table_layout.h"
+#include "layout/table_layout.h"
 
 namespace quorvex {
 
@@ -14,9 +15,10 @@ Ball::Ball(PhysicsWorld* physicsWorld) : TableObject(physicsWorld) {
     dMass mass;
     dMassSetZero(&mass);
     dMassSetSphere(&mass, kBallDensity, radius);
-    dGeomID sphere = physics->createSphere(static_cast<float>(radius));
-    physics->setBallGeom(sphere);
-    setShape(sphere, mass);
+    OdeWorld& ode = physics->ode();
+    dGeomID sphere = ode.createSphere(static_cast<float>(radius));
+    ode.ballGeom = sphere;
+    attachShape(parts(), sphere, mass);
 }
 
 bool Ball::isOnTable() const {

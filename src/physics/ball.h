@@ -11,7 +11,7 @@ class Ball : public TableObject {
     // registers its geometry as the world's ball.
     explicit Ball(PhysicsWorld* physics);
 
-    // False once the remembered y (as of the last syncFromBody) is below
+    // False once the remembered y (as of the last readPoseFromBody) is below
     // -0.09; true for -0.09 itself and for a not-a-number y.
     bool isOnTable() const;
 

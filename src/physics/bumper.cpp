@@ -1,5 +1,6 @@
 #include "physics/bumper.h"
 
+#include "physics/internal/ode_world.h"
 #include "physics/physics_constants.h"
 #include "physics/physics_world.h"
 
@@ -10,7 +11,7 @@ Bumper::Bumper(PhysicsWorld* physicsWorld) : TableObject(physicsWorld) {
     length = kBumperLength;
     dMass mass;
     dMassSetCapsule(&mass, kBumperDensity, kBumperMassDirection, thickness, length);
-    setShape(physics->createCappedCylinder(thickness, length), mass);
+    attachShape(parts(), physics->ode().createCapsule(thickness, length), mass);
 }
 
 }  // namespace quorvex

@@ -1,5 +1,6 @@
 #include "physics/flipper.h"
 
+#include "physics/internal/ode_world.h"
 #include "physics/physics_constants.h"
 #include "physics/physics_world.h"
 
@@ -11,7 +12,9 @@ Flipper::Flipper(PhysicsWorld* physicsWorld, float x, float y, float z)
     thickness = kFlipperThickness;
     length = kFlipperLength;
 
-    hinge = attachHinge();
+    dJointID hinge = physics->ode().createHingeJoint();
+    dJointAttach(hinge, nullptr, parts().body);
+    parts().hinge = hinge;
     dJointSetHingeParam(hinge, dParamLoStop, kFlipperLoStop);
     dJointSetHingeParam(hinge, dParamHiStop, kFlipperHiStop);
     dJointSetHingeParam(hinge, dParamBounce, kFlipperHingeBounce);
@@ -27,7 +30,8 @@ Flipper::Flipper(PhysicsWorld* physicsWorld, float x, float y, float z)
     dMass mass;
     dMassSetZero(&mass);
     dMassSetBox(&mass, kFlipperDensity, length, thickness, thickness);
-    setShape(physics->createBox(length, thickness, thickness), mass);
+    attachShape(parts(), physics->ode().createBox(length, thickness, thickness, PieceKind::Flipper),
+                mass);
 }
 
 void Flipper::setRest(float angle) {
@@ -35,13 +39,9 @@ void Flipper::setRest(float angle) {
     stopMotion();
 }
 
-void Flipper::syncFromBody() {
-    copyPoseFromBody();
-}
-
 void Flipper::getHingeAnchor(double anchor[3]) const {
     dVector3 a;
-    dJointGetHingeAnchor(hinge, a);
+    dJointGetHingeAnchor(parts().hinge, a);
     for (int i = 0; i < 3; ++i) {
         anchor[i] = a[i];
     }
@@ -49,14 +49,22 @@ void Flipper::getHingeAnchor(double anchor[3]) const {
 
 void Flipper::getHingeAxis(double axis[3]) const {
     dVector3 a;
-    dJointGetHingeAxis(hinge, a);
+    dJointGetHingeAxis(parts().hinge, a);
     for (int i = 0; i < 3; ++i) {
         axis[i] = a[i];
     }
 }
 
-double Flipper::getHingeParam(int parameter) const {
-    return dJointGetHingeParam(hinge, parameter);
+double Flipper::getLowStop() const {
+    return dJointGetHingeParam(parts().hinge, dParamLoStop);
+}
+
+double Flipper::getHighStop() const {
+    return dJointGetHingeParam(parts().hinge, dParamHiStop);
+}
+
+double Flipper::getStopBounce() const {
+    return dJointGetHingeParam(parts().hinge, dParamBounce);
 }
 
 }  // namespace quorvex

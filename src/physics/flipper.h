@@ -19,17 +19,13 @@ class Flipper : public TableObject {
     // pass keeps the spin of every stroke and launches the ball off the table.
     void setRest(float angle);
 
-    // Remembered pose <- body, with z = 0; the body itself is not moved.
-    void syncFromBody() override;
-
-    // The hinge: anchor and axis in the world frame, and one of ODE's hinge
-    // parameters (dParamLoStop, dParamHiStop, dParamBounce).
+    // The hinge as the world holds it: anchor and axis in the world frame,
+    // its stops (radians) and the bounce of the stops (dimensionless).
     void getHingeAnchor(double anchor[3]) const;
     void getHingeAxis(double axis[3]) const;
-    double getHingeParam(int parameter) const;
-
-  private:
-    dJointID hinge = nullptr;  // owned by the world
+    double getLowStop() const;
+    double getHighStop() const;
+    double getStopBounce() const;
 };
 
 }  // namespace quorvex

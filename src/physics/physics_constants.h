@@ -12,7 +12,8 @@ constexpr double kGravityY = -8.0;
 constexpr double kGravityZ = -6.0;
 // Global constraint force mixing of the world (dimensionless, ODE's CFM).
 constexpr double kWorldCfm = 1e-5;
-// Simulated time advanced by one step, in seconds (one step per pass).
+// Simulated time advanced by one step, in seconds; game time counts in steps
+// of it (app/game_time.h).
 constexpr double kStepSeconds = 0.01;
 // Most contact points asked of one geometry pair.
 constexpr int kMaxContacts = 4;
@@ -28,7 +29,7 @@ constexpr double kBoxBounceVel = 0.2;
 // --- Table pieces --------------------------------------------------------------
 // Ball: sphere radius (single precision, widened where it reaches ODE),
 // density in kg/m^3, and the y below which it is lost (its start place is in
-// table_layout.h).
+// layout/table_layout.h).
 constexpr float kBallRadius = 0.008f;
 constexpr double kBallDensity = 3.0;
 constexpr float kBallLostBelowY = -0.09f;
@@ -41,6 +42,15 @@ constexpr double kFlipperDensity = 70.0;
 constexpr double kFlipperLoStop = -0.4;
 constexpr double kFlipperHiStop = 0.7;
 constexpr double kFlipperHingeBounce = 0.0;
+// Strokes: forces in newtons up the table (+y, world frame) at the paddle's
+// centre of mass. A flipper key's release adds kKeyStrokeForceN once, to the
+// next step; a covered button card adds kCardStrokeForceN before every step.
+constexpr double kKeyStrokeForceN = 0.2;
+constexpr double kCardStrokeForceN = 0.1;
+// Rest angles about z (radians, from the paddle's unturned build): a paddle
+// whose button card is visible is set back to its angle before every step.
+constexpr float kLeftFlipperRestRad = -0.7f;
+constexpr float kRightFlipperRestRad = 0.7f;
 
 // Bumper: capsule radius and length (metres), density.
 constexpr float kBumperRadius = 0.01f;

@@ -1,7 +1,8 @@
 #include "physics/physics_world.h"
 
+#include "physics/internal/ode_world.h"
 #include "physics/physics_constants.h"
-#include "physics/table_layout.h"
+#include "layout/table_layout.h"
 
 namespace quorvex {
 
@@ -28,155 +29,89 @@ const PlaneSpec kPlanes[PhysicsWorld::kPlaneCount] = {
     {kSlant.normalX, kSlant.normalY, 0, kSlant.distance},
     {-kSlant.normalX, kSlant.normalY, 0, kSlant.distance},
 };
+static_assert(OdeWorld::kPlaneCount == PhysicsWorld::kPlaneCount, "one count of planes");
+
+// Enough for every pair of the table in one pass without a reallocation.
+constexpr std::size_t kContactsReserved = 32;
 
 }  // namespace
 
-void nearCallback(void* data, dGeomID o1, dGeomID o2) {
-    if (data) {
-        static_cast<PhysicsWorld*>(data)->handleCollision(o1, o2);
-    }
-}
-
-PhysicsWorld::PhysicsWorld() {
+PhysicsWorld::PhysicsWorld() : odeWorld(std::make_unique<OdeWorld>()) {
     if (liveWorlds++ == 0) {
         dInitODE2(0);
     }
-    world = dWorldCreate();
-    space = dHashSpaceCreate(nullptr);
-    gravity[0] = kGravityX;
-    gravity[1] = kGravityY;
-    gravity[2] = kGravityZ;
-    dWorldSetGravity(world, gravity[0], gravity[1], gravity[2]);
-    contactGroup = dJointGroupCreate(0);
-    dWorldSetCFM(world, kWorldCfm);
+    OdeWorld& w = *odeWorld;
+    w.world = dWorldCreate();
+    w.space = dHashSpaceCreate(nullptr);
+    dWorldSetGravity(w.world, kGravityX, kGravityY, kGravityZ);
+    w.contactGroup = dJointGroupCreate(0);
+    dWorldSetCFM(w.world, kWorldCfm);
     for (int i = 0; i < kPlaneCount; ++i) {
         const PlaneSpec& p = kPlanes[i];
-        planes[i] = dCreatePlane(space, p.a, p.b, p.c, p.d);
+        w.planes[i] = dCreatePlane(w.space, p.a, p.b, p.c, p.d);
     }
-    hitCount = 0;
+    w.contacts.reserve(kContactsReserved);
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    dSpaceDestroy(space);  // with every geometry in it
+    OdeWorld& w = *odeWorld;
+    dSpaceDestroy(w.space);  // with every geometry in it
     // The contact group is empty between steps; destroying it frees its
     // storage (the world would not).
-    dJointGroupDestroy(contactGroup);
-    dWorldDestroy(world);  // with every body and joint
+    dJointGroupDestroy(w.contactGroup);
+    dWorldDestroy(w.world);  // with every body and joint
     if (--liveWorlds == 0) {
         dCloseODE();
     }
 }
 
-dBodyID PhysicsWorld::createBody() {
-    return dBodyCreate(world);
-}
-
-dGeomID PhysicsWorld::createSphere(float radius) {
-    return dCreateSphere(space, static_cast<double>(radius));
-}
-
-dGeomID PhysicsWorld::createBox(float lx, float ly, float lz) {
-    return dCreateBox(space, static_cast<double>(lx), static_cast<double>(ly),
-                      static_cast<double>(lz));
-}
-
-dGeomID PhysicsWorld::createCappedCylinder(float radius, float length) {
-    return dCreateCapsule(space, static_cast<double>(radius), static_cast<double>(length));
-}
-
-dJointID PhysicsWorld::createFixedJoint() {
-    return dJointCreateFixed(world, nullptr);
-}
-
-dJointID PhysicsWorld::createHingeJoint() {
-    return dJointCreateHinge(world, nullptr);
-}
-
 void PhysicsWorld::collide() {
-    dSpaceCollide(space, this, &nearCallback);
+    odeWorld->contacts.clear();
+    dSpaceCollide(odeWorld->space, odeWorld.get(), &nearCallback);
 }
 
 void PhysicsWorld::step(int simulate) {
     collide();
     if (simulate != 0) {
-        dWorldQuickStep(world, kStepSeconds);
+        dWorldQuickStep(odeWorld->world, kStepSeconds);
     }
-    dJointGroupEmpty(contactGroup);
+    dJointGroupEmpty(odeWorld->contactGroup);
+}
+
+const std::vector<BallContact>& PhysicsWorld::ballContacts() const {
+    return odeWorld->contacts;
+}
+
+bool PhysicsWorld::hasBall() const {
+    return odeWorld->ballGeom != nullptr;
 }
 
 void PhysicsWorld::getGravity(double out[3]) const {
     dVector3 g;
-    dWorldGetGravity(world, g);
+    dWorldGetGravity(odeWorld->world, g);
     for (int i = 0; i < 3; ++i) {
         out[i] = g[i];
     }
 }
 
 double PhysicsWorld::getCfm() const {
-    return dWorldGetCFM(world);
+    return dWorldGetCFM(odeWorld->world);
 }
 
 void PhysicsWorld::getPlaneParams(int index, double out[4]) const {
     dVector4 p;
-    dGeomPlaneGetParams(planes[index], p);
+    dGeomPlaneGetParams(odeWorld->planes[index], p);
     for (int i = 0; i < 4; ++i) {
         out[i] = p[i];
     }
 }
 
-void PhysicsWorld::handleCollision(dGeomID o1, dGeomID o2) {
-    // Only pairs with the ball or a bumper interact: flipper boxes, side boxes
-    // and planes pass through one another.
-    const bool withBall = (o1 == ballGeom || o2 == ballGeom);
-    const bool withCapsule =
-        dGeomGetClass(o1) == dCapsuleClass || dGeomGetClass(o2) == dCapsuleClass;
-    if (!withBall && !withCapsule) {
-        return;
-    }
+double drawSolverRandom() {
+    return dRandReal();
+}
 
-    dBodyID b1 = dGeomGetBody(o1);
-    dBodyID b2 = dGeomGetBody(o2);
-    if (b1 && b2 && dAreConnectedExcluding(b1, b2, dJointTypeContact)) {
-        return;
-    }
-
-    dGeomID partner = o1;
-    bool involvesBall = false;
-    if (dGeomGetClass(o1) == dSphereClass) {
-        partner = o2;
-        involvesBall = true;
-    } else if (dGeomGetClass(o2) == dSphereClass) {
-        partner = o1;
-        involvesBall = true;
-    }
-    const int partnerClass = dGeomGetClass(partner);
-
-    if (involvesBall && collisionSound) {
-        collisionSound(partnerClass);
-    }
-
-    dSurfaceParameters surface{};
-    surface.mu = kContactMu;
-    if (partnerClass == dCapsuleClass && involvesBall) {
-        surface.mode = dContactBounce;
-        surface.bounce = kBumperBounce;
-        surface.bounce_vel = kBumperBounceVel;
-        ++hitCount;
-    } else if (partnerClass == dPlaneClass) {
-        surface.mode = dContactApprox1;
-    } else {
-        surface.mode = dContactBounce;
-        surface.bounce = kBoxBounce;
-        surface.bounce_vel = kBoxBounceVel;
-    }
-
-    dContact contacts[kMaxContacts];
-    const int found = dCollide(o1, o2, kMaxContacts, &contacts[0].geom, sizeof(dContact));
-    for (int i = 0; i < found; ++i) {
-        contacts[i].surface = surface;
-        dJointID contact = dJointCreateContact(world, contactGroup, &contacts[i]);
-        dJointAttach(contact, b1, b2);
-    }
+void seedSolverRandom(unsigned long seed) {
+    dRandSetSeed(seed);
 }
 
 }  // namespace quorvex

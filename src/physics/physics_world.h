@@ -1,23 +1,22 @@
-// The rigid-body world of the table: ODE world and hash space (its own), eight
-// fixed planes around the playfield, the collision rules and the bumper hit
-// count.
+// The rigid-body world of the table: its own ODE world and hash space, eight
+// fixed planes around the playfield, and the collision rules. After each
+// step it reports what the ball met (ballContacts); it plays and counts
+// nothing itself.
 #pragma once
 
-#include <ode/ode.h>
+#include <memory>
+#include <vector>
 
-#include <functional>
+#include "physics/ball_contact.h"
 
 namespace quorvex {
+
+struct OdeWorld;
 
 class PhysicsWorld {
   public:
     // Planes that bound the playfield (physics_world.cpp lists them).
     static constexpr int kPlaneCount = 8;
-
-    // Receives the geometry class of the ball's partner for every candidate
-    // pair that involves the ball (a bumper is the capsule class, 2). The
-    // application points it at the sound system; the world plays nothing.
-    using CollisionSoundSink = std::function<void(int geomClass)>;
 
     // Builds world, space, gravity, contact group and planes. The first live
     // world initialises ODE, the last one to go closes it.
@@ -26,52 +25,30 @@ class PhysicsWorld {
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    // New bodies, geometries (in the world's space) and joints; all stay the
-    // world's and go with it. The pieces build themselves from these.
-    dBodyID createBody();
-    dGeomID createSphere(float radius);
-    dGeomID createBox(float lx, float ly, float lz);
-    dGeomID createCappedCylinder(float radius, float length);
-    dJointID createFixedJoint();
-    dJointID createHingeJoint();
-
-    // Where ball contacts are reported; an empty sink (the default) reports
-    // nothing.
-    void setCollisionSoundSink(CollisionSoundSink sink) { collisionSound = std::move(sink); }
-
-    // The geometry the collision rules treat as the ball.
-    void setBallGeom(dGeomID geom) { ballGeom = geom; }
-    bool hasBall() const { return ballGeom != nullptr; }
-    int getHitCount() const { return hitCount; }
-
-    // One collision pass; if simulate is non-zero also one 0.01 s quick step.
-    // The contact group is emptied afterwards in both cases.
+    // One collision pass; if simulate is non-zero also one quick step of
+    // kStepSeconds. The contact group is emptied afterwards in both cases.
     void step(int simulate);
-    // The collision pass alone: its contacts stay until the next step.
+    // The collision pass alone: its contact joints stay until the next step.
     void collide();
-    // Collision rules for one candidate pair, in the order ODE passes them.
-    void handleCollision(dGeomID o1, dGeomID o2);
+    // The ball's contacts found by the last collision pass, in the order ODE
+    // passed the pairs; the next pass replaces them.
+    const std::vector<BallContact>& ballContacts() const;
+
+    // A ball was built in this world.
+    bool hasBall() const;
 
     // As built: gravity (m/s^2), the global CFM, and plane `index` (0 to
-    // kPlaneCount - 1, in build order) as a*x + b*y + c*z = d, and its
-    // geometry (for pairing it with another in handleCollision).
+    // kPlaneCount - 1, in build order) as a*x + b*y + c*z = d.
     void getGravity(double out[3]) const;
     double getCfm() const;
     void getPlaneParams(int index, double out[4]) const;
-    dGeomID getPlane(int index) const { return planes[index]; }
+
+    // The ODE objects, for the pieces that build themselves in this world
+    // (physics/internal/ode_world.h, inside physics only).
+    OdeWorld& ode() const { return *odeWorld; }
 
   private:
-    dWorldID world = nullptr;
-    dSpaceID space = nullptr;
-    dJointGroupID contactGroup = nullptr;
-    dVector3 gravity = {0, 0, 0, 0};
-    int hitCount = 0;
-    dGeomID ballGeom = nullptr;
-    dGeomID planes[kPlaneCount] = {};
-    CollisionSoundSink collisionSound;
+    std::unique_ptr<OdeWorld> odeWorld;
 };
-
-// ODE near callback: data is the PhysicsWorld (ignored when null).
-void nearCallback(void* data, dGeomID o1, dGeomID o2);
 
 }  // namespace quorvex

@@ -1,46 +1,50 @@
 #include "physics/table_object.h"
 
+#include "physics/internal/ode_world.h"
 #include "physics/physics_world.h"
 
 namespace quorvex {
 
-TableObject::TableObject(PhysicsWorld* physicsWorld) : physics(physicsWorld) {
-    body = physics->createBody();
-    dBodySetGravityMode(body, 0);
+TableObject::TableObject(PhysicsWorld* physicsWorld)
+    : physics(physicsWorld), body(std::make_unique<PieceBody>()) {
+    body->body = physics->ode().createBody();
+    dBodySetGravityMode(body->body, 0);
 }
+
+TableObject::~TableObject() = default;
 
 void TableObject::setPosition(double x, double y, double z) {
     position[0] = static_cast<float>(x);
     position[1] = static_cast<float>(y);
     position[2] = static_cast<float>(z);
-    dBodySetPosition(body, x, y, z);
+    dBodySetPosition(body->body, x, y, z);
 }
 
 void TableObject::setRotationZ(float angle) {
-    if (!geom) {
+    if (!body->geom) {
         return;
     }
     dMatrix3 r;
     dRFromAxisAndAngle(r, 0, 0, 1, static_cast<double>(angle));
-    dGeomSetRotation(geom, r);
+    dGeomSetRotation(body->geom, r);
 }
 
 void TableObject::addForce(double fx, double fy, double fz) {
-    dBodyAddForce(body, fx, fy, fz);
+    dBodyAddForce(body->body, fx, fy, fz);
 }
 
 void TableObject::setVelocity(double vx, double vy, double vz) {
-    dBodySetLinearVel(body, vx, vy, vz);
+    dBodySetLinearVel(body->body, vx, vy, vz);
 }
 
 void TableObject::stopMotion() {
-    dBodySetLinearVel(body, 0, 0, 0);
-    dBodySetAngularVel(body, 0, 0, 0);
+    dBodySetLinearVel(body->body, 0, 0, 0);
+    dBodySetAngularVel(body->body, 0, 0, 0);
 }
 
-void TableObject::copyPoseFromBody() {
-    const dReal* p = dBodyGetPosition(body);
-    const dReal* r = dBodyGetRotation(body);
+void TableObject::readPoseFromBody() {
+    const dReal* p = dBodyGetPosition(body->body);
+    const dReal* r = dBodyGetRotation(body->body);
     position[0] = static_cast<float>(p[0]);
     position[1] = static_cast<float>(p[1]);
     position[2] = 0.0f;
@@ -49,43 +53,43 @@ void TableObject::copyPoseFromBody() {
     }
 }
 
-void TableObject::syncFromBody() {
-    copyPoseFromBody();
-    dBodySetPosition(body, static_cast<double>(position[0]), static_cast<double>(position[1]), 0.0);
+void TableObject::putBodyOnFloor() {
+    dBodySetPosition(body->body, static_cast<double>(position[0]), static_cast<double>(position[1]),
+                     0.0);
 }
 
 const double* TableObject::getBodyPosition() const {
-    return dBodyGetPosition(body);
+    return dBodyGetPosition(body->body);
 }
 
 const double* TableObject::getBodyRotation() const {
-    return dBodyGetRotation(body);
+    return dBodyGetRotation(body->body);
 }
 
 const double* TableObject::getVelocity() const {
-    return dBodyGetLinearVel(body);
+    return dBodyGetLinearVel(body->body);
 }
 
 const double* TableObject::getAngularVelocity() const {
-    return dBodyGetAngularVel(body);
+    return dBodyGetAngularVel(body->body);
 }
 
 const double* TableObject::getForce() const {
-    return dBodyGetForce(body);
+    return dBodyGetForce(body->body);
 }
 
 double TableObject::getMass() const {
     dMass mass;
-    dBodyGetMass(body, &mass);
+    dBodyGetMass(body->body, &mass);
     return mass.mass;
 }
 
 bool TableObject::hasGravity() const {
-    return dBodyGetGravityMode(body) != 0;
+    return dBodyGetGravityMode(body->body) != 0;
 }
 
 int TableObject::getShapeClass() const {
-    return geom ? dGeomGetClass(geom) : -1;
+    return body->geom ? dGeomGetClass(body->geom) : -1;
 }
 
 void TableObject::getShapeSize(double size[3]) const {
@@ -93,42 +97,25 @@ void TableObject::getShapeSize(double size[3]) const {
     switch (getShapeClass()) {
         case dBoxClass: {
             dVector3 lengths;
-            dGeomBoxGetLengths(geom, lengths);
+            dGeomBoxGetLengths(body->geom, lengths);
             size[0] = lengths[0];
             size[1] = lengths[1];
             size[2] = lengths[2];
             break;
         }
         case dSphereClass:
-            size[0] = dGeomSphereGetRadius(geom);
+            size[0] = dGeomSphereGetRadius(body->geom);
             break;
         case dCapsuleClass:
-            dGeomCapsuleGetParams(geom, &size[0], &size[1]);
+            dGeomCapsuleGetParams(body->geom, &size[0], &size[1]);
             break;
         default:
             break;
     }
 }
 
-void TableObject::setShape(dGeomID shape, const dMass& mass) {
-    geom = shape;
-    dGeomSetBody(geom, body);
-    dBodySetMass(body, &mass);
-}
-
 void TableObject::setGravity(bool on) {
-    dBodySetGravityMode(body, on ? 1 : 0);
-}
-
-dJointID TableObject::attachHinge() {
-    dJointID hinge = physics->createHingeJoint();
-    dJointAttach(hinge, nullptr, body);
-    return hinge;
-}
-
-void TableObject::holdFixed() {
-    dJointID joint = physics->createFixedJoint();
-    dJointAttach(joint, body, nullptr);
+    dBodySetGravityMode(body->body, on ? 1 : 0);
 }
 
 }  // namespace quorvex

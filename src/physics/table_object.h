@@ -1,13 +1,14 @@
-// Base of every table piece: one ODE body with at most one geometry, and the
-// pose of the body remembered in single precision at the last sync (what the
+// Base of every table piece: one body in the world with at most one
+// geometry, and the pose of the body remembered in single precision (what the
 // view draws). Pieces simulate only: they draw nothing and print nothing.
 #pragma once
 
-#include <ode/ode.h>
+#include <memory>
 
 namespace quorvex {
 
 class PhysicsWorld;
+struct PieceBody;
 
 class TableObject {
   public:
@@ -15,13 +16,16 @@ class TableObject {
     // must outlive the piece.
     explicit TableObject(PhysicsWorld* physics);
     // Body, geometry and joints belong to the world and go with it.
-    virtual ~TableObject() = default;
+    virtual ~TableObject();
     TableObject(const TableObject&) = delete;
     TableObject& operator=(const TableObject&) = delete;
 
-    // Remembered pose <- body. The base version also pulls the body back to
-    // z = 0 and rounds its x and y to single precision.
-    virtual void syncFromBody();
+    // Remembered pose <- body: x and y in single precision, z = 0, and the
+    // rotation. The body itself is not moved.
+    void readPoseFromBody();
+    // Body <- the remembered x and y (single precision) on z = 0: pulls a
+    // piece that rose or sank back onto the floor. Velocities stay.
+    void putBodyOnFloor();
 
     // Remembered position <- floats; body <- the full doubles. Velocities stay.
     void setPosition(double x, double y, double z);
@@ -45,13 +49,13 @@ class TableObject {
     const double* getForce() const;
     double getMass() const;
     bool hasGravity() const;
-    // ODE's class of the geometry (dSphereClass, dBoxClass, dCapsuleClass),
-    // -1 without one; and its size: a box's three edges, a sphere's radius,
-    // a capsule's radius and length (unused entries 0).
+    // ODE's class number of the geometry (sphere 0, box 1, capsule 2), -1
+    // without one; and its size: a box's three edges, a sphere's radius, a
+    // capsule's radius and length (unused entries 0).
     int getShapeClass() const;
     void getShapeSize(double size[3]) const;
 
-    // The pose as of the last sync or setPosition, single precision.
+    // The pose as of the last read or setPosition, single precision.
     const float* getPosition() const { return position; }
     const float* getRotation() const { return rotation; }
     // Sizes in metres; which ones a piece uses is said by the piece.
@@ -61,15 +65,9 @@ class TableObject {
     float getThickness() const { return thickness; }
 
   protected:
-    // Gives the body its one geometry and the mass that goes with it.
-    void setShape(dGeomID shape, const dMass& mass);
+    // The piece's ODE parts (physics/internal/ode_world.h), for the pieces' sources.
+    PieceBody& parts() const { return *body; }
     void setGravity(bool on);
-    // Remembered pose <- body, z = 0; the body itself is not moved.
-    void copyPoseFromBody();
-    // A hinge from the static environment to this body, and a fixed joint
-    // holding this body where it is. Both belong to the world.
-    dJointID attachHinge();
-    void holdFixed();
 
     PhysicsWorld* physics = nullptr;  // not owned
     float length = 0.0f;
@@ -78,8 +76,7 @@ class TableObject {
     float thickness = 0.0f;
 
   private:
-    dBodyID body = nullptr;  // owned by the world
-    dGeomID geom = nullptr;  // owned by the world's space
+    std::unique_ptr<PieceBody> body;  // the handles; what they name is the world's
     float position[3] = {0, 0, 0};
     float rotation[12] = {};
 };

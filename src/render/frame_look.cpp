@@ -1,6 +1,6 @@
 #include <GL/gl.h>
 
-#include "physics/table_layout.h"
+#include "layout/table_layout.h"
 #include "render/look_constants.h"
 #include "render/piece_looks.h"
 

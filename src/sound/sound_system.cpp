@@ -110,8 +110,8 @@ void SoundSystem::playRightFlipperSound() {
     rightArmed = false;
 }
 
-void SoundSystem::playCollisionSound(int geomClass) {
-    if (geomClass == kBumperGeomClass && audioOpen) {
+void SoundSystem::playBumperSound() {
+    if (audioOpen) {
         playEffect(bumperSound);
     }
 }

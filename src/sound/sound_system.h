@@ -8,9 +8,6 @@
 
 namespace quorvex {
 
-// Geometry class of a bumper (ODE's capsule class); only it rings.
-constexpr int kBumperGeomClass = 2;
-
 class SoundSystem {
   public:
     // Opens the audio device (a warning on failure, then silent) and loads
@@ -28,7 +25,7 @@ class SoundSystem {
     void armRightFlipperSound();
     void playLeftFlipperSound();   // plays once per arming
     void playRightFlipperSound();  // plays once per arming
-    void playCollisionSound(int geomClass);
+    void playBumperSound();        // the ball hit a bumper
     void fadeInMusic(int milliseconds);
     void fadeOutMusic(int milliseconds);
     // A paused game's music plays on at kDownMusicVolume; false: full volume.

@@ -58,11 +58,11 @@ TEST_F(BumperSound, TheBallMeetingABumperRings) {
     ASSERT_GT(quietEnd, 0u) << "the disk driver writes the mixer's output";
     EXPECT_EQ(loudestSampleFrom(output.c_str(), 0), 0) << "silence before any hit";
 
-    const dReal* bumper = table()->getBumper(1).getBodyPosition();
+    const double* bumper = table()->getBumper(1).getBodyPosition();
     ball()->setPosition(bumper[0], bumper[1], bumper[2]);
-    const int hitsBefore = app->getPhysics()->getHitCount();
+    const int hitsBefore = app->getBumperHits();
     passes(1);
-    EXPECT_GT(app->getPhysics()->getHitCount(), hitsBefore);
+    EXPECT_GT(app->getBumperHits(), hitsBefore);
     SDL_Delay(400);
     EXPECT_GT(loudestSampleFrom(output.c_str(), quietEnd), 1000)
         << "the bumper sound is in the output";

@@ -6,7 +6,6 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <ode/ode.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -17,9 +16,9 @@
 #include "app/application.h"
 #include "app/scene.h"
 #include "app/score_board.h"
-#include "app/table.h"
 #include "physics/ball.h"
 #include "physics/physics_world.h"
+#include "physics/table.h"
 #include "tracking/marker_tracker.h"
 
 namespace quorvex::testing {
@@ -43,7 +42,7 @@ class GameFixture : public ::testing::Test {
         // The ball goes back to a random place: every test starts from
         // ODE's own first seed, as if it ran alone in a fresh process,
         // whichever tests ran before it.
-        dRandSetSeed(kRandomSeed);
+        seedSolverRandom(kRandomSeed);
         // Every test starts with no best games (the folder is the test
         // program's own, set in runGameTests), whichever tests ran before.
         std::filesystem::remove(defaultScoresPath());
@@ -95,7 +94,7 @@ class GameFixture : public ::testing::Test {
         return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     }
 
-    static constexpr unsigned long kRandomSeed = 0;  // ODE's seed at start-up
+    static constexpr unsigned long kRandomSeed = 0;  // the solver generator's seed at start-up
     std::unique_ptr<Application> app;
     double clockSeconds = 1000.0;  // the application's clock, seconds
 };

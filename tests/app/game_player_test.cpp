@@ -55,11 +55,11 @@ TEST_F(PlayerGame, EachGameOverAddsItsOwnResultToTheScoresFile) {
     for (int game = 0; game < 2; ++game) {
         SCOPED_TRACE(game);
         startGame();
-        const int hitsAtStart = app->getPhysics()->getHitCount();
+        const int hitsAtStart = app->getBumperHits();
         clockSeconds += 0.5;
         passes(1);
         // Hits the world counted before this game are not this game's.
-        EXPECT_EQ(rules().getScore(), app->getPhysics()->getHitCount() - hitsAtStart);
+        EXPECT_EQ(rules().getScore(), app->getBumperHits() - hitsAtStart);
         playToTheMenu(run, rules());
         ASSERT_EQ(rules().getMode(), Mode::Menu);
         ++results;

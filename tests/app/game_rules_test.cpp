@@ -63,7 +63,7 @@ TEST_F(GameRules, StartingAGameStopsTheBallAndPlacesIt) {
     startGame();
     // One game step of gravity (8 and 6 m/s^2 for 0.01 s) at most.
     EXPECT_LT(ballSpeed(), 0.2);
-    const dReal* p = ball()->getBodyPosition();
+    const double* p = ball()->getBodyPosition();
     EXPECT_NEAR(p[1], 0.05, 0.01);
     EXPECT_GE(p[0], -0.001);
     EXPECT_LE(p[0], 0.011);
@@ -74,7 +74,8 @@ TEST_F(GameRules, ALostBallCostsExactlyOneBall) {
     passes(3);
     ASSERT_EQ(rules().getBallsLeft(), 2);
     ball()->setPosition(0.0, -0.2, 0.02);
-    ball()->syncFromBody();
+    ball()->readPoseFromBody();
+    ball()->putBodyOnFloor();
     ASSERT_FALSE(ball()->isOnTable());
     passes(1);
     EXPECT_EQ(rules().getBallsLeft(), 1);
@@ -142,10 +143,10 @@ TEST_F(GameRules, TheClockStopsWhenTheGameIsOver) {
 // while the clock of a new game starts from zero.
 TEST_F(GameRules, EachGameScoresItsOwnHitsAndTheClockRestarts) {
     startGame();
-    const dReal* bumper = table()->getBumper(0).getBodyPosition();
+    const double* bumper = table()->getBumper(0).getBodyPosition();
     ball()->setPosition(bumper[0], bumper[1], bumper[2]);
     passes(1);
-    const int hits = app->getPhysics()->getHitCount();
+    const int hits = app->getBumperHits();
     EXPECT_GT(hits, 0) << "the ball met a bumper";
     EXPECT_EQ(rules().getScore(), hits);
     clockSeconds += 0.15;
@@ -166,14 +167,14 @@ TEST_F(GameRules, EachGameScoresItsOwnHitsAndTheClockRestarts) {
     startGame();
     EXPECT_EQ(rules().getTimePassed(), 0.0f);
     EXPECT_EQ(rules().getScore(), 0) << "the first game's hits are not the second's";
-    const int hitsBefore = app->getPhysics()->getHitCount();
+    const int hitsBefore = app->getBumperHits();
     EXPECT_GE(hitsBefore, hits) << "the world's count runs on";
     ball()->setPosition(bumper[0], bumper[1], bumper[2]);
     clockSeconds += 0.04;
     passes(1);
     EXPECT_NEAR(rules().getTimePassed(), 1.0f / 30.0f, 1e-5f);
-    EXPECT_GT(app->getPhysics()->getHitCount(), hitsBefore);
-    EXPECT_EQ(rules().getScore(), app->getPhysics()->getHitCount() - hitsBefore)
+    EXPECT_GT(app->getBumperHits(), hitsBefore);
+    EXPECT_EQ(rules().getScore(), app->getBumperHits() - hitsBefore)
         << "the second game counts from its start";
 }
 
@@ -237,7 +238,7 @@ class ClockedGame : public testing::GameFixture {
         TearDown();
         speed = gameSpeed;
         SetUp();
-        dRandSetSeed(kRandomSeed);
+        seedSolverRandom(kRandomSeed);
     }
     // One pass at `seconds` on the test's clock, the virtual desk held still.
     void passAt(double seconds) {
@@ -293,7 +294,7 @@ TEST_F(ClockedGame, TheSameGameAtAnyPassRate) {
                 game.firstLoss = static_cast<double>(pass) / rate;
             }
             if (pass == static_cast<int>(kCompareSeconds * rate)) {
-                const dReal* p = ball()->getBodyPosition();
+                const double* p = ball()->getBodyPosition();
                 game.ballAt = cv::Vec3d(p[0], p[1], p[2]);
             }
         }
@@ -409,7 +410,7 @@ TEST_F(HiddenTable, BallClockAndBallsStandStillWhileTheTableIsHidden) {
     const double start = clockSeconds;
     // A ball placed where it falls between the flippers (ODE's random
     // numbers place it).
-    dRandSetSeed(kRandomSeed);
+    seedSolverRandom(kRandomSeed);
     tap(SDLK_m);
     passAt(start + kPassSeconds);  // game pass 1 (pass k at start + k / 30 s)
     ASSERT_EQ(rules().getMode(), Mode::Game);
@@ -419,7 +420,7 @@ TEST_F(HiddenTable, BallClockAndBallsStandStillWhileTheTableIsHidden) {
         passAt(start + pass * kPassSeconds);
         ASSERT_TRUE(app->getTracker()->isTracked(kTableMarkerCode)) << "pass " << pass;
     }
-    const dReal* body = ball()->getBodyPosition();
+    const double* body = ball()->getBodyPosition();
     const cv::Vec3d ballAt(body[0], body[1], body[2]);
     const long steps = app->getStepsTaken();
     const float timePassed = rules().getTimePassed();
@@ -432,7 +433,7 @@ TEST_F(HiddenTable, BallClockAndBallsStandStillWhileTheTableIsHidden) {
         passAt(start + pass * kPassSeconds);
         SCOPED_TRACE(::testing::Message() << "game pass " << pass);
         ASSERT_FALSE(app->getTracker()->isTracked(kTableMarkerCode));
-        const dReal* p = ball()->getBodyPosition();
+        const double* p = ball()->getBodyPosition();
         EXPECT_EQ(cv::Vec3d(p[0], p[1], p[2]), ballAt);
         EXPECT_EQ(app->getStepsTaken(), steps);
         EXPECT_EQ(rules().getTimePassed(), timePassed);
@@ -452,7 +453,7 @@ TEST_F(HiddenTable, BallClockAndBallsStandStillWhileTheTableIsHidden) {
         }
     }
     EXPECT_EQ(app->getStepsTaken(), steps + kBackPasses) << "one step a pass once back";
-    const dReal* p = ball()->getBodyPosition();
+    const double* p = ball()->getBodyPosition();
     EXPECT_NE(cv::Vec3d(p[0], p[1], p[2]), ballAt) << "the ball moves again";
     EXPECT_GT(firstLossPass, 0) << "the ball is lost in the end";
 }

@@ -1,8 +1,7 @@
-// The whole table as the Table builds it and the Scene loads its pictures,
+// The whole table as the Scene loads its pictures,
 // from pictures this test writes into a folder laid out as the program
 // expects ("../data/images/" seen from the working directory).
 #include <gtest/gtest.h>
-#include <ode/ode.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,7 +9,6 @@
 #include <vector>
 
 #include "app/scene.h"
-#include "app/table.h"
 #include "app/table_view.h"
 #include "bmp_writer.h"
 #include "gl_window.h"
@@ -19,7 +17,7 @@
 #include "physics/flipper.h"
 #include "physics/physics_world.h"
 #include "physics/side_box.h"
-#include "physics/table_frame.h"
+#include "physics/table.h"
 #include "render/piece_looks.h"
 #include "render/texture.h"
 
@@ -116,33 +114,6 @@ TEST_P(BuildTableTest, PiecesInLayoutOrderWithTheirLoadingMessages) {
     ASSERT_NE(scene.getGameOverOverlay(), nullptr);
     EXPECT_EQ(scene.getGoodLuckOverlay()->getAlpha(), 1.0f);
     EXPECT_EQ(scene.getGameOverOverlay()->getAlpha(), 0.0f);
-}
-
-TEST(TableBuild, PiecesStandInTheirLayoutPlaces) {
-    PhysicsWorld world;
-    Table table(&world);
-    // Places, widened from single precision.
-    auto f = [](float v) { return static_cast<double>(v); };
-    const double bumperAt[3][3] = {
-        {f(-0.03f), f(0.05f), f(0.02f)}, {f(0.03f), f(0.03f), f(0.02f)}, {f(0.03f), 0, f(0.02f)}};
-    for (int i = 0; i < 3; ++i) {
-        for (int k = 0; k < 3; ++k) {
-            EXPECT_EQ(table.getBumper(i).getBodyPosition()[k], bumperAt[i][k]) << i << "," << k;
-        }
-    }
-    double anchor[3];
-    table.getLeftFlipper().getHingeAnchor(anchor);
-    EXPECT_NEAR(anchor[0], -0.08, 1e-7);
-    table.getRightFlipper().getHingeAnchor(anchor);
-    EXPECT_NEAR(anchor[0], 0.08, 1e-7);
-    EXPECT_EQ(table.getLeftSideBox().getBodyPosition()[0], f(-0.08f));
-    EXPECT_EQ(table.getRightSideBox().getBodyPosition()[0], f(0.08f));
-    EXPECT_EQ(table.getRightSideBox().getBodyPosition()[1], f(-0.065f));
-    EXPECT_EQ(table.getBall().getBodyPosition()[1], f(0.05f));
-    EXPECT_TRUE(world.hasBall());
-    EXPECT_EQ(table.getFrame().getWidth(), 0.2f);
-    EXPECT_EQ(table.getFrame().getLength(), 0.2f);
-    EXPECT_EQ(table.getFrame().getHeight(), 0.04f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, BuildTableTest,

@@ -9,9 +9,9 @@
 
 #include "app/game_rules.h"
 #include "app/scene.h"
-#include "app/table.h"
 #include "gl_window.h"
 #include "physics/physics_world.h"
+#include "physics/table.h"
 #include "render/texture.h"
 #include "sources/marker_renderer.h"
 #include "tracking/marker_tracker.h"

@@ -13,7 +13,6 @@
 #include "physics/flipper.h"
 #include "physics/physics_world.h"
 #include "physics/side_box.h"
-#include "physics/table_frame.h"
 #include "physics/table_object.h"
 
 namespace quorvex {
@@ -27,7 +26,7 @@ struct PlaceCase {
 
 class PlacementTest : public ::testing::TestWithParam<PlaceCase> {};
 
-TEST_P(PlacementTest, SetPositionThenSyncKeepsSinglePrecisionOnTheFloor) {
+TEST_P(PlacementTest, SetPositionThenReadAndPutOnTheFloorKeepsSinglePrecision) {
     const PlaceCase& c = GetParam();
     PhysicsWorld world;
     TableObject piece(&world);
@@ -41,8 +40,10 @@ TEST_P(PlacementTest, SetPositionThenSyncKeepsSinglePrecisionOnTheFloor) {
     EXPECT_EQ(piece.getBodyPosition()[2], c.z);
 
     piece.setVelocity(0.5, -0.25, 1.0);
-    piece.syncFromBody();
+    piece.readPoseFromBody();
     EXPECT_EQ(piece.getPosition()[2], 0.0f);
+    EXPECT_EQ(piece.getBodyPosition()[2], c.z) << "reading leaves the body where it is";
+    piece.putBodyOnFloor();
     // The body is pulled onto z = 0 with x and y rounded to floats.
     EXPECT_EQ(piece.getBodyPosition()[0], static_cast<double>(static_cast<float>(c.x)));
     EXPECT_EQ(piece.getBodyPosition()[1], static_cast<double>(static_cast<float>(c.y)));
@@ -189,8 +190,9 @@ TEST(BallTest, IsOnTableReadsTheRememberedPosition) {
     ball.setVelocity(0, -14, 0);
     world.step(1);
     ASSERT_LT(ball.getBodyPosition()[1], -0.09);
-    EXPECT_TRUE(ball.isOnTable());  // not synchronised yet
-    ball.syncFromBody();
+    EXPECT_TRUE(ball.isOnTable());  // not read yet
+    ball.readPoseFromBody();
+    ball.putBodyOnFloor();
     EXPECT_FALSE(ball.isOnTable());
     EXPECT_EQ(ball.getBodyPosition()[2], 0.0);  // pulled onto the floor
 }
@@ -200,10 +202,11 @@ TEST(BallTest, RollsDownToTheFlippersWithNothingInTheWay) {
     Ball ball(&world);
     int steps = 0;
     double lowestY = 1;
-    // Stepped and synchronised as the game does it, for up to 1 s.
+    // Stepped, read and put back on the floor as the game does it, for up to 1 s.
     while (ball.isOnTable() && steps < 100) {
         world.step(1);
-        ball.syncFromBody();
+        ball.readPoseFromBody();
+        ball.putBodyOnFloor();
         lowestY = std::min(lowestY, ball.getBodyPosition()[1]);
         EXPECT_EQ(ball.getBodyPosition()[2], 0.0);
         ++steps;
@@ -236,9 +239,9 @@ TEST_P(FlipperAnchorTest, HingeAtTheOuterEndWithItsStops) {
     double axis[3];
     flipper.getHingeAxis(axis);
     EXPECT_EQ(axis[2], 1.0);
-    EXPECT_EQ(flipper.getHingeParam(dParamLoStop), -0.4);
-    EXPECT_EQ(flipper.getHingeParam(dParamHiStop), 0.7);
-    EXPECT_EQ(flipper.getHingeParam(dParamBounce), 0.0);
+    EXPECT_EQ(flipper.getLowStop(), -0.4);
+    EXPECT_EQ(flipper.getHighStop(), 0.7);
+    EXPECT_EQ(flipper.getStopBounce(), 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, FlipperAnchorTest,
@@ -246,10 +249,10 @@ INSTANTIATE_TEST_SUITE_P(Sides, FlipperAnchorTest,
                                            AnchorCase{0.04f, static_cast<double>(0.04f) + 0.04},
                                            AnchorCase{0.0f, -0.04}));
 
-TEST(FlipperTest, SyncKeepsTheBodyWhereItIs) {
+TEST(FlipperTest, ReadingThePoseKeepsTheBodyWhereItIs) {
     PhysicsWorld world;
     Flipper flipper(&world, -0.04f, -0.065f, 0.01f);
-    flipper.syncFromBody();
+    flipper.readPoseFromBody();
     EXPECT_EQ(flipper.getPosition()[0], -0.04f);
     EXPECT_EQ(flipper.getPosition()[2], 0.0f);
     EXPECT_EQ(flipper.getBodyPosition()[2], static_cast<double>(0.01f));
@@ -350,7 +353,7 @@ TEST_P(FlipperRestTest, SetBackEveryPassItStaysAtRest) {
     const RestCase& c = GetParam();
     PhysicsWorld world;
     Flipper flipper(&world, c.x, -0.065f, 0.01f);
-    // The game's passes: set back, step, centre put back and synchronised.
+    // The game's passes: set back, step, centre put back and its pose read.
     // Turned about its centre the paddle strains its hinge and gives a little
     // in each step, the same little in every pass: nothing builds up.
     double firstDrift = 0;
@@ -359,7 +362,7 @@ TEST_P(FlipperRestTest, SetBackEveryPassItStaysAtRest) {
         EXPECT_EQ(flipper.getAngularVelocity()[2], 0.0);
         world.step(1);
         flipper.setPosition(c.x, -0.065, 0.01);
-        flipper.syncFromBody();
+        flipper.readPoseFromBody();
         const float* r = flipper.getRotation();
         const double drift = std::atan2(r[4], r[0]) - c.angle;
         if (i == 0) {
@@ -415,21 +418,6 @@ TEST(SideBoxTest, PlacedAndTurnedAboutZ) {
         EXPECT_NEAR(r[5], c, 1e-12) << angle;
         EXPECT_NEAR(r[10], 1.0, 1e-12) << angle;
     }
-}
-
-TEST(TableFrameTest, HeldAtTheOriginWithoutShapeAtTheTablesSize) {
-    PhysicsWorld world;
-    TableFrame frame(&world);
-    EXPECT_EQ(frame.getShapeClass(), -1);
-    EXPECT_EQ(frame.getWidth(), 0.2f);
-    EXPECT_EQ(frame.getLength(), 0.2f);
-    EXPECT_EQ(frame.getHeight(), 0.04f);
-    frame.addForce(1, 1, 1);
-    for (int i = 0; i < 20; ++i) {
-        world.step(1);
-    }
-    EXPECT_NEAR(frame.getBodyPosition()[0], 0.0, 1e-4);
-    EXPECT_NEAR(frame.getBodyPosition()[1], 0.0, 1e-4);
 }
 
 }  // namespace

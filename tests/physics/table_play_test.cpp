@@ -1,9 +1,8 @@
 // The whole table driven pass by pass as the game's loop drives it while the
 // table and both button cards are in view: key presses at intervals, flippers
 // set back to rest every pass, a lost ball put back, one step, then the
-// table's placement of flippers, bumpers and side boxes.
+// table's placement of flippers, bumpers and side boxes (Table::update).
 #include <gtest/gtest.h>
-#include <ode/ode.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,11 +11,9 @@
 #include <string>
 
 #include "physics/ball.h"
-#include "physics/bumper.h"
 #include "physics/flipper.h"
 #include "physics/physics_world.h"
-#include "physics/side_box.h"
-#include "physics/table_frame.h"
+#include "physics/table.h"
 
 namespace quorvex {
 namespace {
@@ -36,20 +33,16 @@ class TablePlayTest : public ::testing::TestWithParam<PlayCase> {
   protected:
     PlayResult play(int passes, int keyEvery) {
         PhysicsWorld world;
-        TableFrame frame(&world);
-        Flipper left(&world, -0.04f, -0.065f, 0.01f);
-        Flipper right(&world, 0.04f, -0.065f, 0.01f);
-        std::unique_ptr<Bumper> bumpers[3];
-        for (auto& b : bumpers) {
-            b = std::make_unique<Bumper>(&world);
-        }
-        Ball ball(&world);
-        SideBox leftBox(&world, -0.08f, -0.065f, 0.01f);
-        SideBox rightBox(&world, 0.08f, -0.065f, 0.01f);
+        Table table(&world);
+        Flipper& left = table.getLeftFlipper();
+        Flipper& right = table.getRightFlipper();
+        Ball& ball = table.getBall();
         // The bumper cards lie where the table puts the bumpers at first.
-        const float cards[3][3] = {
-            {-0.03f, 0.05f, 0.02f}, {0.03f, 0.03f, 0.02f}, {0.03f, 0.0f, 0.02f}};
-        dRandSetSeed(12345);
+        BumperCardPlaces cards;
+        cards[0] = BumperCardPlace{true, -0.03f, 0.05f, 0.02f};
+        cards[1] = BumperCardPlace{true, 0.03f, 0.03f, 0.02f};
+        cards[2] = BumperCardPlace{true, 0.03f, 0.0f, 0.02f};
+        seedSolverRandom(12345);
 
         PlayResult result;
         for (int pass = 0; pass < passes; ++pass) {
@@ -67,7 +60,7 @@ class TablePlayTest : public ::testing::TestWithParam<PlayCase> {
                                                 std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]));
             }
             if (!ball.isOnTable()) {
-                ball.setPosition(dRandReal() * 0.01, 0.05f, 0.02f);
+                table.putBallBack();
                 ++result.lost;
             }
             world.step(1);
@@ -75,22 +68,8 @@ class TablePlayTest : public ::testing::TestWithParam<PlayCase> {
             result.fastestBall =
                 std::max(result.fastestBall, std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]));
 
-            // The scene's placement after the step.
-            ball.syncFromBody();
-            left.setPosition(-0.04, -0.065, 0.01);
-            right.setPosition(0.04, -0.065, 0.01);
-            left.syncFromBody();
-            right.syncFromBody();
-            for (int i = 0; i < 3; ++i) {
-                bumpers[i]->setPosition(cards[i][0], cards[i][1], cards[i][2]);
-                bumpers[i]->syncFromBody();
-            }
-            leftBox.setPosition(-0.08f, -0.045f, 0.01f);
-            rightBox.setPosition(0.08f, -0.045f, 0.01f);
-            leftBox.setRotationZ(0.9f);
-            rightBox.setRotationZ(-0.9f);
-            leftBox.syncFromBody();
-            rightBox.syncFromBody();
+            // The table's placement after the step.
+            table.update(cards);
         }
         return result;
     }

@@ -1,5 +1,7 @@
 // The physics world without any table piece: planes, gravity, the collision
-// rules of each kind of pair, bounces, hit counting and the Menu/Game step.
+// rules of each kind of pair, bounces, the ball's contacts reported after
+// each step and the Menu/Game step. White-box: shapes are made through the
+// world's ODE objects (physics/internal/ode_world.h).
 #include <gtest/gtest.h>
 #include <ode/ode.h>
 
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "physics/internal/ode_world.h"
 #include "physics/physics_world.h"
 
 namespace quorvex {
@@ -36,7 +39,7 @@ dGeomID findPlane(PhysicsWorld& world, double a, double b, double c) {
         double p[4];
         world.getPlaneParams(i, p);
         if (p[0] == a && p[1] == b && p[2] == c) {
-            return world.getPlane(i);
+            return world.ode().planes[i];
         }
     }
     return nullptr;
@@ -46,31 +49,38 @@ dGeomID findPlane(PhysicsWorld& world, double a, double b, double c) {
 // at (x, y, z). The floor is the world's own plane. Ball: radius 0.008, the
 // world's ball. Box: a flipper's 0.08 x 0.01 x 0.01. Capsule: a bumper's.
 dGeomID makeShape(PhysicsWorld& world, Shape shape, double x, double y, double z) {
+    OdeWorld& ode = world.ode();
     dGeomID g = nullptr;
     dMass m;
     switch (shape) {
         case Shape::Floor:
             return findPlane(world, 0, 0, 1);
         case Shape::Ball:
-            g = world.createSphere(0.008f);
-            world.setBallGeom(g);
+            g = ode.createSphere(0.008f);
+            ode.ballGeom = g;
             dMassSetSphere(&m, 3.0, 0.008);
             break;
         case Shape::Box:
-            g = world.createBox(0.08f, 0.01f, 0.01f);
+            g = ode.createBox(0.08f, 0.01f, 0.01f, PieceKind::Flipper);
             dMassSetBox(&m, 70.0, 0.08, 0.01, 0.01);
             break;
         case Shape::Capsule:
-            g = world.createCappedCylinder(0.01f, 0.01f);
+            g = ode.createCapsule(0.01f, 0.01f);
             dMassSetCapsule(&m, 7.0, 1, 0.01, 0.01);
             break;
     }
-    dBodyID b = world.createBody();
+    dBodyID b = ode.createBody();
     dBodySetGravityMode(b, 0);
     dBodySetMass(b, &m);
     dGeomSetBody(g, b);
     dBodySetPosition(b, x, y, z);
     return g;
+}
+
+// How many of the ball's contacts were with a bumper.
+int bumperContacts(const std::vector<BallContact>& contacts) {
+    return static_cast<int>(
+        std::count(contacts.begin(), contacts.end(), BallContact{PieceKind::Bumper}));
 }
 
 int contactJoints(dGeomID g) {
@@ -104,7 +114,7 @@ TEST(PhysicsWorldTest, PlanesGravityAndCfmAreAsBuilt) {
     };
     ASSERT_EQ(PhysicsWorld::kPlaneCount, 8);
     for (int i = 0; i < 8; ++i) {
-        ASSERT_EQ(dGeomGetClass(world.getPlane(i)), dPlaneClass) << "plane " << i;
+        ASSERT_EQ(dGeomGetClass(world.ode().planes[i]), dPlaneClass) << "plane " << i;
         double p[4];
         world.getPlaneParams(i, p);
         for (int k = 0; k < 4; ++k) {
@@ -124,7 +134,7 @@ TEST(PhysicsWorldTest, PlanesGravityAndCfmAreAsBuilt) {
     EXPECT_EQ(g[1], -8.0);
     EXPECT_EQ(g[2], -6.0);
     EXPECT_DOUBLE_EQ(world.getCfm(), 1e-5);
-    EXPECT_EQ(world.getHitCount(), 0);
+    EXPECT_TRUE(world.ballContacts().empty());
 }
 
 TEST(PhysicsWorldTest, WorldsCanFollowAndOverlapEachOther) {
@@ -143,46 +153,47 @@ TEST(PhysicsWorldTest, WorldsCanFollowAndOverlapEachOther) {
 // One candidate pair handed to the collision rules directly.
 struct PairCase {
     Shape first, second;
-    bool contacts;                  // contact joints are made
-    int hits;                       // rise of the hit count
-    std::vector<int> soundClasses;  // what the sound sink is asked for
+    bool contacts;                    // contact joints are made
+    std::vector<PieceKind> reported;  // the ball's contacts reported (partners)
 };
 
 class PairRulesTest : public ::testing::TestWithParam<PairCase> {};
 
-TEST_P(PairRulesTest, FilterSurfaceCountAndSound) {
+TEST_P(PairRulesTest, FilterSurfaceAndReportedContact) {
     const PairCase& c = GetParam();
     PhysicsWorld world;
-    std::vector<int> asked;
-    world.setCollisionSoundSink([&asked](int cls) { asked.push_back(cls); });
     // Both shapes overlap each other and the floor.
     dGeomID a = makeShape(world, c.first, 0, 0, 0.004);
     dGeomID b = makeShape(world, c.second, 0.005, 0, 0.004);
-    world.handleCollision(a, b);
+    world.ode().handleCollision(a, b);
     const int made = std::max(contactJoints(a), contactJoints(b));
     if (c.contacts) {
         EXPECT_GT(made, 0);
     } else {
         EXPECT_EQ(made, 0);
     }
-    EXPECT_EQ(world.getHitCount(), c.hits);
-    EXPECT_EQ(asked, c.soundClasses);
+    std::vector<PieceKind> reported;
+    for (const BallContact& contact : world.ballContacts()) {
+        reported.push_back(contact.partner);
+    }
+    EXPECT_EQ(reported, c.reported);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, PairRulesTest,
                          ::testing::Values(
-                             // Ball pairs always interact and ask for the partner's sound.
-                             PairCase{Shape::Ball, Shape::Capsule, true, 1, {dCapsuleClass}},
-                             PairCase{Shape::Capsule, Shape::Ball, true, 1, {dCapsuleClass}},
-                             PairCase{Shape::Ball, Shape::Box, true, 0, {dBoxClass}},
-                             PairCase{Shape::Floor, Shape::Ball, true, 0, {dPlaneClass}},
-                             // A bumper interacts with anything, silently and without scoring.
-                             PairCase{Shape::Capsule, Shape::Box, true, 0, {}},
-                             PairCase{Shape::Floor, Shape::Capsule, true, 0, {}},
+                             // Ball pairs always interact and report the partner's kind.
+                             PairCase{Shape::Ball, Shape::Capsule, true, {PieceKind::Bumper}},
+                             PairCase{Shape::Capsule, Shape::Ball, true, {PieceKind::Bumper}},
+                             PairCase{Shape::Ball, Shape::Box, true, {PieceKind::Flipper}},
+                             PairCase{Shape::Floor, Shape::Ball, true, {PieceKind::Wall}},
+                             // A bumper interacts with anything; without the ball
+                             // nothing is reported.
+                             PairCase{Shape::Capsule, Shape::Box, true, {}},
+                             PairCase{Shape::Floor, Shape::Capsule, true, {}},
                              // Boxes against planes or boxes pass through one another.
-                             PairCase{Shape::Box, Shape::Floor, false, 0, {}},
-                             PairCase{Shape::Floor, Shape::Box, false, 0, {}},
-                             PairCase{Shape::Box, Shape::Box, false, 0, {}}),
+                             PairCase{Shape::Box, Shape::Floor, false, {}},
+                             PairCase{Shape::Floor, Shape::Box, false, {}},
+                             PairCase{Shape::Box, Shape::Box, false, {}}),
                          [](const ::testing::TestParamInfo<PairCase>& info) {
                              return std::string(shapeName(info.param.first)) + "_" +
                                     shapeName(info.param.second);
@@ -194,24 +205,22 @@ class JoinedPairTest : public ::testing::TestWithParam<Join> {};
 
 TEST_P(JoinedPairTest, JoinedBodiesMakeNoContact) {
     PhysicsWorld world;
-    int asked = 0;
-    world.setCollisionSoundSink([&asked](int) { ++asked; });
     dGeomID ball = makeShape(world, Shape::Ball, 0, 0, 0.05);
     dGeomID bumper = makeShape(world, Shape::Capsule, 0.01, 0, 0.05);
     dJointID joint = nullptr;
     if (GetParam() == Join::Hinge) {
-        joint = world.createHingeJoint();
+        joint = world.ode().createHingeJoint();
     } else if (GetParam() == Join::Fixed) {
-        joint = world.createFixedJoint();
+        joint = world.ode().createFixedJoint();
     }
     if (joint) {
         dJointAttach(joint, dGeomGetBody(ball), dGeomGetBody(bumper));
     }
-    world.handleCollision(ball, bumper);
+    world.ode().handleCollision(ball, bumper);
     const bool joined = GetParam() != Join::None;
     EXPECT_EQ(contactJoints(ball) > 0, !joined);
-    EXPECT_EQ(world.getHitCount(), joined ? 0 : 1);
-    EXPECT_EQ(asked, joined ? 0 : 1);
+    EXPECT_EQ(world.ballContacts().size(), joined ? 0u : 1u);
+    EXPECT_EQ(bumperContacts(world.ballContacts()), joined ? 0 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Joints, JoinedPairTest,
@@ -250,14 +259,12 @@ TEST(PhysicsWorldTest, MenuStepsMoveNothingAndDropTheContacts) {
 
 class BallAgainstBumperTest : public ::testing::TestWithParam<int> {};
 
-TEST_P(BallAgainstBumperTest, EveryStepCountsOneHitAndAsksForTheBumperSound) {
+TEST_P(BallAgainstBumperTest, EveryStepReportsOneBumperContact) {
     const int mode = GetParam();
     PhysicsWorld world;
-    std::vector<int> asked;
-    world.setCollisionSoundSink([&asked](int cls) { asked.push_back(cls); });
     dGeomID ball = makeShape(world, Shape::Ball, 0, 0, 0.05);
     // The bumper is pinned in place; in Game mode the ball presses against it.
-    dGeomID bumper = world.createCappedCylinder(0.01f, 0.01f);
+    dGeomID bumper = world.ode().createCapsule(0.01f, 0.01f);
     dGeomSetPosition(bumper, 0.0175, 0, 0.05);
     dBodySetLinearVel(dGeomGetBody(ball), 0.001, 0, 0);
     const int steps = 6;
@@ -267,13 +274,9 @@ TEST_P(BallAgainstBumperTest, EveryStepCountsOneHitAndAsksForTheBumperSound) {
             // Held against it, as a ball trapped by a bumper card would be.
             dBodySetPosition(dGeomGetBody(ball), 0, 0, 0.05);
         }
-        EXPECT_EQ(world.getHitCount(), i + 1) << "mode " << mode << " step " << i;
+        // Each step's list is its own: one bumper contact, not a running sum.
+        EXPECT_EQ(bumperContacts(world.ballContacts()), 1) << "mode " << mode << " step " << i;
     }
-    int bumperSounds = 0;
-    for (int cls : asked) {
-        bumperSounds += cls == dCapsuleClass;
-    }
-    EXPECT_EQ(bumperSounds, steps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, BallAgainstBumperTest, ::testing::Values(0, 1),
@@ -281,14 +284,19 @@ INSTANTIATE_TEST_SUITE_P(Modes, BallAgainstBumperTest, ::testing::Values(0, 1),
                              return std::string(info.param ? "Game" : "Menu");
                          });
 
-TEST(PhysicsWorldTest, WithoutSoundTheHitsAreStillCounted) {
+TEST(PhysicsWorldTest, TheNextPassReplacesTheContacts) {
     PhysicsWorld world;
     dGeomID ball = makeShape(world, Shape::Ball, 0, 0, 0.05);
     dGeomID bumper = makeShape(world, Shape::Capsule, 0.015, 0, 0.05);
-    world.setCollisionSoundSink(nullptr);
-    world.handleCollision(ball, bumper);
+    world.ode().handleCollision(ball, bumper);
     nearCallback(nullptr, ball, bumper);  // no world: nothing happens
-    EXPECT_EQ(world.getHitCount(), 1);
+    EXPECT_EQ(bumperContacts(world.ballContacts()), 1);
+    // Moved far from the bumper (and the lid's and floor's planes alone
+    // remain its partners): the next pass reports no bumper.
+    dBodySetPosition(dGeomGetBody(ball), 0.05, -0.05, 0.05);
+    world.step(0);
+    EXPECT_EQ(bumperContacts(world.ballContacts()), 0);
+    EXPECT_FALSE(world.ballContacts().empty()) << "the planes are always candidates";
 }
 
 // A ball without gravity sent at 0.5 m/s straight into a fixed partner from a
@@ -309,11 +317,11 @@ TEST_P(BounceTest, OutgoingSpeedFollowsTheSurface) {
     dGeomID ball = nullptr;
     int axis = 0;  // the normal: x for the bumper and the box, z for the floor
     if (c.partner == Shape::Capsule) {
-        dGeomID bumper = world.createCappedCylinder(0.01f, 0.01f);  // static
+        dGeomID bumper = world.ode().createCapsule(0.01f, 0.01f);  // static
         dGeomSetPosition(bumper, 0.03, 0, 0.05);
         ball = makeShape(world, Shape::Ball, 0.03 - 0.01 - r - gap, 0, 0.05);
     } else if (c.partner == Shape::Box) {
-        dGeomID box = world.createBox(0.02f, 0.08f, 0.05f);  // static
+        dGeomID box = world.ode().createBox(0.02f, 0.08f, 0.05f, PieceKind::SideBox);  // static
         dGeomSetPosition(box, 0.03, 0, 0.05);
         ball = makeShape(world, Shape::Ball, 0.03 - 0.01 - r - gap, 0, 0.05);
     } else {

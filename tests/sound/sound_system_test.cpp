@@ -137,7 +137,7 @@ TEST_F(SoundTest, DefaultConstructorReadsTheGameFolderRelativeToTheWorkingDirect
         SoundSystem sound;
         sound.playLeftFlipperSound();
         EXPECT_EQ(heardOnChannel0(), Heard::Pad);
-        sound.playCollisionSound(kBumperGeomClass);
+        sound.playBumperSound();
         EXPECT_EQ(heardOnChannel0(), Heard::Bumper);
     }
     fs::current_path(before);
@@ -152,7 +152,7 @@ TEST_F(SoundTest, TheGamesOwnSoundsLoadAndPlayFromItsWorkingDirectory) {
         sound.playLeftFlipperSound();
         EXPECT_EQ(Mix_Playing(0), 1) << "pad.wav";
         const Mix_Chunk* pad = Mix_GetChunk(0);
-        sound.playCollisionSound(kBumperGeomClass);
+        sound.playBumperSound();
         EXPECT_EQ(Mix_Playing(0), 1) << "bumper.wav";
         EXPECT_NE(Mix_GetChunk(0), pad) << "two different sounds";
         sound.fadeInMusic(1000);
@@ -204,29 +204,14 @@ TEST_F(SoundTest, FlipperSoundPlaysOncePerArming) {
     EXPECT_FALSE(sound.isRightArmed());
 }
 
-TEST_F(SoundTest, OnlyTheBumperClassRingsAndALaterEffectCutsTheEarlierOne) {
+TEST_F(SoundTest, ALaterEffectCutsTheEarlierOne) {
     useDriver("dummy");
     SoundSystem sound(folderArg());
-    auto hit = [](int geomClass) {
-        return [geomClass](SoundSystem& s) { s.playCollisionSound(geomClass); };
-    };
-    // ODE's classes: 0 sphere, 1 box, 2 capsule (the bumpers), 3 cylinder,
-    // 4 plane; also values no geometry has.
-    runSteps(sound, {
-                        {"sphere", hit(0), Heard::Nothing},
-                        {"box", hit(1), Heard::Nothing},
-                        {"capsule", hit(2), Heard::Bumper},
-                        {"cylinder", hit(3), Heard::Nothing},
-                        {"plane", hit(4), Heard::Nothing},
-                        {"negative", hit(-2), Heard::Nothing},
-                        {"large", hit(12), Heard::Nothing},
-                    });
-
     // Without halting in between: the later effect replaces the earlier one.
     Mix_HaltChannel(-1);
     sound.playLeftFlipperSound();
     EXPECT_EQ(heardOnChannel0(), Heard::Pad);
-    sound.playCollisionSound(kBumperGeomClass);
+    sound.playBumperSound();
     EXPECT_EQ(heardOnChannel0(), Heard::Bumper);
     EXPECT_EQ(Mix_Playing(-1), 1);
     sound.armRightFlipperSound();
@@ -261,7 +246,7 @@ TEST_F(SoundTest, MissingFilesLeaveTheGameSilentWithOneWarningEach) {
         SoundSystem sound(empty);
         sound.playLeftFlipperSound();
         EXPECT_EQ(heardOnChannel0(), Heard::Nothing);
-        sound.playCollisionSound(kBumperGeomClass);
+        sound.playBumperSound();
         EXPECT_EQ(heardOnChannel0(), Heard::Nothing);
         sound.fadeInMusic(1000);
         EXPECT_EQ(Mix_PlayingMusic(), 0);
@@ -300,7 +285,7 @@ TEST_F(SoundTest, DamagedFilesAreNamedWithTheMixersReason) {
         {
             SoundSystem sound(folderArg());
             sound.fadeInMusic(1000);
-            sound.playCollisionSound(kBumperGeomClass);
+            sound.playBumperSound();
             sound.playLeftFlipperSound();
         }
         const std::string warnings = ::testing::internal::GetCapturedStderr();
@@ -325,9 +310,7 @@ TEST_F(SoundTest, WithoutAnAudioDeviceWarnsOnceAndRunsSilently) {
         sound.armLeftFlipperSound();
         sound.playLeftFlipperSound();
         sound.playRightFlipperSound();
-        for (int geomClass = 0; geomClass < 5; ++geomClass) {
-            sound.playCollisionSound(geomClass);
-        }
+        sound.playBumperSound();
         sound.fadeInMusic(1000);
         sound.fadeOutMusic(1000);
         // The mixer is not open, so nothing can be playing. (Asking the mixer
@@ -402,12 +385,10 @@ TEST_P(DiskOutputTest, WritesTheSoundToTheOutput) {
 
 INSTANTIATE_TEST_SUITE_P(
     Output, DiskOutputTest,
-    ::testing::Values(
-        DiskCase{"bumper_hit", [](SoundSystem& s) { s.playCollisionSound(kBumperGeomClass); },
-                 kBumperTone.amplitude},
-        DiskCase{"flipper_stroke", [](SoundSystem& s) { s.playRightFlipperSound(); },
-                 kPadTone.amplitude},
-        DiskCase{"box_hit_is_silent", [](SoundSystem& s) { s.playCollisionSound(1); }, 0.0}),
+    ::testing::Values(DiskCase{"bumper_hit", [](SoundSystem& s) { s.playBumperSound(); },
+                               kBumperTone.amplitude},
+                      DiskCase{"flipper_stroke", [](SoundSystem& s) { s.playRightFlipperSound(); },
+                               kPadTone.amplitude}),
 
     [](const ::testing::TestParamInfo<DiskCase>& info) { return std::string(info.param.name); });
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "cards/game_cards.h"
-#include "physics/table_layout.h"
+#include "layout/table_layout.h"
 
 namespace quorvex::markers {
 namespace {

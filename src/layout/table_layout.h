@@ -1,6 +1,8 @@
-// Where the table's pieces stand: places in the table marker's frame (metres;
-// x toward the player's right, y away from the player, z up from the paper),
-// turns in radians, and the balls of a game.
+// The table's geometry: its box and where its pieces stand, in the table
+// marker's frame (metres; x toward the player's right, y away from the
+// player, z up from the paper), turns in radians. Physics builds the world
+// and the pieces from it, render draws the frame from it, the card sheet's
+// drawing shows the table's outline from it.
 #pragma once
 
 namespace quorvex {
@@ -65,9 +67,5 @@ constexpr TablePlace kBallStartPlace = {0.01f, 0.05f, 0.02f};
 constexpr double kBallResetXSpread = 0.01;
 constexpr float kBallResetY = 0.05f;
 constexpr float kBallResetZ = 0.02f;
-
-// Balls left when a game starts: the ball in play is not counted, so a game
-// lasts three balls.
-constexpr int kBallsAtGameStart = 2;
 
 }  // namespace quorvex
