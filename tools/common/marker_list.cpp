@@ -72,7 +72,7 @@ std::string findMarkerList(const char* tool, const std::string& given,
         tried += ", " + path;
     }
     throw std::runtime_error("no marker list found (tried " + tried +
-                             "); name one with --config FILE");
+                             "); name one with --markers FILE");
 }
 
 }  // namespace quorvex::tools

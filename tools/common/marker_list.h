@@ -1,6 +1,6 @@
 // Which marker list quorvex-track and quorvex-calibrate read, in the game's
 // order, so that an installed tool run from any folder finds the player's
-// cards: --config FILE; else marker.cfg in the working folder; else
+// cards: --markers FILE; else marker.cfg in the working folder; else
 // data/marker.cfg below it (a source tree's top folder, the tools' old
 // default); else the player's $XDG_CONFIG_HOME/quorvex/marker.cfg
 // (~/.config/quorvex/); else the default installed beside the program
@@ -21,7 +21,7 @@ struct MarkerListPlaces {
     static MarkerListPlaces ofThisProcess();
 };
 
-// The list to read. `given` (--config) is taken as it is, even when missing
+// The list to read. `given` (--markers) is taken as it is, even when missing
 // (its reader names it). A list found outside the working folder is named on
 // `notes` ("TOOL: marker list PATH"). Throws std::runtime_error naming every
 // place tried when none holds a list.
