@@ -7,6 +7,8 @@
 #include <opencv2/core.hpp>
 #include <sstream>
 
+#include "pose/camera_model.h"
+
 namespace quorvex {
 namespace {
 
@@ -208,8 +210,6 @@ bool lensForPicture(const CameraFile& camera, int width, int height, LensModel& 
 
 CameraChoice chooseCamera(const std::string& calibrationPath, bool focalGiven, float focalAt640Px,
                           int width, int height) {
-    constexpr double kMinFocal = 100.0, kMaxFocal = 5000.0;
-    constexpr double kWidthOfFocal = 640.0;  // --focal's picture width
     CameraChoice choice;
     std::ostringstream said;
     said.setf(std::ios::fixed);
@@ -239,8 +239,9 @@ CameraChoice chooseCamera(const std::string& calibrationPath, bool focalGiven, f
         height = file.lens.heightPx;
     }
     if (read && lensForPicture(file, width, height, lens, reason)) {
-        const double focal = lens.meanFocalPx() * kWidthOfFocal / width;
-        if (focal >= kMinFocal && focal <= kMaxFocal && !lens.foldsWithinPicture()) {
+        const double focal = lens.meanFocalPx() * CameraModel::kDesignedWidthPx / width;
+        if (focal >= CameraModel::kMinFocalPx && focal <= CameraModel::kMaxFocalPx &&
+            !lens.foldsWithinPicture()) {
             choice.focalAt640Px = static_cast<float>(focal);
             choice.lens = lens;
             said << "Camera: " << path << " (focal length " << focal << " px";
@@ -254,7 +255,7 @@ CameraChoice chooseCamera(const std::string& calibrationPath, bool focalGiven, f
             choice.said = said.str();
             return choice;
         }
-        reason = focal >= kMinFocal && focal <= kMaxFocal
+        reason = focal >= CameraModel::kMinFocalPx && focal <= CameraModel::kMaxFocalPx
                      ? "its lens folds the picture over"
                      : "its focal length is outside 100 to 5000 px";
     }
