@@ -7,6 +7,7 @@
 #include <opencv2/core.hpp>
 #include <sstream>
 
+#include "folders/user_folders.h"
 #include "pose/camera_model.h"
 
 namespace quorvex {
@@ -177,18 +178,7 @@ bool writeCameraFile(const std::string& path, const CameraFile& camera, std::str
 }
 
 std::string defaultCameraFilePath() {
-    // The XDG rule: a relative or empty $XDG_CONFIG_HOME is ignored.
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
-    std::string folder;
-    if (xdg != nullptr && xdg[0] == '/') {
-        folder = xdg;
-    } else if (home != nullptr && home[0] != '\0') {
-        folder = std::string(home) + "/.config";
-    } else {
-        return "";
-    }
-    return folder + "/quorvex/" + kCameraFileName;
+    return UserFolders::ofThisProcess().configFile(kCameraFileName);
 }
 
 bool lensForPicture(const CameraFile& camera, int width, int height, LensModel& lens,

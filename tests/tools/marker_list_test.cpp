@@ -73,8 +73,8 @@ TEST_F(MarkerListSearch, FollowsTheGamesOrder) {
             put("config/quorvex/marker.cfg");
         if (c.installed)
             put("prefix/share/quorvex/marker.cfg");
-        const MarkerListPlaces places{(root / "prefix" / "bin").string(),
-                                      (root / "config").string()};
+        const UserFolders places{(root / "prefix" / "bin").string(), (root / "config").string(),
+                                 ""};
         std::ostringstream notes;
         const std::string found = findMarkerList("quorvex-track", c.given, places, notes);
         const std::string expected = c.noted ? (root / c.found).string() : std::string(c.found);
@@ -84,7 +84,7 @@ TEST_F(MarkerListSearch, FollowsTheGamesOrder) {
 }
 
 TEST_F(MarkerListSearch, NoListAnywhereNamesEveryPlaceTried) {
-    const MarkerListPlaces places{(root / "prefix" / "bin").string(), (root / "config").string()};
+    const UserFolders places{(root / "prefix" / "bin").string(), (root / "config").string(), ""};
     std::ostringstream notes;
     try {
         findMarkerList("quorvex-calibrate", "", places, notes);
@@ -99,8 +99,7 @@ TEST_F(MarkerListSearch, NoListAnywhereNamesEveryPlaceTried) {
     }
     // Without a config folder or a known program folder only the working
     // folder is searched.
-    EXPECT_THROW(findMarkerList("quorvex-track", "", MarkerListPlaces{}, notes),
-                 std::runtime_error);
+    EXPECT_THROW(findMarkerList("quorvex-track", "", UserFolders{}, notes), std::runtime_error);
 }
 
 }  // namespace

@@ -251,8 +251,8 @@ std::string timeNow() {
 
 int runTool(const Arguments& args) {
     MarkerTracker tracker;
-    const std::string config = tools::findMarkerList(
-        "quorvex-calibrate", args.markers, tools::MarkerListPlaces::ofThisProcess(), std::cerr);
+    const std::string config = tools::findMarkerList("quorvex-calibrate", args.markers,
+                                                     UserFolders::ofThisProcess(), std::cerr);
     if (!tools::readMarkerFile(tracker, config,
                                "quorvex-calibrate: marker file " + config + ": ")) {
         return 1;

@@ -170,8 +170,8 @@ bool chooseTrackCamera(MarkerTracker& tracker, const Arguments& args) {
 
 int runTool(const Arguments& args) {
     MarkerTracker tracker;
-    const std::string config = tools::findMarkerList(
-        "quorvex-track", args.markers, tools::MarkerListPlaces::ofThisProcess(), std::cerr);
+    const std::string config = tools::findMarkerList("quorvex-track", args.markers,
+                                                     UserFolders::ofThisProcess(), std::cerr);
     if (!tools::readMarkerFile(tracker, config, "quorvex-track: ")) {
         return 1;
     }
