@@ -57,9 +57,9 @@ std::vector<DeskFrame> deskFrames(float focalPx) {
     camera.focalPx = focalPx;
     cv::RNG rng(11);
     std::vector<DeskFrame> frames;
-    for (const testing::CameraPlacement& p : testing::filmingPlacements()) {
+    for (const calibrate::CameraPlacement& p : calibrate::filmingPlacements()) {
         DeskFrame f;
-        f.stored = testing::renderDeskView(testing::handLaidCards(), p, camera, &f.truth);
+        f.stored = calibrate::renderDeskView(calibrate::handLaidCards(), p, camera, &f.truth);
         blurFrame(f.stored, kBlurSigmaPx);
         addNoise(f.stored, kGreyNoise, rng);
         frames.push_back(f);
@@ -168,12 +168,12 @@ void printAccuracyTable() {
 // A set of views: the filming placements, each turned, raised and rolled a
 // little by the set's own seed, from the distance at which a 5 cm card is
 // about cardPx across.
-std::vector<testing::CameraPlacement> setPlacements(float focalPx, float cardPx, int seed) {
+std::vector<calibrate::CameraPlacement> setPlacements(float focalPx, float cardPx, int seed) {
     constexpr double kCardEdgeM = 0.05;
     cv::RNG rng(static_cast<uint64_t>(1000 + seed));
     const float distance = static_cast<float>(focalPx * kCardEdgeM / cardPx);
-    std::vector<testing::CameraPlacement> placements;
-    for (testing::CameraPlacement p : testing::filmingPlacements()) {
+    std::vector<calibrate::CameraPlacement> placements;
+    for (calibrate::CameraPlacement p : calibrate::filmingPlacements()) {
         // The placements' distances vary about 0.52 m; keep that spread.
         p.distance *= distance / 0.52f;
         p.azimuthDegrees += static_cast<float>(rng.uniform(-10.0, 10.0));
@@ -195,7 +195,7 @@ Timed openCvFocal(const std::vector<PictureCards>& pictures, cv::Size size, doub
     std::vector<std::vector<cv::Point3f>> object;
     std::vector<std::vector<cv::Point2f>> image;
     for (const PictureCards& cards : pictures) {
-        testing::appendOpenCvViews(cards, object, image);
+        calibrate::appendOpenCvViews(cards, object, image);
     }
     cv::Mat camera = (cv::Mat_<double>(3, 3) << startPx, 0, 0.5 * size.width, 0, startPx,
                       0.5 * size.height, 0, 0, 1);
@@ -242,10 +242,10 @@ void printCameraTable(int sets, bool withOpenCv) {
             for (int seed = 0; seed < sets; ++seed) {
                 cv::RNG rng(static_cast<uint64_t>(31 + seed));
                 std::vector<PictureCards> pictures;
-                for (const testing::CameraPlacement& p : setPlacements(focal, cardPx, seed)) {
+                for (const calibrate::CameraPlacement& p : setPlacements(focal, cardPx, seed)) {
                     DeskFrame f;
                     f.stored =
-                        testing::renderDeskView(testing::handLaidCards(), p, camera, nullptr);
+                        calibrate::renderDeskView(calibrate::handLaidCards(), p, camera, nullptr);
                     blurFrame(f.stored, kBlurSigmaPx);
                     addNoise(f.stored, kGreyNoise, rng);
                     pictures.push_back(trackerCards(tracker, f));
@@ -326,9 +326,9 @@ void BM_CalibrateFocal150Views(benchmark::State& state) {
     std::vector<PictureCards> pictures;
     cv::RNG rng(13);
     for (int seed = 0; static_cast<int>(pictures.size()) < 25 && seed < 10; ++seed) {
-        for (const testing::CameraPlacement& p : setPlacements(640.0f, 60.0f, seed)) {
+        for (const calibrate::CameraPlacement& p : setPlacements(640.0f, 60.0f, seed)) {
             DeskFrame f;
-            f.stored = testing::renderDeskView(testing::handLaidCards(), p, camera, &f.truth);
+            f.stored = calibrate::renderDeskView(calibrate::handLaidCards(), p, camera, &f.truth);
             if (f.truth.size() == 6 && pictures.size() < 25) {
                 pictures.push_back(noisyTruth(f, rng));
             }

@@ -34,10 +34,10 @@ std::vector<PictureCards> trackedLensSet(const LensModel& lens, int pictures, un
     CameraModel camera;
     camera.focalPx = static_cast<float>(kFocalPx);
     std::vector<PictureCards> set;
-    for (const testing::CameraPlacement& p : testing::edgeReachingPlacements(pictures, seed)) {
+    for (const calibrate::CameraPlacement& p : calibrate::edgeReachingPlacements(pictures, seed)) {
         tracker.forgetHistory();
         tracker.processFrame(
-            testing::renderDeskView(testing::handLaidCards(), p, camera, nullptr, &lens));
+            calibrate::renderDeskView(calibrate::handLaidCards(), p, camera, nullptr, &lens));
         PictureCards cards;
         for (const TrackedMarker& m : tracker.trackedMarkers()) {
             CardView view;
@@ -56,7 +56,7 @@ LensModel openCvLens(const std::vector<PictureCards>& pictures, double& ms) {
     std::vector<std::vector<cv::Point3f>> object;
     std::vector<std::vector<cv::Point2f>> image;
     for (const PictureCards& cards : pictures) {
-        testing::appendOpenCvViews(cards, object, image);
+        calibrate::appendOpenCvViews(cards, object, image);
     }
     cv::Mat camera = (cv::Mat_<double>(3, 3) << kFocalPx, 0, 320.0, 0, kFocalPx, 240.0, 0, 0, 1);
     cv::Mat distortion = cv::Mat::zeros(5, 1, CV_64F);
@@ -74,7 +74,7 @@ LensModel openCvLens(const std::vector<PictureCards>& pictures, double& ms) {
 
 void printRow(const char* who, double k1, double k2, int pictures, const LensModel& found,
               const LensModel& truth, double ms, const char* note) {
-    std::vector<double> errors = testing::rayErrorsPx(found, truth);
+    std::vector<double> errors = calibrate::rayErrorsPx(found, truth);
     std::sort(errors.begin(), errors.end());
     std::printf("%6.2f %5.2f %4d  %-20s %8.2f %8.2f %+8.2f%% %7.3f %7.3f %10.0f  %s\n", k1, k2,
                 pictures, who, errors[errors.size() / 2], errors.back(),

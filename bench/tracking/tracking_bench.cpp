@@ -2,17 +2,25 @@
 // frames, on one thread: detection rate and corner error against the rendered
 // truth (printed as a table first), then the time per frame of each detector
 // (Google Benchmark; the median_ms counter is the median frame time).
+//
+// Its own options (Google Benchmark's --benchmark_* are handed on):
+//   --sample K        another sample of scenes for the accuracy tables (default 0)
+//   --list_misses     list the cards the tracker missed, on standard error
+//   --tables all|videos|none
+//                     every accuracy table (default), the desk videos' only, or
+//                     none (for profiling the timed runs)
+//   --dump DIR        write the first desk video of each kind to DIR as pictures
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <string>
 #include <type_traits>
 
 #include "aruco_reader.h"
@@ -29,12 +37,18 @@ namespace {
 
 constexpr int kFrames = 240;
 
-// QUORVEX_BENCH_SAMPLE=K (a whole number, default 0) moves every seed of the
-// accuracy table to another sample of scenes of the same kinds and sizes, to
-// see how much its figures owe to one sample. The timed runs keep sample 0.
-uint64_t sampleSeedOffset() {
-    const char* sample = std::getenv("QUORVEX_BENCH_SAMPLE");
-    return sample == nullptr ? 0 : 1000003ull * std::strtoull(sample, nullptr, 10);
+// What the accuracy tables show, as the command line asks.
+struct TableChoices {
+    // --sample K moves every seed of the accuracy tables to another sample of
+    // scenes of the same kinds and sizes, to see how much their figures owe
+    // to one sample. The timed runs keep sample 0.
+    int sample = 0;
+    bool listMisses = false;  // --list_misses
+    std::string dumpFolder;   // --dump DIR; empty: nothing written
+};
+
+uint64_t sampleSeedOffset(const TableChoices& choices) {
+    return 1000003ull * static_cast<uint64_t>(choices.sample);
 }
 
 const std::vector<BenchFrame>& benchFrames() {
@@ -147,7 +161,7 @@ struct Detectors {
 };
 
 // One row per detector for the frames of one scene kind.
-void scoreKind(const char* kind, const std::vector<BenchFrame>& frames) {
+void scoreKind(const char* kind, const std::vector<BenchFrame>& frames, bool listMisses) {
     Detectors d;
     auto tracker = std::make_unique<MarkerTracker>();
     tracker->setMarkerConfig(gameCardEntries());
@@ -158,8 +172,7 @@ void scoreKind(const char* kind, const std::vector<BenchFrame>& frames) {
         auto start = std::chrono::steady_clock::now();
         tracker->processFrame(f.stored);
         ours.add(f, trackerResults(*tracker), msSince(start));
-        // QUORVEX_BENCH_MISSES=1 lists the markers the tracker missed.
-        if (std::getenv("QUORVEX_BENCH_MISSES")) {
+        if (listMisses) {
             for (const MarkerTruth& t : f.markers) {
                 if (!tracker->isTracked(t.code)) {
                     cv::Rect box =
@@ -314,15 +327,13 @@ struct SequenceScore {
     }
 };
 
-// QUORVEX_BENCH_DUMP=DIR writes the first video of each kind there as
-// upright PNG pictures, to look at.
-void dumpSequence(const Sequence& seq, SequenceKind kind) {
-    const char* dir = std::getenv("QUORVEX_BENCH_DUMP");
-    if (dir == nullptr) {
+// Writes a video into `folder` as upright PNG pictures, to look at;
+// nothing for an empty folder.
+void dumpSequence(const Sequence& seq, SequenceKind kind, const std::string& folder) {
+    if (folder.empty()) {
         return;
     }
-    const std::string prefix =
-        std::string(dir) + "/" + std::to_string(static_cast<int>(kind)) + "-";
+    const std::string prefix = folder + "/" + std::to_string(static_cast<int>(kind)) + "-";
     cv::Mat upright;
     for (size_t k = 0; k < seq.size(); ++k) {
         cv::flip(seq[k].frame.stored, upright, 0);
@@ -333,7 +344,8 @@ void dumpSequence(const Sequence& seq, SequenceKind kind) {
 // The desk videos, each tracked in order on one tracker (the tracker may
 // follow the table card from the last frame); ArUco beside it on the same
 // frames.
-void sequenceTable(uint64_t offset) {
+void sequenceTable(const TableChoices& choices) {
+    const uint64_t offset = sampleSeedOffset(choices);
     std::printf(
         "desk videos: camera drifting 45 to 60 cm away with short shakes, tracked in order\n"
         "table: frames with the table card on the desk and in view; within 3: all four corners\n"
@@ -361,7 +373,7 @@ void sequenceTable(uint64_t offset) {
         const std::vector<Sequence> sequences =
             makeSequences(run.kind, run.count, kSequenceFrames,
                           11000 + 100 * static_cast<int>(run.kind) + offset);
-        dumpSequence(sequences.front(), run.kind);
+        dumpSequence(sequences.front(), run.kind, choices.dumpFolder);
         SequenceScore ours, aruco;
         ArucoReader reader(false);
         cv::Mat upright;
@@ -388,27 +400,30 @@ void sequenceTable(uint64_t offset) {
     std::printf("\n");
 }
 
-void accuracyTable() {
+void accuracyTable(const TableChoices& choices) {
     std::printf("640 x 480 frames, one thread; time ratio = Quorvex median / ArUco median\n");
     std::printf(
         "| scene  | detector        | detected | wrong | corner err | median   | ratio |\n");
     std::printf(
         "|--------|-----------------|----------|-------|------------|----------|-------|\n");
-    const uint64_t offset = sampleSeedOffset();
+    const uint64_t offset = sampleSeedOffset(choices);
     if (offset != 0) {
-        std::printf("scene sample %s\n", std::getenv("QUORVEX_BENCH_SAMPLE"));
+        std::printf("scene sample %d\n", choices.sample);
     }
-    scoreKind("normal", offset == 0 ? benchFrames() : makeBenchFrames(kFrames, 20261215 + offset));
+    const bool misses = choices.listMisses;
+    scoreKind("normal", offset == 0 ? benchFrames() : makeBenchFrames(kFrames, 20261215 + offset),
+              misses);
     const DeskLight lights[] = {DeskLight::Dim, DeskLight::Bright, DeskLight::Lamp,
                                 DeskLight::Shadow};
     for (DeskLight light : lights) {
         scoreKind(deskLightName(light),
-                  makeBenchFrames(kFrames / 2, 7000 + static_cast<int>(light) + offset, light));
+                  makeBenchFrames(kFrames / 2, 7000 + static_cast<int>(light) + offset, light),
+                  misses);
     }
-    scoreKind("far", makeFarFrames(kFrames / 2, 8000 + offset));
-    scoreKind("empty", makeEmptyFrames(kFrames / 2, 9000 + offset));
+    scoreKind("far", makeFarFrames(kFrames / 2, 8000 + offset), misses);
+    scoreKind("empty", makeEmptyFrames(kFrames / 2, 9000 + offset), misses);
     videoTable(makeDeskVideo(300, 10000 + offset));
-    sequenceTable(offset);
+    sequenceTable(choices);
 }
 
 // Frames with `markers` markers, or all frames for 0.
@@ -466,17 +481,32 @@ BENCHMARK(BM_Aruco)->Args({0, 0})->Args({6, 0})->Args({0, 1})->Args({6, 1})->Uni
 }  // namespace quorvex
 
 int main(int argc, char** argv) {
-    cv::setNumThreads(1);
-    if (!quorvex::bench::arucoReadsOurMarkers()) {
+    using namespace quorvex;
+    constexpr int kMaxSample = 1000000;
+    bench::TableChoices choices;
+    std::string tables = "all";
+    cli::CommandLine line(cli::Wording::TakesNot);
+    line.value("--sample", "a number from 0 to 1000000", [&choices](const std::string& text) {
+        return cli::readCount(text, 0, kMaxSample, choices.sample);
+    });
+    line.flag("--list_misses", choices.listMisses);
+    line.value("--tables", "all, videos or none", [&tables](const std::string& text) {
+        tables = text;
+        return text == "all" || text == "videos" || text == "none";
+    });
+    line.value("--dump", "a folder", cli::someText(choices.dumpFolder));
+    std::vector<std::string> rest;
+    if (!bench::readBenchOptions(line, argc, argv, rest)) {
         return 1;
     }
-    // QUORVEX_BENCH_TABLE=0 skips the table (for profiling the timed runs).
-    const char* table = std::getenv("QUORVEX_BENCH_TABLE");
-    if (table != nullptr && std::string(table) == "videos") {
-        // QUORVEX_BENCH_TABLE=videos: only the table of the desk videos.
-        quorvex::bench::sequenceTable(quorvex::bench::sampleSeedOffset());
-    } else if (table == nullptr || std::string(table) != "0") {
-        quorvex::bench::accuracyTable();
+    cv::setNumThreads(1);
+    if (!bench::arucoReadsOurMarkers()) {
+        return 1;
     }
-    return quorvex::bench::runBenchmarks(argv[0], std::vector<std::string>(argv + 1, argv + argc));
+    if (tables == "videos") {
+        bench::sequenceTable(choices);
+    } else if (tables == "all") {
+        bench::accuracyTable(choices);
+    }
+    return bench::runBenchmarks(argv[0], rest);
 }

@@ -38,7 +38,7 @@ Application::Application(const Options& startOptions)
     videoFlags = 0;
     window = nullptr;
     // Where marker.cfg and the media are: the designed places first.
-    files = findGameFiles(options, SearchPlaces::ofThisProcess(), std::cout, std::cerr);
+    files = findGameFiles(options, UserFolders::ofThisProcess(), std::cout, std::cerr);
     source = openImageSource(options, files.markerFile, virtualDesk);
     // The camera: --focal, --calibration or the config folder's camera file,
     // said once on the console; a file that cannot be used is named.

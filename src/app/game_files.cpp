@@ -1,14 +1,11 @@
 #include "app/game_files.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
-
-#include "build_info.h"
 
 namespace quorvex {
 
@@ -19,11 +16,11 @@ namespace {
 // The designed places, relative to the working folder.
 constexpr const char* kDesignedMarkerFile = "marker.cfg";
 constexpr const char* kDesignedMediaFolder = "../data/";
-// The player's marker list below the config folder.
-constexpr const char* kUserMarkerFile = "quorvex/marker.cfg";
-// Left in the config folder once the installed game has told where the
+// The player's marker list in our config folder.
+constexpr const char* kUserMarkerFile = "marker.cfg";
+// Left in our config folder once the installed game has told where the
 // printable cards are, so that it tells it on the first start only.
-constexpr const char* kCardsToldStamp = "quorvex/printable-cards-told";
+constexpr const char* kCardsToldStamp = "printable-cards-told";
 
 std::string withSlash(std::string folder) {
     if (folder.empty() || folder.back() != '/') {
@@ -58,7 +55,7 @@ bool exists(const std::string& path) {
     return fs::exists(path, error);
 }
 
-std::string findMediaFolder(const Options& options, const SearchPlaces& places) {
+std::string findMediaFolder(const Options& options, const UserFolders& places) {
     if (!options.dataDir.empty()) {
         const std::string folder = withSlash(options.dataDir);
         if (!holdsMedia(folder)) {
@@ -113,7 +110,7 @@ void refuseDanglingLink(const std::string& path) {
                              (error ? "" : ", " + target.string()) + ")");
 }
 
-std::string findMarkerFile(const Options& options, const SearchPlaces& places,
+std::string findMarkerFile(const Options& options, const UserFolders& places,
                            const std::string& mediaFolder, std::ostream& notes,
                            std::ostream& warnings) {
     if (!options.markersPath.empty()) {
@@ -123,8 +120,7 @@ std::string findMarkerFile(const Options& options, const SearchPlaces& places,
     if (exists(kDesignedMarkerFile)) {
         return kDesignedMarkerFile;
     }
-    const std::string userFile =
-        places.configHome.empty() ? "" : withSlash(places.configHome) + kUserMarkerFile;
+    const std::string userFile = places.configFile(kUserMarkerFile);
     if (!userFile.empty()) {
         refuseDanglingLink(userFile);
     }
@@ -149,13 +145,13 @@ std::string findMarkerFile(const Options& options, const SearchPlaces& places,
 // An installed game's player may not know where the card sheets are: say it
 // on the first start. A stamp that cannot be written only means saying it
 // again next time.
-void tellPrintableCards(const SearchPlaces& places, const std::string& mediaFolder,
+void tellPrintableCards(const UserFolders& places, const std::string& mediaFolder,
                         std::ostream& notes) {
     if (places.configHome.empty() || places.programFolder.empty() ||
         mediaFolder != installedDataFolder(places.programFolder)) {
         return;
     }
-    const std::string stamp = withSlash(places.configHome) + kCardsToldStamp;
+    const std::string stamp = places.configFile(kCardsToldStamp);
     if (exists(stamp)) {
         return;
     }
@@ -169,29 +165,7 @@ void tellPrintableCards(const SearchPlaces& places, const std::string& mediaFold
 
 }  // namespace
 
-SearchPlaces SearchPlaces::ofThisProcess() {
-    SearchPlaces places;
-    std::error_code error;
-    const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        places.programFolder = program.parent_path().string();
-    }
-    // The XDG rule: a relative or empty $XDG_CONFIG_HOME is ignored.
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
-    if (xdg != nullptr && xdg[0] == '/') {
-        places.configHome = xdg;
-    } else if (home != nullptr && home[0] == '/') {
-        places.configHome = std::string(home) + "/.config";
-    }
-    return places;
-}
-
-std::string installedDataFolder(const std::string& programFolder) {
-    return withSlash((fs::path(programFolder) / kDataFromProgram).lexically_normal().string());
-}
-
-GameFiles findGameFiles(const Options& options, const SearchPlaces& places, std::ostream& notes,
+GameFiles findGameFiles(const Options& options, const UserFolders& places, std::ostream& notes,
                         std::ostream& warnings) {
     GameFiles files;
     files.mediaFolder = findMediaFolder(options, places);

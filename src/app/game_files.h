@@ -13,34 +13,23 @@
 #include <string>
 
 #include "app/options.h"
+#include "folders/user_folders.h"
 
 namespace quorvex {
-
-// The parts of the running program's surroundings the search looks at; tests
-// give their own.
-struct SearchPlaces {
-    std::string programFolder;  // absolute folder of the running program
-    std::string configHome;     // the XDG config folder; empty when there is none
-    // From /proc/self/exe, $XDG_CONFIG_HOME (when absolute) or else $HOME/.config.
-    static SearchPlaces ofThisProcess();
-};
 
 struct GameFiles {
     std::string markerFile;   // the marker list to read
     std::string mediaFolder;  // holds images/ and sound/; ends in '/'
 };
 
-// The data folder an installation puts beside programFolder, ending in '/'.
-std::string installedDataFolder(const std::string& programFolder);
-
-// Finds both. When no marker list is found anywhere, the default one of the
-// media folder is copied into the player's config folder, which `notes` is
-// told once; an installed game (media from installedDataFolder) tells `notes`
-// once where the printable card sheets are (a stamp file in the config
-// folder remembers it); a copy that fails is a warning and the default is read where it
-// lies. Throws std::runtime_error, naming every place tried, when no folder
-// holds the media or no marker list exists.
-GameFiles findGameFiles(const Options& options, const SearchPlaces& places, std::ostream& notes,
+// Finds both, searching the program's and the player's folders `places`
+// (UserFolders::ofThisProcess(); tests give their own). When no marker list is found anywhere, the
+// default one of the media folder is copied into the player's config folder, which `notes` is told
+// once; an installed game (media from installedDataFolder) tells `notes` once where the printable
+// card sheets are (a stamp file in the config folder remembers it); a copy that fails is a warning
+// and the default is read where it lies. Throws std::runtime_error, naming every place tried, when
+// no folder holds the media or no marker list exists.
+GameFiles findGameFiles(const Options& options, const UserFolders& places, std::ostream& notes,
                         std::ostream& warnings);
 
 }  // namespace quorvex

@@ -79,7 +79,8 @@ const char* usageText() {
            "                  (default: the video's own rate, 30 for pictures and the desk)\n"
            "  --help          show this text\n"
            "  --data DIR      the folder with the game's images/ and sound/\n"
-           "  --markers FILE  the marker list (marker.cfg) to read\n"
+           "  --markers FILE  the marker list (marker.cfg) to read (--config FILE is the\n"
+           "                  same)\n"
            "  --version       print the version\n"
            "\n"
            "marker.cfg is read from the working folder, else from\n"
@@ -127,7 +128,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
     cli::CommandLine line(cli::Wording::Needs);
     line.flag("--version", options.version);
     line.value("--data", "a folder", cli::someText(options.dataDir));
-    line.value("--markers", "a file", cli::someText(options.markersPath));
+    cli::markerListOption(line, options.markersPath);
     line.flag("--windowed", [&] { takeScreen(FullscreenChoice::Windowed, "--windowed"); });
     line.flag("--fullscreen", [&] { takeScreen(FullscreenChoice::Fullscreen, "--fullscreen"); });
     line.value("--camera", "a camera number (0, 1, ...)", [&](const std::string& text) {

@@ -16,6 +16,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "folders/user_folders.h"
+
 namespace quorvex {
 
 namespace fs = std::filesystem;
@@ -80,16 +82,7 @@ bool ranksAbove(const GameResult& a, const GameResult& b) {
 }
 
 std::string defaultScoresPath() {
-    // The XDG rule: a relative or empty $XDG_DATA_HOME is ignored.
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
-    if (xdg != nullptr && xdg[0] == '/') {
-        return std::string(xdg) + "/quorvex/scores.json";
-    }
-    if (home != nullptr && home[0] == '/') {
-        return std::string(home) + "/.local/share/quorvex/scores.json";
-    }
-    return std::string();
+    return UserFolders::ofThisProcess().dataFile("scores.json");
 }
 
 std::string currentDate() {

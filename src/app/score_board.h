@@ -22,8 +22,9 @@ struct GameResult {
 // True when a ranks above b: more hits, then longer survived.
 bool ranksAbove(const GameResult& a, const GameResult& b);
 
-// $XDG_DATA_HOME/quorvex/scores.json (when absolute), else
-// $HOME/.local/share/quorvex/scores.json; empty when neither is set.
+// The data folder's scores.json (folders/user_folders.h):
+// $XDG_DATA_HOME/quorvex/scores.json, else ~/.local/share/quorvex/scores.json;
+// empty when there is no data folder.
 std::string defaultScoresPath();
 
 // The local time now as GameResult::date writes it.

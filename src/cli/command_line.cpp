@@ -164,6 +164,12 @@ std::function<bool(const std::string&)> someText(std::string& target) {
     };
 }
 
+void markerListOption(CommandLine& line, std::string& path) {
+    for (const char* name : {"--markers", "--config"}) {
+        line.value(name, "a file", someText(path));
+    }
+}
+
 bool readCount(const std::string& text, int low, int high, int& value) {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
         return false;

@@ -75,6 +75,12 @@ class CommandLine {
 // over everything else on it, also over options that would be refused.
 bool asksForHelp(const std::vector<std::string>& args);
 
+// The marker list's option, the same in every program: "--markers FILE",
+// and "--config FILE", the name the tools first gave it. Either sets `path`
+// (a later one overrides an earlier one); an empty name is refused, in the
+// wording of the name given.
+void markerListOption(CommandLine& line, std::string& path);
+
 // A reader for value(): any text but the empty one, into `target`.
 std::function<bool(const std::string&)> someText(std::string& target);
 // A whole number of decimal digits (no sign, no spaces) from low to high.

@@ -7,6 +7,9 @@
 #include <opencv2/core.hpp>
 #include <sstream>
 
+#include "folders/user_folders.h"
+#include "pose/camera_model.h"
+
 namespace quorvex {
 namespace {
 
@@ -175,18 +178,7 @@ bool writeCameraFile(const std::string& path, const CameraFile& camera, std::str
 }
 
 std::string defaultCameraFilePath() {
-    // The XDG rule: a relative or empty $XDG_CONFIG_HOME is ignored.
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
-    std::string folder;
-    if (xdg != nullptr && xdg[0] == '/') {
-        folder = xdg;
-    } else if (home != nullptr && home[0] != '\0') {
-        folder = std::string(home) + "/.config";
-    } else {
-        return "";
-    }
-    return folder + "/quorvex/" + kCameraFileName;
+    return UserFolders::ofThisProcess().configFile(kCameraFileName);
 }
 
 bool lensForPicture(const CameraFile& camera, int width, int height, LensModel& lens,
@@ -208,8 +200,6 @@ bool lensForPicture(const CameraFile& camera, int width, int height, LensModel& 
 
 CameraChoice chooseCamera(const std::string& calibrationPath, bool focalGiven, float focalAt640Px,
                           int width, int height) {
-    constexpr double kMinFocal = 100.0, kMaxFocal = 5000.0;
-    constexpr double kWidthOfFocal = 640.0;  // --focal's picture width
     CameraChoice choice;
     std::ostringstream said;
     said.setf(std::ios::fixed);
@@ -239,8 +229,9 @@ CameraChoice chooseCamera(const std::string& calibrationPath, bool focalGiven, f
         height = file.lens.heightPx;
     }
     if (read && lensForPicture(file, width, height, lens, reason)) {
-        const double focal = lens.meanFocalPx() * kWidthOfFocal / width;
-        if (focal >= kMinFocal && focal <= kMaxFocal && !lens.foldsWithinPicture()) {
+        const double focal = lens.meanFocalPx() * CameraModel::kDesignedWidthPx / width;
+        if (focal >= CameraModel::kMinFocalPx && focal <= CameraModel::kMaxFocalPx &&
+            !lens.foldsWithinPicture()) {
             choice.focalAt640Px = static_cast<float>(focal);
             choice.lens = lens;
             said << "Camera: " << path << " (focal length " << focal << " px";
@@ -254,7 +245,7 @@ CameraChoice chooseCamera(const std::string& calibrationPath, bool focalGiven, f
             choice.said = said.str();
             return choice;
         }
-        reason = focal >= kMinFocal && focal <= kMaxFocal
+        reason = focal >= CameraModel::kMinFocalPx && focal <= CameraModel::kMaxFocalPx
                      ? "its lens folds the picture over"
                      : "its focal length is outside 100 to 5000 px";
     }

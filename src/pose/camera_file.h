@@ -39,9 +39,9 @@ bool readCameraFile(const std::string& path, CameraFile& camera, std::string& re
 // Writes `path` (its folder must exist). False with `reason` on failure.
 bool writeCameraFile(const std::string& path, const CameraFile& camera, std::string& reason);
 
-// The config folder's camera file: $XDG_CONFIG_HOME/quorvex/camera.yml when
-// that variable holds an absolute path, else $HOME/.config/quorvex/camera.yml;
-// empty when neither is set.
+// The config folder's camera file (folders/user_folders.h):
+// $XDG_CONFIG_HOME/quorvex/camera.yml, else ~/.config/quorvex/camera.yml;
+// empty when there is no config folder.
 std::string defaultCameraFilePath();
 
 // The lens for pictures of width x height: the file's, scaled when the

@@ -63,23 +63,8 @@ class GameFilesTest : public ::testing::Test {
 
     fs::path root;
     fs::path previous;
-    SearchPlaces places;
+    UserFolders places;
 };
-
-TEST(InstalledDataFolder, BesideTheProgramsFolder) {
-    const struct {
-        const char* program;
-        const char* data;
-    } cases[] = {
-        {"/usr/bin", "/usr/share/quorvex/"},
-        {"/usr/games", "/usr/share/quorvex/"},  // where the package puts the game
-        {"/opt/games/quorvex/bin/", "/opt/games/quorvex/share/quorvex/"},
-        {"/home/me/.local/bin", "/home/me/.local/share/quorvex/"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(installedDataFolder(c.program), c.data) << c.program;
-    }
-}
 
 // Which marker list is read, from which places.
 TEST_F(GameFilesTest, MarkerListSearchOrder) {
@@ -115,7 +100,7 @@ TEST_F(GameFilesTest, MarkerListSearchOrder) {
         if (c.option) {
             options.markersPath = "../mine.cfg";
         }
-        SearchPlaces search = places;
+        UserFolders search = places;
         if (c.noConfigHome) {
             search.configHome.clear();
         }

@@ -402,6 +402,21 @@ TEST(Options, FilePlacesAndVersion) {
         {"--data without a value", {"--data"}, "--data", "", "", false},
         {"--markers without a value", {"--virtual", "--markers"}, "--markers", "", "", false},
         {"--markers with an empty value", {"--markers", ""}, "--markers", "", "", false},
+        // --config, the tools' first name for the marker list, is the same.
+        {"--config for --markers", {"--config", "my.cfg"}, nullptr, "", "my.cfg", false},
+        {"a later --markers over --config",
+         {"--config", "a.cfg", "--markers", "b.cfg"},
+         nullptr,
+         "",
+         "b.cfg",
+         false},
+        {"a later --config over --markers",
+         {"--markers", "a.cfg", "--config=b.cfg"},
+         nullptr,
+         "",
+         "b.cfg",
+         false},
+        {"--config with an empty value", {"--config="}, "--config needs a file", "", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -34,13 +34,14 @@ ToolRun runTool(const TempFolder& folder, const std::string& args) {
 // Views of the hand-laid cards from every filming placement, top row first
 // as files store them.
 std::vector<cv::Mat> deskPictures(float focalPx,
-                                  const std::vector<testing::CameraPlacement>& placements) {
+                                  const std::vector<calibrate::CameraPlacement>& placements) {
     CameraModel camera;
     camera.focalPx = focalPx;
     std::vector<cv::Mat> pictures;
-    for (const testing::CameraPlacement& p : placements) {
+    for (const calibrate::CameraPlacement& p : placements) {
         cv::Mat upright;
-        cv::flip(testing::renderDeskView(testing::handLaidCards(), p, camera, nullptr), upright, 0);
+        cv::flip(calibrate::renderDeskView(calibrate::handLaidCards(), p, camera, nullptr), upright,
+                 0);
         pictures.push_back(upright);
     }
     return pictures;
@@ -75,7 +76,7 @@ class CalibrateTool : public ::testing::Test {
 
 TEST_F(CalibrateTool, MeasuresTheFocalLengthOfAFolderOfPictures) {
     std::filesystem::create_directory(folder.file("views"));
-    writeFolder("views", deskPictures(520.0f, testing::filmingPlacements()));
+    writeFolder("views", deskPictures(520.0f, calibrate::filmingPlacements()));
     // Pictures of other sizes, one of them first in name order, are left out
     // by name; so is what is not a picture.
     folder.writeImage("views/a.png", cv::Mat(2, 2, CV_8UC3, cv::Scalar(90, 90, 90)));
@@ -124,7 +125,7 @@ TEST_F(CalibrateTool, MeasuresTheFocalLengthOfAFolderOfPictures) {
 // another shape would be: no focal length is recommended.
 TEST_F(CalibrateTool, RefusesStretchedPictures) {
     std::filesystem::create_directory(folder.file("wide"));
-    std::vector<cv::Mat> pictures = deskPictures(520.0f, testing::filmingPlacements());
+    std::vector<cv::Mat> pictures = deskPictures(520.0f, calibrate::filmingPlacements());
     for (cv::Mat& picture : pictures) {
         cv::resize(cv::Mat(picture), picture, cv::Size(640, 360), 0, 0, cv::INTER_AREA);
     }
@@ -140,7 +141,7 @@ TEST_F(CalibrateTool, MeasuresTheFocalLengthOfAVideo) {
     const std::string video = folder.file("desk.avi");
     cv::VideoWriter writer(video, cv::VideoWriter::fourcc('F', 'F', 'V', '1'), 3.0, {640, 480});
     ASSERT_TRUE(writer.isOpened());
-    for (const cv::Mat& picture : deskPictures(700.0f, testing::filmingPlacements())) {
+    for (const cv::Mat& picture : deskPictures(700.0f, calibrate::filmingPlacements())) {
         writer.write(picture);
     }
     writer.release();
@@ -152,8 +153,8 @@ TEST_F(CalibrateTool, MeasuresTheFocalLengthOfAVideo) {
 }
 
 TEST_F(CalibrateTool, SaysWhyItCannotCalibrate) {
-    const std::vector<testing::CameraPlacement> fromAbove = {{0.5f, 90.0f, 0.0f, 0.0f, 0, 0},
-                                                             {0.55f, 90.0f, 40.0f, 0.0f, 0, 0}};
+    const std::vector<calibrate::CameraPlacement> fromAbove = {{0.5f, 90.0f, 0.0f, 0.0f, 0, 0},
+                                                               {0.55f, 90.0f, 40.0f, 0.0f, 0, 0}};
     std::filesystem::create_directory(folder.file("blank"));
     folder.writeImage("blank/a.png", cv::Mat(480, 640, CV_8UC3, cv::Scalar(128, 128, 128)));
     folder.writeImage("blank/b.png", cv::Mat(480, 640, CV_8UC3, cv::Scalar(200, 200, 200)));
@@ -161,7 +162,7 @@ TEST_F(CalibrateTool, SaysWhyItCannotCalibrate) {
     writeFolder("above", deskPictures(520.0f, fromAbove));
     std::filesystem::create_directory(folder.file("one"));
     // One picture from far to the right: three or fewer cards whole in view.
-    const std::vector<testing::CameraPlacement> aside = {{0.25f, 45.0f, 0.0f, 0.0f, 0.14f, 0.0f}};
+    const std::vector<calibrate::CameraPlacement> aside = {{0.25f, 45.0f, 0.0f, 0.0f, 0.14f, 0.0f}};
     writeFolder("one", deskPictures(520.0f, aside));
     folder.writeText("notes.txt", "not a picture");
     folder.writeText("bad.cfg", "zz # 0.05\n");

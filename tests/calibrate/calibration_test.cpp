@@ -19,12 +19,12 @@
 namespace quorvex {
 namespace {
 
+using calibrate::CameraPlacement;
 using calibrate::CardView;
+using calibrate::filmingPlacements;
+using calibrate::handLaidCards;
 using calibrate::Outcome;
 using calibrate::PictureCards;
-using testing::CameraPlacement;
-using testing::filmingPlacements;
-using testing::handLaidCards;
 
 CameraModel cameraOf(float focalPx, int widthPx = 640, int heightPx = 480) {
     CameraModel camera;
@@ -40,7 +40,7 @@ std::vector<PictureCards> exactViews(const CameraModel& camera,
     std::vector<PictureCards> pictures;
     for (const CameraPlacement& p : placements) {
         PictureCards cards;
-        testing::renderDeskView(handLaidCards(), p, camera, &cards);
+        calibrate::renderDeskView(handLaidCards(), p, camera, &cards);
         pictures.push_back(cards);
     }
     return pictures;
@@ -131,7 +131,7 @@ TEST(Calibration, RecoversTheFocalLengthFromTrackedCards) {
         cv::RNG rng(7);
         std::vector<PictureCards> pictures;
         for (const CameraPlacement& p : filmingPlacements()) {
-            cv::Mat frame = testing::renderDeskView(handLaidCards(), p, cameraOf(focal), nullptr);
+            cv::Mat frame = calibrate::renderDeskView(handLaidCards(), p, cameraOf(focal), nullptr);
             blurFrame(frame, 0.7);
             addNoise(frame, 2.0, rng);
             pictures.push_back(trackCards(tracker, frame));
@@ -218,7 +218,7 @@ TEST(Calibration, JointFitReachesOpenCvsOptimum) {
 
         std::vector<std::vector<cv::Point3f>> object;
         std::vector<std::vector<cv::Point2f>> image;
-        testing::appendOpenCvViews(views, object, image);
+        calibrate::appendOpenCvViews(views, object, image);
         cv::Mat camera = (cv::Mat_<double>(3, 3) << start, 0, 320, 0, start, 240, 0, 0, 1);
         cv::Mat distortion = cv::Mat::zeros(5, 1, CV_64F);
         std::vector<cv::Mat> rotations, translations;
@@ -405,7 +405,7 @@ std::vector<PictureCards> trackedThroughLens(const std::vector<CameraPlacement>&
     for (const CameraPlacement& p : placements) {
         tracker.forgetHistory();
         pictures.push_back(trackCards(
-            tracker, testing::renderDeskView(handLaidCards(), p, camera, nullptr, lens)));
+            tracker, calibrate::renderDeskView(handLaidCards(), p, camera, nullptr, lens)));
     }
     return pictures;
 }
@@ -429,7 +429,7 @@ TEST(CalibrationLens, MeasuresTheLensWhenTheCardsReachTheEdges) {
         {"no lens", 0.0, 0.0},
     };
     const CameraModel camera = cameraOf(400.0f);
-    const std::vector<CameraPlacement> placements = testing::edgeReachingPlacements(40, 7);
+    const std::vector<CameraPlacement> placements = calibrate::edgeReachingPlacements(40, 7);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const LensModel truth = LensModel::radial(640, 480, 400.0, c.k1, c.k2);
@@ -443,7 +443,7 @@ TEST(CalibrationLens, MeasuresTheLensWhenTheCardsReachTheEdges) {
         EXPECT_NEAR(result.focalPx, 400.0, 4.0) << line;
         const LensModel measured =
             LensModel::radial(640, 480, result.focalAtPicturePx, result.k1, result.k2);
-        const std::vector<double> errors = testing::rayErrorsPx(measured, truth);
+        const std::vector<double> errors = calibrate::rayErrorsPx(measured, truth);
         EXPECT_LT(median(errors), 0.6) << line;
         EXPECT_LT(*std::max_element(errors.begin(), errors.end()), 2.0) << line;
         if (!truth.bends()) {

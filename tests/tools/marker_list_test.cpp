@@ -45,13 +45,13 @@ class MarkerListSearch : public ::testing::Test {
 TEST_F(MarkerListSearch, FollowsTheGamesOrder) {
     const struct {
         const char* name;
-        const char* given;  // --config; "" when not given
+        const char* given;  // --markers; "" when not given
         bool work, sourceTree, config, installed;
         const char* found;  // relative to the tree's root, or as returned for the working folder
         bool noted;         // named on the notes
     } cases[] = {
-        {"--config first", "mine.cfg", true, true, true, true, "mine.cfg", false},
-        {"--config even when missing", "gone.cfg", false, false, true, true, "gone.cfg", false},
+        {"--markers first", "mine.cfg", true, true, true, true, "mine.cfg", false},
+        {"--markers even when missing", "gone.cfg", false, false, true, true, "gone.cfg", false},
         {"the working folder's", "", true, true, true, true, "marker.cfg", false},
         {"a source tree's data/", "", false, true, true, true, "data/marker.cfg", false},
         {"the config folder's", "", false, false, true, true, "config/quorvex/marker.cfg", true},
@@ -73,8 +73,8 @@ TEST_F(MarkerListSearch, FollowsTheGamesOrder) {
             put("config/quorvex/marker.cfg");
         if (c.installed)
             put("prefix/share/quorvex/marker.cfg");
-        const MarkerListPlaces places{(root / "prefix" / "bin").string(),
-                                      (root / "config").string()};
+        const UserFolders places{(root / "prefix" / "bin").string(), (root / "config").string(),
+                                 ""};
         std::ostringstream notes;
         const std::string found = findMarkerList("quorvex-track", c.given, places, notes);
         const std::string expected = c.noted ? (root / c.found).string() : std::string(c.found);
@@ -84,7 +84,7 @@ TEST_F(MarkerListSearch, FollowsTheGamesOrder) {
 }
 
 TEST_F(MarkerListSearch, NoListAnywhereNamesEveryPlaceTried) {
-    const MarkerListPlaces places{(root / "prefix" / "bin").string(), (root / "config").string()};
+    const UserFolders places{(root / "prefix" / "bin").string(), (root / "config").string(), ""};
     std::ostringstream notes;
     try {
         findMarkerList("quorvex-calibrate", "", places, notes);
@@ -95,12 +95,11 @@ TEST_F(MarkerListSearch, NoListAnywhereNamesEveryPlaceTried) {
                                       root / "prefix" / "share" / "quorvex" / "marker.cfg"}) {
             EXPECT_NE(text.find(place.string()), std::string::npos) << text;
         }
-        EXPECT_NE(text.find("--config"), std::string::npos) << text;
+        EXPECT_NE(text.find("--markers FILE"), std::string::npos) << text;
     }
     // Without a config folder or a known program folder only the working
     // folder is searched.
-    EXPECT_THROW(findMarkerList("quorvex-track", "", MarkerListPlaces{}, notes),
-                 std::runtime_error);
+    EXPECT_THROW(findMarkerList("quorvex-track", "", UserFolders{}, notes), std::runtime_error);
 }
 
 }  // namespace

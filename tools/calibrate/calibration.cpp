@@ -349,7 +349,7 @@ Calibration calibrateFocal(const std::vector<PictureCards>& given, cv::Size pict
         result.outcome = Outcome::AspectUnclear;
         return result;
     }
-    if (result.focalPx < kMinGameFocalPx || result.focalPx > kMaxGameFocalPx) {
+    if (result.focalPx < CameraModel::kMinFocalPx || result.focalPx > CameraModel::kMaxFocalPx) {
         result.outcome = Outcome::OutOfRange;
         return result;
     }

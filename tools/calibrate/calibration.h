@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "pose/camera_file.h"
+#include "pose/camera_model.h"
 
 namespace quorvex::calibrate {
 
@@ -40,9 +41,6 @@ constexpr int kMinTiltedViews = 3;
 // The focal length is not recommended when its standard deviation is more
 // than this fraction of it.
 constexpr double kMaxRelativeSd = 0.02;
-// What the game's --focal takes (pixels of a 640-pixel-wide picture).
-constexpr double kMinGameFocalPx = 100.0;
-constexpr double kMaxGameFocalPx = 5000.0;
 // Focal lengths along x and y, fitted apart, that differ by more than this
 // fraction of their mean: the pictures' pixels are not square.
 constexpr double kMaxAspectDifference = 0.03;
@@ -70,7 +68,7 @@ enum class Outcome {
     TooFewViews,
     TooFrontal,
     Uncertain,      // the standard deviation is above kMaxRelativeSd
-    OutOfRange,     // outside kMinGameFocalPx..kMaxGameFocalPx
+    OutOfRange,     // outside what the game takes, CameraModel::kMinFocalPx..kMaxFocalPx
     Stretched,      // pixels not square
     AspectUnclear,  // the views cannot tell whether the pixels are square
 };

@@ -100,7 +100,8 @@ std::string describe(const Calibration& c) {
                           "focal length %.1f \u00b1 %.1f px is outside what the game takes "
                           "(%.0f to %.0f px): check that the pictures come from the webcam "
                           "itself, neither cropped nor scaled",
-                          c.focalPx, c.focalSdPx, kMinGameFocalPx, kMaxGameFocalPx);
+                          c.focalPx, c.focalSdPx, CameraModel::kMinFocalPx,
+                          CameraModel::kMaxFocalPx);
             break;
         case Outcome::Stretched:
             std::snprintf(line, sizeof line,

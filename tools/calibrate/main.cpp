@@ -1,4 +1,4 @@
-// quorvex-calibrate [--config FILE] [--output FILE] INPUT... | --camera N [--seconds S]
+// quorvex-calibrate [--markers FILE] [--output FILE] INPUT... | --camera N [--seconds S]
 //
 // Measures the webcam's focal length and lens from pictures of the game's
 // cards on the desk and keeps them in the camera file. Exit status: 0
@@ -36,8 +36,8 @@ constexpr int kRequestedWidthPx = 640;
 constexpr int kRequestedHeightPx = 480;
 
 const char kUsage[] =
-    "Usage: quorvex-calibrate [--config FILE] [--output FILE] INPUT...\n"
-    "       quorvex-calibrate [--config FILE] [--output FILE] --camera N [--seconds S]\n";
+    "Usage: quorvex-calibrate [--markers FILE] [--output FILE] INPUT...\n"
+    "       quorvex-calibrate [--markers FILE] [--output FILE] --camera N [--seconds S]\n";
 
 const char kHelp[] =
     "Measures your webcam's focal length and lens from pictures of the game's\n"
@@ -69,9 +69,9 @@ const char kHelp[] =
     "others are named as left out.\n"
     "\n"
     "Options:\n"
-    "  --config FILE   marker file with the cards' sizes (default: marker.cfg or\n"
+    "  --markers FILE  marker file with the cards' sizes (default: marker.cfg or\n"
     "                  data/marker.cfg here, else ~/.config/quorvex/marker.cfg,\n"
-    "                  else the installed one)\n"
+    "                  else the installed one); --config FILE is the same\n"
     "  --output FILE   write the camera there instead of the config folder\n"
     "  --camera N      film from camera N instead of reading INPUTs\n"
     "  --seconds S     with --camera: how long to film, 1 to 600 (default 15)\n"
@@ -84,8 +84,8 @@ const char kHelp[] =
     "that look stretched), 2 bad arguments.\n";
 
 struct Arguments {
-    std::string config;  // empty: found as the game finds it (marker_list.h)
-    std::string output;  // empty: the config folder's camera file
+    std::string markers;  // empty: found as the game finds it (marker_list.h)
+    std::string output;   // empty: the config folder's camera file
     int camera = -1;
     int seconds = kDefaultSeconds;
     bool secondsGiven = false;
@@ -98,7 +98,7 @@ std::optional<int> parseArguments(int argc, char** argv, Arguments& args) {
     constexpr int kMaxSeconds = 600;
     constexpr int kMaxCameraIndex = 99;
     cli::CommandLine line(cli::Wording::TakesNot);
-    line.text("--config", args.config);
+    cli::markerListOption(line, args.markers);
     line.text("--output", args.output);
     line.value("--camera", "a number from 0 to 99", [&args](const std::string& text) {
         return cli::readCount(text, 0, kMaxCameraIndex, args.camera);
@@ -251,8 +251,8 @@ std::string timeNow() {
 
 int runTool(const Arguments& args) {
     MarkerTracker tracker;
-    const std::string config = tools::findMarkerList(
-        "quorvex-calibrate", args.config, tools::MarkerListPlaces::ofThisProcess(), std::cerr);
+    const std::string config = tools::findMarkerList("quorvex-calibrate", args.markers,
+                                                     UserFolders::ofThisProcess(), std::cerr);
     if (!tools::readMarkerFile(tracker, config,
                                "quorvex-calibrate: marker file " + config + ": ")) {
         return 1;

@@ -1,13 +1,10 @@
 #include "marker_list.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
-
-#include "build_info.h"
 
 namespace quorvex::tools {
 
@@ -22,26 +19,8 @@ bool isFile(const std::string& path) {
 
 }  // namespace
 
-MarkerListPlaces MarkerListPlaces::ofThisProcess() {
-    MarkerListPlaces places;
-    std::error_code error;
-    const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        places.programFolder = program.parent_path().string();
-    }
-    // The XDG rule: a relative or empty $XDG_CONFIG_HOME is ignored.
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
-    if (xdg != nullptr && xdg[0] == '/') {
-        places.configHome = xdg;
-    } else if (home != nullptr && home[0] == '/') {
-        places.configHome = std::string(home) + "/.config";
-    }
-    return places;
-}
-
-std::string findMarkerList(const char* tool, const std::string& given,
-                           const MarkerListPlaces& places, std::ostream& notes) {
+std::string findMarkerList(const char* tool, const std::string& given, const UserFolders& places,
+                           std::ostream& notes) {
     if (!given.empty()) {
         return given;
     }
@@ -53,12 +32,10 @@ std::string findMarkerList(const char* tool, const std::string& given,
     }
     std::vector<std::string> elsewhere;
     if (!places.configHome.empty()) {
-        elsewhere.push_back((fs::path(places.configHome) / "quorvex" / "marker.cfg").string());
+        elsewhere.push_back(places.configFile("marker.cfg"));
     }
     if (!places.programFolder.empty()) {
-        elsewhere.push_back((fs::path(places.programFolder) / kDataFromProgram / "marker.cfg")
-                                .lexically_normal()
-                                .string());
+        elsewhere.push_back(installedDataFolder(places.programFolder) + "marker.cfg");
     }
     for (const std::string& path : elsewhere) {
         if (isFile(path)) {
@@ -72,7 +49,7 @@ std::string findMarkerList(const char* tool, const std::string& given,
         tried += ", " + path;
     }
     throw std::runtime_error("no marker list found (tried " + tried +
-                             "); name one with --config FILE");
+                             "); name one with --markers FILE");
 }
 
 }  // namespace quorvex::tools

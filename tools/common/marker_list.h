@@ -1,6 +1,6 @@
 // Which marker list quorvex-track and quorvex-calibrate read, in the game's
 // order, so that an installed tool run from any folder finds the player's
-// cards: --config FILE; else marker.cfg in the working folder; else
+// cards: --markers FILE; else marker.cfg in the working folder; else
 // data/marker.cfg below it (a source tree's top folder, the tools' old
 // default); else the player's $XDG_CONFIG_HOME/quorvex/marker.cfg
 // (~/.config/quorvex/); else the default installed beside the program
@@ -10,22 +10,17 @@
 #include <iosfwd>
 #include <string>
 
+#include "folders/user_folders.h"
+
 namespace quorvex::tools {
 
-// The parts of the running tool's surroundings the search looks at; tests
-// give their own.
-struct MarkerListPlaces {
-    std::string programFolder;  // absolute folder of the running program; may be empty
-    std::string configHome;     // the XDG config folder; empty when there is none
-    // From /proc/self/exe, $XDG_CONFIG_HOME (when absolute) or else $HOME/.config.
-    static MarkerListPlaces ofThisProcess();
-};
-
-// The list to read. `given` (--config) is taken as it is, even when missing
-// (its reader names it). A list found outside the working folder is named on
-// `notes` ("TOOL: marker list PATH"). Throws std::runtime_error naming every
-// place tried when none holds a list.
-std::string findMarkerList(const char* tool, const std::string& given,
-                           const MarkerListPlaces& places, std::ostream& notes);
+// The list to read, searching the program's and the player's folders
+// `places` (UserFolders::ofThisProcess(); tests give their own). `given`
+// (--markers) is taken as it is, even when missing (its reader names it). A
+// list found outside the working folder is named on `notes` ("TOOL: marker
+// list PATH"). Throws std::runtime_error naming every place tried when none
+// holds a list.
+std::string findMarkerList(const char* tool, const std::string& given, const UserFolders& places,
+                           std::ostream& notes);
 
 }  // namespace quorvex::tools

@@ -22,7 +22,7 @@ constexpr const char* kInstalledFiles =
     "PREFIX/bin/ and the game in PREFIX/games/ (/usr/bin/ and /usr/games/ from\n"
     "the package), and the game's default marker file\n"
     "is PREFIX/share/quorvex/marker.cfg; the game copies it to\n"
-    "~/.config/quorvex/marker.cfg on its first start. Without --config and without\n"
+    "~/.config/quorvex/marker.cfg on its first start. Without --markers and without\n"
     "a marker.cfg in the working folder, the tools read that copy (or the default).\n";
 
 // Runs `work` on one OpenCV thread; status 1 after an escaped exception.

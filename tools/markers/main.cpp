@@ -1,10 +1,10 @@
 // quorvex-markers: writes the printable sheet of the markers listed in a
 // marker.cfg, at exact physical size, as a PDF.
 //
-//   quorvex-markers [--config FILE] [--paper a4|letter] [--output FILE]
+//   quorvex-markers [--markers FILE] [--paper a4|letter] [--output FILE]
 //                   [--layout-picture FILE]
 //
-// Defaults: --config data/marker.cfg, --paper a4, --output markers.pdf.
+// Defaults: --markers data/marker.cfg (--config is the same), --paper a4, --output markers.pdf.
 // Regenerate the committed sheets with tools/assets/regenerate.
 // Exit status: 0 written, 1 config unreadable or unprintable or the PDF not
 // written, 2 bad arguments (usage on standard error).
@@ -27,9 +27,10 @@ namespace {
 constexpr double kPictureDotsPerDeskCm = 10.0;
 
 constexpr const char* kUsage =
-    "usage: quorvex-markers [--config FILE] [--paper a4|letter] [--output FILE]\n"
+    "usage: quorvex-markers [--markers FILE] [--paper a4|letter] [--output FILE]\n"
     "                       [--layout-picture FILE]\n"
-    "  --config FILE    marker list to print (default data/marker.cfg)\n"
+    "  --markers FILE   marker list to print (default data/marker.cfg);\n"
+    "                   --config FILE is the same\n"
     "  --paper SIZE     a4 (default) or letter\n"
     "  --output FILE    PDF to write (default markers.pdf)\n"
     "  --layout-picture FILE\n"
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
     std::optional<Paper> paper = paperByName("a4");
     std::string outputPath = "markers.pdf";
     quorvex::cli::CommandLine line(quorvex::cli::Wording::TakesNot);
-    line.value("--config", "a file name", quorvex::cli::someText(configPath));
+    quorvex::cli::markerListOption(line, configPath);
     line.value("--paper", "a4 or letter", [&paper](const std::string& text) {
         paper = paperByName(text);
         return paper.has_value();

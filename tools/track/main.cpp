@@ -1,4 +1,4 @@
-// quorvex-track [--config FILE] [--threshold auto|N] [--focal PX] [--each] INPUT...
+// quorvex-track [--markers FILE] [--threshold auto|N] [--focal PX] [--each] INPUT...
 //
 // Runs the game's marker tracker over image files, folders of images (in name
 // order) and video files, and prints one JSON line per frame with the markers
@@ -28,7 +28,7 @@ namespace {
 constexpr int kAutomaticThreshold = -1;
 
 const char kUsage[] =
-    "Usage: quorvex-track [--config FILE] [--threshold auto|N] [--focal PX | --calibration FILE]\n"
+    "Usage: quorvex-track [--markers FILE] [--threshold auto|N] [--focal PX | --calibration FILE]\n"
     "                     [--each] INPUT...\n";
 
 const char kHelp[] =
@@ -54,8 +54,9 @@ const char kHelp[] =
     "\"followed\": true.\n"
     "\n"
     "Options:\n"
-    "  --config FILE   marker file (default: marker.cfg or data/marker.cfg here,\n"
-    "                  else ~/.config/quorvex/marker.cfg, else the installed one)\n"
+    "  --markers FILE  marker file (default: marker.cfg or data/marker.cfg here,\n"
+    "                  else ~/.config/quorvex/marker.cfg, else the installed one);\n"
+    "                  --config FILE is the same\n"
     "  --threshold auto|N\n"
     "                  auto (the default): binarise against the local brightness;\n"
     "                  N: one fixed grey level from 0 to 255\n"
@@ -75,7 +76,7 @@ const char kHelp[] =
     "read (the other inputs are still processed), 2 bad arguments.\n";
 
 struct Arguments {
-    std::string config;  // empty: found as the game finds it (marker_list.h)
+    std::string markers;  // empty: found as the game finds it (marker_list.h)
     int threshold = kAutomaticThreshold;
     float focalPx = CameraModel::kDesignedFocalPx;
     bool focalGiven = false;
@@ -89,7 +90,7 @@ struct Arguments {
 std::optional<int> parseArguments(int argc, char** argv, Arguments& args) {
     constexpr int kMaxGreyLevel = 255;
     cli::CommandLine line(cli::Wording::TakesNot);
-    line.text("--config", args.config);
+    cli::markerListOption(line, args.markers);
     line.value("--threshold", "auto or a number from 0 to 255", [&args](const std::string& text) {
         args.threshold = kAutomaticThreshold;
         return text == "auto" || cli::readCount(text, 0, kMaxGreyLevel, args.threshold);
@@ -169,8 +170,8 @@ bool chooseTrackCamera(MarkerTracker& tracker, const Arguments& args) {
 
 int runTool(const Arguments& args) {
     MarkerTracker tracker;
-    const std::string config = tools::findMarkerList(
-        "quorvex-track", args.config, tools::MarkerListPlaces::ofThisProcess(), std::cerr);
+    const std::string config = tools::findMarkerList("quorvex-track", args.markers,
+                                                     UserFolders::ofThisProcess(), std::cerr);
     if (!tools::readMarkerFile(tracker, config, "quorvex-track: ")) {
         return 1;
     }

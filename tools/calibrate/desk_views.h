@@ -1,6 +1,7 @@
-// Rendered desk views for the calibration tests and benchmark: the six game
-// cards laid on the desk by hand, seen by a pinhole camera of a chosen focal
-// length from placements a player would film from.
+// Rendered desk views of a known camera, by which the calibration's tests and
+// its benchmark measure it: the six game cards laid on the desk by hand, seen
+// by a pinhole camera of a chosen focal length (and lens) from placements a
+// player would film from.
 #pragma once
 
 #include <opencv2/core.hpp>
@@ -11,7 +12,7 @@
 #include "pose/lens_model.h"
 #include "pose/pose_types.h"
 
-namespace quorvex::testing {
+namespace quorvex::calibrate {
 
 // A card on the desk. Desk frame: x to the player's right, y away from the
 // player, z up; metres. The card's printed top points along the desk's +y
@@ -62,14 +63,13 @@ MarkerPose cardPoseInCamera(const DeskCard& card, const CameraPlacement& placeme
 // exact corners of each card drawn whole inside the frame (through the lens
 // when there is one).
 cv::Mat renderDeskView(const std::vector<DeskCard>& cards, const CameraPlacement& placement,
-                       const CameraModel& camera, calibrate::PictureCards* truth,
+                       const CameraModel& camera, PictureCards* truth,
                        const LensModel* lens = nullptr);
 
 // Appends each card view as cv::calibrateCamera takes it: the black square's
 // corners in the card's frame (metres, in the configured corner order) to
 // `object`, and where they were seen (px) to `image`.
-void appendOpenCvViews(const calibrate::PictureCards& cards,
-                       std::vector<std::vector<cv::Point3f>>& object,
+void appendOpenCvViews(const PictureCards& cards, std::vector<std::vector<cv::Point3f>>& object,
                        std::vector<std::vector<cv::Point2f>>& image);
 
-}  // namespace quorvex::testing
+}  // namespace quorvex::calibrate

@@ -7,7 +7,7 @@
 #include "sources/lens_pictures.h"
 #include "sources/marker_renderer.h"
 
-namespace quorvex::testing {
+namespace quorvex::calibrate {
 namespace {
 
 constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
@@ -181,4 +181,4 @@ void appendOpenCvViews(const calibrate::PictureCards& cards,
     }
 }
 
-}  // namespace quorvex::testing
+}  // namespace quorvex::calibrate
