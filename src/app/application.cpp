@@ -74,10 +74,9 @@ Application::Application(const Options& startOptions)
         tracker->setThreshold(options.threshold);
     }
     buttons = std::make_unique<MarkerButtons>();
-    buttons->setup(tracker.get(), kLeftButtonCode, kRightButtonCode);
     physics = std::make_unique<PhysicsWorld>();
     table = std::make_unique<Table>(physics.get());
-    scene = std::make_unique<Scene>(kWindowWidth, kWindowHeight, tracker.get(), table.get());
+    scene = std::make_unique<Scene>(kWindowWidth, kWindowHeight, table.get());
     // The camera model follows the size the source delivers.
     scene->setCameraModel(
         CameraModel::forPicture(source->frameWidth(), source->frameHeight(), camera.focalAt640Px));

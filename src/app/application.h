@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/card_strip.h"
+#include "app/desk_state.h"
 #include "app/game_files.h"
 #include "app/game_rules.h"
 #include "app/game_time.h"
@@ -94,6 +95,8 @@ class Application {
     Scene* getScene() const { return scene.get(); }
     Table* getTable() const { return table.get(); }
     const GameRules& getRules() const { return rules; }
+    // The desk as this pass's tracking left it.
+    const DeskState& getDeskState() const { return desk; }
     const ScoreBoard& getScoreBoard() const { return *scores; }
     SDL_Window* getWindow() const { return window; }
 
@@ -115,7 +118,8 @@ class Application {
     // due; then, in the menu, waits for an event until the next redraw.
     void drawPass(const cv::Mat& frame);
     // Buttons, flipper input, the lost ball, `steps` physics steps and the
-    // table's placement, for a pass whose frame shows the table marker.
+    // table's placement from this pass's desk, for a pass whose frame shows
+    // the table marker.
     void playPass(int steps);
     // Before each step of a game: a covered button card's force on its
     // flipper, a visible one's rest angle.
@@ -151,6 +155,8 @@ class Application {
     SDL_GLContext glContext = nullptr;
     std::uint32_t videoFlags = 0;
     GameRules rules;
+    // Built once a pass right after tracking; play and drawing take it.
+    DeskState desk;
     TableCardWatch tableWatch;  // for the hint when the table card is out of view
     // The window's size before F11 made it fullscreen (the start-up size for
     // a game that started fullscreen).

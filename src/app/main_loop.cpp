@@ -36,19 +36,6 @@ constexpr float kLeftRestAngleRad = -0.7f;
 constexpr float kRightRestAngleRad = 0.7f;
 constexpr int kMusicFadeMs = 1000;
 
-// Where the tracker saw the bumper cards on the table card in its last frame.
-BumperCardPlaces bumperCardPlaces(const MarkerTracker& tracker) {
-    BumperCardPlaces places;
-    for (std::size_t i = 0; i < places.size(); ++i) {
-        MarkerPose card;
-        if (tracker.isTracked(kBumperMarkerCodes[i]) &&
-            tracker.getRelativePose(kTableMarkerCode, kBumperMarkerCodes[i], card)) {
-            places[i] = BumperCardPlace{true, card.t.x, card.t.y, card.t.z};
-        }
-    }
-    return places;
-}
-
 // Seconds since `start`, a performance-counter reading.
 double secondsSince(Uint64 start) {
     return static_cast<double>(SDL_GetPerformanceCounter() - start) /
@@ -241,7 +228,7 @@ void Application::pushFlippers() {
 }
 
 void Application::playPass(int steps) {
-    buttons->update();
+    buttons->update(desk);
     if (rules.getMode() == Mode::Game) {
         traceFlipperCards();
         if (!table->getBall().isOnTable()) {
@@ -259,7 +246,7 @@ void Application::playPass(int steps) {
         // The world moves only in a game; the menu still runs the collision pass.
         physics->step(0);
     }
-    table->update(bumperCardPlaces(*tracker));
+    table->update(desk.bumperCards);
 }
 
 int Application::stepsForPass() {
@@ -277,13 +264,13 @@ void Application::drawPass(const cv::Mat& frame) {
     // Through a lens the picture is shown straightened, as the pinhole the
     // table is drawn with would have seen it.
     if (rules.getMode() == Mode::Game) {
-        scene->drawFrame(straightener.straighten(frame), rules);
+        scene->drawFrame(straightener.straighten(frame), rules, desk);
         return;
     }
     if (menuRedrawDue ||
         passStartSeconds - lastMenuDrawSeconds >= menuRedrawSeconds - kRedrawEarlySeconds ||
         passStartSeconds < lastMenuDrawSeconds) {
-        scene->drawFrame(straightener.straighten(frame), rules);
+        scene->drawFrame(straightener.straighten(frame), rules, desk);
         lastMenuDrawSeconds = passStartSeconds;
         menuRedrawDue = false;
     }
@@ -320,13 +307,15 @@ bool Application::runPass() {
 
     stageStart = SDL_GetPerformanceCounter();
     tracker->processFrame(frame);
+    // What play and drawing take from this frame, read once.
+    desk = readDesk(*tracker);
     timings.tracking = secondsSince(stageStart);
 
     stageStart = SDL_GetPerformanceCounter();
     const int steps = stepsForPass();
     // The game runs only while the table is in view and it is not paused: a
     // hidden table or a pause stops the ball, the flippers and the clock alike.
-    const bool tableSeen = tracker->isTracked(kTableMarkerCode);
+    const bool tableSeen = desk.tableTracked;
     const bool playing = tableSeen && !rules.isPaused();
     const long stepsBefore = stepsTaken;
     if (playing) {

@@ -19,7 +19,7 @@ void destroyOverlay(std::unique_ptr<Texture>& overlay) {
 
 }  // namespace
 
-Scene::Scene(int w, int h, MarkerTracker* markerTracker, const Table* drawnTable) {
+Scene::Scene(int w, int h, const Table* drawnTable) {
     width = w;
     height = h;
     windowWidth = w;
@@ -28,7 +28,6 @@ Scene::Scene(int w, int h, MarkerTracker* markerTracker, const Table* drawnTable
     fadeLevel = 0.0f;
     fadeStep = 0.1f;
     configureGl();
-    tracker = markerTracker;
     table = drawnTable;
 }
 
@@ -49,7 +48,7 @@ void Scene::showMode(Mode shown) {
     configureGl();
 }
 
-void Scene::drawFrame(const cv::Mat& frame, const GameRules& rules) {
+void Scene::drawFrame(const cv::Mat& frame, const GameRules& rules, const DeskState& desk) {
     // The whole window, bars included, is cleared to black.
     glDisable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -57,8 +56,8 @@ void Scene::drawFrame(const cv::Mat& frame, const GameRules& rules) {
     if (mode == Mode::Menu) {
         drawMenuScreen(rules);
     } else if (mode == Mode::Game) {
-        drawAugmentedView(frame);
-        drawHud(rules);
+        drawAugmentedView(frame, desk);
+        drawHud(rules, desk);
         if (fadeLevel != 0.0f) {
             drawFadeMask();
         }

@@ -20,17 +20,17 @@ struct SDL_Window;
 
 namespace quorvex {
 
-class MarkerTracker;
 class ScoreBoard;
 class Table;
 class TableView;
 class Texture;
+struct DeskState;
 struct MarkerPose;
 
 class Scene {
   public:
-    // tracker and table are not owned and must outlive the Scene.
-    Scene(int width, int height, MarkerTracker* tracker, const Table* table);
+    // table is not owned and must outlive the Scene.
+    Scene(int width, int height, const Table* table);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -47,10 +47,11 @@ class Scene {
     // The folder holding images/, ending in '/'; "../data/" unless set.
     void setMediaFolder(const std::string& folder) { mediaFolder = folder; }
     // Clears, draws the picture for the current mode and swaps. In Game mode
-    // `frame` (the camera frame the tracker analysed in this pass, stored
-    // bottom row first) fills the window with the table over it and the HUD
-    // shows `rules`; the menu shows their last result.
-    void drawFrame(const cv::Mat& frame, const GameRules& rules);
+    // `frame` (the camera frame tracked in this pass, stored bottom row
+    // first) fills the window with the table over it, on the table card as
+    // `desk` places it, and the HUD shows `rules` and `desk`; the menu shows
+    // the rules' last result.
+    void drawFrame(const cv::Mat& frame, const GameRules& rules, const DeskState& desk);
     // The window whose buffers drawFrame swaps; not owned. Without one
     // drawFrame only flushes (drawing tests read the back buffer).
     void setWindow(SDL_Window* target) { window = target; }
@@ -83,17 +84,17 @@ class Scene {
     const TableView* getTableView() const { return tableView.get(); }
 
     // Drawing steps of one frame (also driven directly by the drawing tests).
-    void drawAugmentedView(const cv::Mat& frame);
+    void drawAugmentedView(const cv::Mat& frame, const DeskState& desk);
     // 8-bit BGR or grey frames; a frame of any other kind draws nothing.
     void drawCameraImage(const cv::Mat& frame);
     void applyPose(MarkerPose pose);
     void drawFadeMask();
     void drawMaskQuad();
-    void drawHud(const GameRules& rules);
+    void drawHud(const GameRules& rules, const DeskState& desk);
     void drawMenuScreen(const GameRules& rules);
     // The strip of the six cards at the picture's bottom right, lit as the
-    // tracker sees them.
-    void drawCardStrip();
+    // desk shows them.
+    void drawCardStrip(const DeskState& desk);
     // Over the picture in a game: "Paused", the table card's hint, and "New
     // record!" with the game-over picture.
     void drawGameNotes(const GameRules& rules);
@@ -148,7 +149,6 @@ class Scene {
     std::unique_ptr<TableView> tableView;
     std::unique_ptr<Texture> goodLuckOverlay;  // released before deletion
     std::unique_ptr<Texture> gameOverOverlay;  // released before deletion
-    MarkerTracker* tracker = nullptr;          // not owned
     const Table* table = nullptr;              // not owned
     SDL_Window* window = nullptr;              // not owned
     TimedNotice thresholdNotice;

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/desk_state.h"
 #include "app/scene.h"
 #include "app/score_board.h"
-#include "tracking/marker_tracker.h"
 
 namespace quorvex {
 
@@ -70,13 +70,13 @@ class PlainDrawing {
 
 }  // namespace
 
-void Scene::drawCardStrip() {
+void Scene::drawCardStrip(const DeskState& desk) {
     const PlainDrawing plain;
     // Small beside the banner's texts; larger in a large picture.
     const HudFont font =
         height < kLargePictureHeightPx ? HudFont::Helvetica10 : hudBaseFont(width, height);
     cardStrip = layoutCardStrip(width, height, font, &Scene::textWidth);
-    cardStripLights = cardLights(*tracker);
+    cardStripLights = desk.lights;
     for (int i = 0; i < kGameCardCount; ++i) {
         const CardBox& box = cardStrip.box[i];
         const LightColours& colours = kLightColours[static_cast<int>(cardStripLights.light[i])];

@@ -9,11 +9,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/desk_state.h"
 #include "app/game_rules.h"
 #include "app/scene.h"
 #include "app/viewport.h"
 #include "render/texture.h"
-#include "tracking/marker_tracker.h"
 
 namespace quorvex {
 
@@ -76,7 +76,7 @@ int Scene::textWidth(HudFont font, const char* text) {
     return glutBitmapLength(glutFont(font), reinterpret_cast<const unsigned char*>(text));
 }
 
-void Scene::drawHud(const GameRules& rules) {
+void Scene::drawHud(const GameRules& rules, const DeskState& desk) {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -98,8 +98,7 @@ void Scene::drawHud(const GameRules& rules) {
     char time[30];
     formatTime(time, rules.getTimePassed());
     char texts[kHudFieldCount][kTextBufferSize];
-    std::snprintf(texts[kHudTracked], kTextBufferSize, "Tracked Markers: %d",
-                  tracker->trackedCount());
+    std::snprintf(texts[kHudTracked], kTextBufferSize, "Tracked Markers: %d", desk.trackedCount);
     std::snprintf(texts[kHudBalls], kTextBufferSize, "Balls left: %d", rules.getBallsShown());
     std::snprintf(texts[kHudTime], kTextBufferSize, "Time passed: %s", time);
     std::snprintf(texts[kHudScore], kTextBufferSize, "Score: %d", rules.getScore());
@@ -116,7 +115,7 @@ void Scene::drawHud(const GameRules& rules) {
     if (thresholdNotice.isVisible(SDL_GetTicks())) {
         // At the bottom left, clear of the banner and the overlays' middle.
         char notice[32];
-        formatThreshold(notice, tracker->getThresholdMode(), tracker->getThreshold());
+        formatThreshold(notice, desk.threshold);
         const int left = std::max(kHudGapPx, hudLayout.place[kHudTracked].xPx);
         const char* const lines[1] = {notice};
         thresholdFont =
@@ -129,7 +128,7 @@ void Scene::drawHud(const GameRules& rules) {
         drawAt(thresholdPlace, thresholdFont, width, height, notice);
     }
 
-    drawCardStrip();
+    drawCardStrip(desk);
 
     if (goodLuckOverlay->getAlpha() > 0.0f) {
         goodLuckOverlay->drawOverlay();

@@ -2,10 +2,10 @@
 // over it in the table marker's pose, and the start-of-game fade.
 #include <GL/gl.h>
 
+#include "app/desk_state.h"
 #include "app/scene.h"
 #include "app/table_view.h"
 #include "pose/pose_math.h"
-#include "tracking/marker_tracker.h"
 
 namespace quorvex {
 
@@ -30,7 +30,7 @@ void popWindowCoordinates() {
 
 }  // namespace
 
-void Scene::drawAugmentedView(const cv::Mat& frame) {
+void Scene::drawAugmentedView(const cv::Mat& frame, const DeskState& desk) {
     glDisable(GL_DEPTH_TEST);
     drawCameraImage(frame);
     glEnable(GL_DEPTH_TEST);
@@ -39,7 +39,7 @@ void Scene::drawAugmentedView(const cv::Mat& frame) {
     glLoadMatrixf(projection);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    if (frame.empty() || !tracker->isTracked(kTableMarkerCode) || !table || !tableView) {
+    if (frame.empty() || !desk.tableTracked || !table || !tableView) {
         return;
     }
     // Camera-frame points land on the window pixel where the stretched
@@ -47,9 +47,7 @@ void Scene::drawAugmentedView(const cv::Mat& frame) {
     glScalef(static_cast<float>(width) / static_cast<float>(frame.cols),
              static_cast<float>(height) / static_cast<float>(frame.rows), 1.0f);
     glPushMatrix();
-    MarkerPose pose;
-    tracker->getPose(kTableMarkerCode, pose);
-    applyPose(pose);
+    applyPose(desk.tablePose);
     tableView->draw(*table);
     glPopMatrix();
 }

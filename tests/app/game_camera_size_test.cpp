@@ -84,7 +84,7 @@ TEST(CameraSize, A1280By720CameraFollowsThroughToTheProjection) {
 
     // One more frame into the back buffer, not swapped, to read it back.
     scene->setWindow(nullptr);
-    scene->drawFrame(app->getSource()->currentFrame(), app->getRules());
+    scene->drawFrame(app->getSource()->currentFrame(), app->getRules(), app->getDeskState());
     std::vector<unsigned char> rgb(640 * 480 * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);

@@ -102,11 +102,11 @@ TEST_F(GameHud, FontInkStaysWithinItsMetrics) {
 
 // Yellow pixels of the threshold notice's corner of the picture, read back
 // from a HUD drawn over black.
-int noticeInk(Scene* scene, const GameRules& rules) {
+int noticeInk(Scene* scene, const GameRules& rules, const DeskState& desk) {
     scene->setWindow(nullptr);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    scene->drawHud(rules);
+    scene->drawHud(rules, desk);
     glFinish();
     std::vector<unsigned char> rgb(320 * 60 * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -127,7 +127,7 @@ TEST_F(GameHud, ThresholdShowsAfterItsKeys) {
     // The good-luck picture would cover the corner while it fades.
     scene()->getGoodLuckOverlay()->setAlpha(0.0f);
     EXPECT_FALSE(scene()->isThresholdNoticeVisible(SDL_GetTicks()));
-    EXPECT_EQ(noticeInk(scene(), rules()), 0) << "a notice before any key";
+    EXPECT_EQ(noticeInk(scene(), rules(), app->getDeskState()), 0) << "a notice before any key";
     scene()->setWindow(app->getWindow());
 
     MarkerTracker* tracker = app->getTracker();
@@ -150,14 +150,14 @@ TEST_F(GameHud, ThresholdShowsAfterItsKeys) {
         tap(c.key);
         passes(1);
         char shown[32];
-        formatThreshold(shown, tracker->getThresholdMode(), tracker->getThreshold());
+        formatThreshold(shown, app->getDeskState().threshold);
         EXPECT_STREQ(shown, c.text);
         EXPECT_TRUE(scene()->isThresholdNoticeVisible(SDL_GetTicks()));
         const HudPlace place = scene()->getThresholdPlace();
         EXPECT_TRUE(hudTextInside(scene()->getThresholdFont(), place,
                                   Scene::textWidth(scene()->getThresholdFont(), shown),
                                   scene()->getWidth(), scene()->getHeight()));
-        EXPECT_GT(noticeInk(scene(), rules()), 40) << "no notice drawn";
+        EXPECT_GT(noticeInk(scene(), rules(), app->getDeskState()), 40) << "no notice drawn";
         scene()->setWindow(app->getWindow());
     }
 }

@@ -112,11 +112,11 @@ TEST_F(PlayerGame, PauseStopsTheBallAndTheClock) {
 
 // The colour at a strip box's left padding, read back from a HUD drawn over
 // black (the scene draws without swapping meanwhile).
-Rgb boxColour(Scene* scene, const GameRules& rules, int card) {
+Rgb boxColour(Scene* scene, const GameRules& rules, const DeskState& desk, int card) {
     scene->setWindow(nullptr);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    scene->drawHud(rules);
+    scene->drawHud(rules, desk);
     glFinish();
     const CardBox& box = scene->getCardStripLayout().box[card];
     unsigned char rgb[3] = {};
@@ -156,7 +156,7 @@ TEST_F(PlayerGame, TheCardStripLightsTheCardsTheTrackerSees) {
         }
         passes(2);
         for (int i = 0; i < kGameCardCount; ++i) {
-            const Rgb colour = boxColour(scene(), rules(), i);
+            const Rgb colour = boxColour(scene(), rules(), app->getDeskState(), i);
             SCOPED_TRACE(kGameCards[i].name);
             const bool changed =
                 c.removedCode != 0 || c.leftHand ? kGameCards[i].role == c.changed : false;

@@ -64,7 +64,7 @@ class BuildTableTest : public ::testing::TestWithParam<BuildCase> {
 TEST_P(BuildTableTest, PiecesInLayoutOrderWithTheirLoadingMessages) {
     PhysicsWorld world;
     Table table(&world);
-    Scene scene(640, 480, nullptr, &table);
+    Scene scene(640, 480, &table);
     ::testing::internal::CaptureStdout();
     scene.loadPictures();
     const std::string out = ::testing::internal::GetCapturedStdout();

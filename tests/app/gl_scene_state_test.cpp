@@ -13,7 +13,7 @@ namespace {
 class SceneGlState : public ::testing::Test {
   protected:
     testing::GlWindow window;
-    Scene scene{640, 480, nullptr, nullptr};
+    Scene scene{640, 480, nullptr};
 };
 
 bool enabled(GLenum capability) {

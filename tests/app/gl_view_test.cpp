@@ -7,6 +7,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "app/desk_state.h"
 #include "app/game_rules.h"
 #include "app/scene.h"
 #include "app/table.h"
@@ -61,17 +62,19 @@ class SceneView : public ::testing::Test {
     void build(const cv::Mat& picture) {
         frame = picture.clone();
         tracker.readMarkerConfig("marker.cfg");
-        scene = std::make_unique<Scene>(640, 480, &tracker, &table);
+        scene = std::make_unique<Scene>(640, 480, &table);
         scene->configureGl();
         ::testing::internal::CaptureStdout();  // the loading messages
         scene->loadPictures();
         ::testing::internal::GetCapturedStdout();
         tracker.processFrame(frame);
+        deskState = readDesk(tracker);
     }
 
     GlWindow window;
     cv::Mat frame;  // the camera frame, stored bottom row first
     MarkerTracker tracker;
+    DeskState deskState;  // what the tracker saw in `frame`
     PhysicsWorld physics;
     Table table{&physics};
     std::unique_ptr<Scene> scene;
@@ -142,7 +145,7 @@ TEST_F(SceneView, AWideWindowGetsPillarboxBars) {
     GameRules rules;
     rules.startGame();
     for (int pass = 0; pass < 11; ++pass) {
-        scene->drawFrame(frame, rules);  // ten frames of fade, then the plain picture
+        scene->drawFrame(frame, rules, deskState);  // ten frames of fade, then the plain picture
     }
     const Picture shown = readWindow();
     const struct {
@@ -182,7 +185,7 @@ TEST_F(SceneView, TheTableStandsOnTheTrackedTableMarker) {
     ASSERT_TRUE(tracker.isTracked(kTableMarkerCode));
     scene->showMode(Mode::Game);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    scene->drawAugmentedView(frame);
+    scene->drawAugmentedView(frame, deskState);
     const Picture shown = readWindow();
     // Around the marker the table covers the desk.
     int changed = 0;
@@ -200,7 +203,7 @@ TEST_F(SceneView, WithoutTheTableMarkerOnlyThePictureShows) {
     ASSERT_FALSE(tracker.isTracked(kTableMarkerCode));
     scene->showMode(Mode::Game);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    scene->drawAugmentedView(frame);
+    scene->drawAugmentedView(frame, deskState);
     const Picture shown = readWindow();
     for (int y = 0; y < 480; y += 7) {
         for (int x = 0; x < 640; x += 7) {
@@ -240,7 +243,7 @@ TEST_F(SceneView, TheHudBannerAndItsYellowRows) {
     GameRules rules;
     rules.startGame();
     rules.advanceFrame(0.0, 0);
-    scene->drawHud(rules);
+    scene->drawHud(rules, deskState);
     const Picture shown = readWindow();
     // Blue at half opacity on the left, yellow at a fifth on the right.
     const unsigned char* left = shown.at(1, 478);
@@ -271,7 +274,7 @@ TEST_F(SceneView, NegativeBallsShowAsZero) {
             rules.loseBall();
         }
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        scene->drawHud(rules);
+        scene->drawHud(rules, deskState);
         const Picture shown = readWindow();
         std::vector<unsigned char> region;
         for (int y = 450; y < 470; ++y) {

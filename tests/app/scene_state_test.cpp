@@ -26,7 +26,7 @@ const ProjectionCase kProjectionCases[] = {
 };
 
 TEST(SceneProjection, FollowsTheWindowSize) {
-    Scene scene(640, 480, nullptr, nullptr);
+    Scene scene(640, 480, nullptr);
     for (const ProjectionCase& c : kProjectionCases) {
         SCOPED_TRACE(c.name);
         scene.resize(c.width, c.height);
@@ -63,7 +63,7 @@ TEST(SceneProjection, FollowsTheCameraModel) {
         {CameraModel::forPicture(320, 240, 700.0f), 800, 600, 800, 600, "small picture, 700 px"},
     };
     for (const auto& c : cases) {
-        Scene scene(640, 480, nullptr, nullptr);
+        Scene scene(640, 480, nullptr);
         scene.setCameraModel(c.model);
         scene.resize(c.windowWidth, c.windowHeight);
         EXPECT_EQ(scene.getWidth(), c.pictureWidth) << c.what;
@@ -88,7 +88,7 @@ TEST(SceneProjection, FollowsTheCameraModel) {
 }
 
 TEST(SceneProjection, ExactValuesFor640By480) {
-    Scene scene(640, 480, nullptr, nullptr);
+    Scene scene(640, 480, nullptr);
     EXPECT_EQ(scene.getProjection()[0], 1.25f);
     EXPECT_EQ(scene.getProjection()[5], 1.6666666f);
 }
@@ -96,7 +96,7 @@ TEST(SceneProjection, ExactValuesFor640By480) {
 // A camera-frame point lands where the stretched camera picture shows it:
 // x_ndc = u / (W/2) with u = -400 X / Z, for the camera's own size.
 TEST(SceneProjection, MatchesTheCameraModel) {
-    Scene scene(640, 480, nullptr, nullptr);
+    Scene scene(640, 480, nullptr);
     const float* m = scene.getProjection();
     const float X = 0.03f, Y = -0.02f, Z = -0.5f;
     const float clipX = m[0] * X, clipY = m[5] * Y, clipW = m[11] * Z;
@@ -110,7 +110,7 @@ TEST(SceneProjection, MatchesTheCameraModel) {
 }
 
 TEST(SceneProjection, DoesNotDependOnTheMode) {
-    Scene scene(640, 480, nullptr, nullptr);
+    Scene scene(640, 480, nullptr);
     float menu[16];
     std::copy(scene.getProjection(), scene.getProjection() + 16, menu);
     scene.showMode(Mode::Game);
@@ -119,7 +119,7 @@ TEST(SceneProjection, DoesNotDependOnTheMode) {
 }
 
 TEST(SceneMode, StartAndStopSwitchTheMode) {
-    Scene scene(640, 480, nullptr, nullptr);
+    Scene scene(640, 480, nullptr);
     EXPECT_EQ(scene.getMode(), Mode::Menu);
     EXPECT_EQ(scene.getFadeLevel(), 0.0f);
     scene.showMode(Mode::Game);
