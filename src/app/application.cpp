@@ -89,7 +89,7 @@ Application::Application(const Options& startOptions)
     // The best games, kept between runs; a finished game's result goes there.
     scores = std::make_unique<ScoreBoard>(defaultScoresPath(), std::cerr);
     scores->load();
-    scene->setScoreBoard(scores.get());
+    scene->menu().setScoreBoard(scores.get());
     ScoreBoard* board = scores.get();
     rules.setResultKeeper([board](double seconds, int score) {
         return board->add(GameResult{seconds, score, currentDate()});

@@ -125,15 +125,15 @@ void Application::handleKeyUp(SDL_Keycode key) {
             break;
         case SDLK_q:
             tracker->raiseThreshold();
-            scene->showThresholdNotice(SDL_GetTicks());
+            scene->hud().showThresholdNotice(SDL_GetTicks());
             break;
         case SDLK_w:
             tracker->lowerThreshold();
-            scene->showThresholdNotice(SDL_GetTicks());
+            scene->hud().showThresholdNotice(SDL_GetTicks());
             break;
         case SDLK_a:
             tracker->setAutomaticThreshold();
-            scene->showThresholdNotice(SDL_GetTicks());
+            scene->hud().showThresholdNotice(SDL_GetTicks());
             break;
         case SDLK_l:
             if (virtualDesk != nullptr) {
@@ -333,7 +333,7 @@ bool Application::runPass() {
         rules.advanceFrame(playedSeconds, physics->getHitCount());
         tableWatch.update(tableSeen, passStartSeconds);
     }
-    scene->setTableHintShown(rules.getMode() == Mode::Game && tableWatch.isHintShown());
+    scene->hud().setTableHintShown(rules.getMode() == Mode::Game && tableWatch.isHintShown());
     timings.physics = secondsSince(stageStart);
 
     stageStart = SDL_GetPerformanceCounter();

@@ -57,6 +57,8 @@ void Scene::resize(int w, int h) {
     const Viewport view = fitViewport(w, h, cameraModel.widthPx, cameraModel.heightPx);
     width = view.width;
     height = view.height;
+    cameraPicture.setViewport(width, height);
+    heads.setPictureSize(width, height);
 
     for (float& element : projection) {
         element = 0.0f;

@@ -54,7 +54,7 @@ TEST(CameraSize, A1280By720CameraFollowsThroughToTheProjection) {
     app->initScene();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     Scene* scene = app->getScene();
-    scene->getGoodLuckOverlay()->setAlpha(0.0f);  // the picture and table in plain view
+    scene->overlays().getGoodLuck()->setAlpha(0.0f);  // the picture and table in plain view
 
     // The model follows the delivered size: 1040 px for 1280 wide.
     EXPECT_EQ(scene->getCameraModel().widthPx, kCameraWidthPx);

@@ -71,7 +71,7 @@ TEST_P(BuildTableTest, PiecesInLayoutOrderWithTheirLoadingMessages) {
 
     // One message per picture, in the order of the layout, one line: the
     // menu's picture, then the pieces' looks.
-    ASSERT_NE(scene.getMenuBackground(), nullptr);
+    ASSERT_NE(scene.menu().getPicture(), nullptr);
     ASSERT_NE(scene.getTableView(), nullptr);
     const TableView& view = *scene.getTableView();
     struct Loaded {
@@ -79,7 +79,7 @@ TEST_P(BuildTableTest, PiecesInLayoutOrderWithTheirLoadingMessages) {
         unsigned textureId;
     };
     const Loaded loaded[] = {
-        {"gui_bg2", scene.getMenuBackground()->getTextureId()},
+        {"gui_bg2", scene.menu().getPicture()->getTextureId()},
         {"windows", view.getFrameLook().getTextureId()},
         {"panel", view.getLeftFlipperLook().getTextureId()},
         {"panel", view.getRightFlipperLook().getTextureId()},
@@ -112,10 +112,10 @@ TEST_P(BuildTableTest, PiecesInLayoutOrderWithTheirLoadingMessages) {
     EXPECT_EQ(view.getLeftFlipperLook().getTurnDegrees(), 0.0f);
     EXPECT_EQ(view.getRightFlipperLook().getTurnDegrees(), 180.0f);
 
-    ASSERT_NE(scene.getGoodLuckOverlay(), nullptr);
-    ASSERT_NE(scene.getGameOverOverlay(), nullptr);
-    EXPECT_EQ(scene.getGoodLuckOverlay()->getAlpha(), 1.0f);
-    EXPECT_EQ(scene.getGameOverOverlay()->getAlpha(), 0.0f);
+    ASSERT_NE(scene.overlays().getGoodLuck(), nullptr);
+    ASSERT_NE(scene.overlays().getGameOver(), nullptr);
+    EXPECT_EQ(scene.overlays().getGoodLuck()->getAlpha(), 1.0f);
+    EXPECT_EQ(scene.overlays().getGameOver()->getAlpha(), 0.0f);
 }
 
 TEST(TableBuild, PiecesStandInTheirLayoutPlaces) {

@@ -121,14 +121,14 @@ TEST(SceneProjection, DoesNotDependOnTheMode) {
 TEST(SceneMode, StartAndStopSwitchTheMode) {
     Scene scene(640, 480, nullptr);
     EXPECT_EQ(scene.getMode(), Mode::Menu);
-    EXPECT_EQ(scene.getFadeLevel(), 0.0f);
+    EXPECT_EQ(scene.overlays().getFadeLevel(), 0.0f);
     scene.showMode(Mode::Game);
     EXPECT_EQ(scene.getMode(), Mode::Game);
-    EXPECT_EQ(scene.getFadeLevel(), 1.0f);
+    EXPECT_EQ(scene.overlays().getFadeLevel(), 1.0f);
     scene.showMode(Mode::Menu);
     EXPECT_EQ(scene.getMode(), Mode::Menu);
     // Stopping keeps the fade where it was; the next start raises it again.
-    EXPECT_EQ(scene.getFadeLevel(), 1.0f);
+    EXPECT_EQ(scene.overlays().getFadeLevel(), 1.0f);
 }
 
 }  // namespace
