@@ -1,6 +1,7 @@
 // How each table piece looks: its texture, display list and colours, drawn at
 // the pose the physics gives it. Every look sets the colour, normal and
-// texturing it needs, so no look depends on the one drawn before it; all of
+// texturing it needs, so no look depends on the one drawn before it, and
+// gives back the rest of the GL state it changes (SavedLookState); all of
 // them expect the game's GL state (depth test, blending, lighting with colour
 // material) and the table floor's frame on the modelview matrix. Building a
 // look needs a current GL context; its GL objects go with it.
