@@ -18,6 +18,7 @@
 #include "app/game_time.h"
 #include "app/options.h"
 #include "app/score_board.h"
+#include "pose/camera_model.h"
 #include "sources/lens_pictures.h"
 
 namespace quorvex {
@@ -54,8 +55,9 @@ class Application {
   public:
     // Finds marker.cfg and the media (game_files.h), then builds the image
     // source, the tracker (reading the marker list), the buttons, the physics
-    // world, the table, the scene and the sound system, in that order; the
-    // scene, the sound and the window's caption follow the rules' mode. Throws
+    // world, the table and the sound system, in that order (the scene comes
+    // with the window's GL context, in initScene); the scene, the sound and
+    // the window's caption follow the rules' mode. Throws
     // std::runtime_error with the message to show when the files are not
     // found, or the camera or the marker configuration fails.
     explicit Application(const Options& options);
@@ -68,7 +70,8 @@ class Application {
     void configureVideo();
     // Opens the window and its GL context. Throws StartupFailure.
     void createWindow(const char* title, int width, int height);
-    // GL state and the scene's pictures; needs the window.
+    // Builds the scene in the window's GL context, for the window's size, and
+    // loads its pictures; needs the window. Until then getScene() is null.
     void initScene();
     // The main loop; returns when the player quits.
     void run();
@@ -143,6 +146,7 @@ class Application {
     std::unique_ptr<ImageSource> source;
     std::unique_ptr<MarkerTracker> tracker;
     PictureStraightener straightener;    // the shown picture through the lens
+    CameraModel shownCamera;             // the camera whose pictures the scene shows
     VirtualDesk* virtualDesk = nullptr;  // the source, when it is the virtual desk
 
     std::unique_ptr<MarkerButtons> buttons;

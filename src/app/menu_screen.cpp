@@ -24,16 +24,11 @@ constexpr size_t kTextBufferSize = 96;
 
 MenuScreen::MenuScreen() = default;
 
-MenuScreen::~MenuScreen() {
-    if (picture) {
-        picture->release();
-    }
-}
+MenuScreen::~MenuScreen() = default;
 
 void MenuScreen::loadPicture(const std::string& imagesFolder) {
     const std::string file = imagesFolder + "gui_bg2.bmp";
-    picture = std::make_unique<Texture>(file);
-    printTextureLoaded(file, picture->getTextureId());
+    picture = std::make_unique<Texture>(file, Texture::Said::Loading);
 }
 
 void MenuScreen::draw(const GameRules& rules, int width, int height) const {
@@ -43,7 +38,7 @@ void MenuScreen::draw(const GameRules& rules, int width, int height) const {
     glLoadIdentity();
 
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, picture ? picture->getTextureId() : 0u);
+    glBindTexture(GL_TEXTURE_2D, picture ? picture->getId() : 0u);
     glColor3f(1.0f, 1.0f, 1.0f);
     glBegin(GL_QUADS);
     glTexCoord2f(0.0f, 0.0f);

@@ -34,7 +34,7 @@ class MenuScreen {
   private:
     void drawBestGames(int lastGameRightPx, int widthPx, int heightPx) const;
 
-    std::unique_ptr<Texture> picture;  // released before deletion
+    std::unique_ptr<Texture> picture;
     const ScoreBoard* scores = nullptr;
 };
 

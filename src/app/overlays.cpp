@@ -3,33 +3,18 @@
 #include <GL/gl.h>
 
 #include "app/window_coordinates.h"
-#include "render/texture.h"
+#include "render/overlay_picture.h"
 
 namespace quorvex {
 
-namespace {
-
-void destroyOverlay(std::unique_ptr<Texture>& overlay) {
-    if (overlay) {
-        overlay->release();
-        overlay.reset();
-    }
-}
-
-}  // namespace
-
 Overlays::Overlays() = default;
-
-Overlays::~Overlays() {
-    destroyOverlay(goodLuck);
-    destroyOverlay(gameOver);
-}
+Overlays::~Overlays() = default;
 
 void Overlays::loadPictures(const std::string& imagesFolder) {
     // Each picture is stored before the next is started; if one throws, the
     // one before it stays.
-    goodLuck = std::make_unique<Texture>(imagesFolder + "goodluck.bmp");
-    gameOver = std::make_unique<Texture>(imagesFolder + "gameover.bmp");
+    goodLuck = std::make_unique<OverlayPicture>(imagesFolder + "goodluck.bmp");
+    gameOver = std::make_unique<OverlayPicture>(imagesFolder + "gameover.bmp");
     gameOver->setAlpha(0);
 }
 

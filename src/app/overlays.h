@@ -8,7 +8,7 @@
 
 namespace quorvex {
 
-class Texture;
+class OverlayPicture;
 
 class Overlays {
   public:
@@ -40,14 +40,14 @@ class Overlays {
     // while it fades out (it fades once, in the first game), then the
     // game-over picture at gameOverAlpha. Nothing for a picture not loaded.
     void drawPictures(float gameOverAlpha);
-    Texture* getGoodLuck() const { return goodLuck.get(); }
-    Texture* getGameOver() const { return gameOver.get(); }
+    OverlayPicture* getGoodLuck() const { return goodLuck.get(); }
+    OverlayPicture* getGameOver() const { return gameOver.get(); }
 
   private:
     float fadeLevel = 0.0f;
     float maskAlpha = 0.0f;
-    std::unique_ptr<Texture> goodLuck;  // released before deletion
-    std::unique_ptr<Texture> gameOver;  // released before deletion
+    std::unique_ptr<OverlayPicture> goodLuck;
+    std::unique_ptr<OverlayPicture> gameOver;
 };
 
 }  // namespace quorvex

@@ -7,7 +7,8 @@
 
 namespace quorvex {
 
-Scene::Scene(int w, int h, const Table* drawnTable) : table(drawnTable) {
+Scene::Scene(int w, int h, const CameraModel& camera, const Table* drawnTable)
+    : cameraModel(camera), table(drawnTable) {
     width = w;
     height = h;
     windowWidth = w;
@@ -27,7 +28,7 @@ void Scene::showMode(Mode shown) {
     configureGl();
 }
 
-void Scene::loadPictures() {
+void Scene::loadPictures(const std::string& mediaFolder) {
     // In a fixed order, which the loading messages on the console follow:
     // the menu's picture, the table's looks, the two overlays. Each part is
     // stored before the next is started; if one throws, the ones before it

@@ -27,8 +27,11 @@ struct DeskState;
 
 class Scene {
   public:
-    // table is not owned and must outlive the Scene.
-    Scene(int width, int height, const Table* table);
+    // Needs the current GL context it will draw in: sets the menu's GL state
+    // for a window of width x height pixels showing the pictures of `camera`
+    // (its focal length goes into `projection`, its picture's shape into the
+    // viewport). table is not owned and must outlive the Scene.
+    Scene(int width, int height, const CameraModel& camera, const Table* table);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -40,10 +43,8 @@ class Scene {
     void showMode(Mode shown);
 
     // Loads the menu's picture, the table's looks and both overlay pictures
-    // from images/ in the media folder; needs a GL context.
-    void loadPictures();
-    // The folder holding images/, ending in '/'; "../data/" unless set.
-    void setMediaFolder(const std::string& folder) { mediaFolder = folder; }
+    // from images/ in mediaFolder (ending in '/').
+    void loadPictures(const std::string& mediaFolder);
     // Clears, draws the picture for the current mode and swaps. In Game mode
     // `frame` (the camera frame tracked in this pass, stored bottom row
     // first) fills the window with the table over it, on the table card as
@@ -56,12 +57,6 @@ class Scene {
     // Frames drawn (swapped) since the scene was made.
     long getFramesDrawn() const { return framesDrawn; }
 
-    // GL state of the current mode, then resize() with the current size.
-    void configureGl();
-    // The camera whose pictures are drawn (by default the designed 640 x 480
-    // at 400 px): its focal length goes into `projection`, its picture's
-    // shape into the viewport. Applies at once.
-    void setCameraModel(const CameraModel& model);
     const CameraModel& getCameraModel() const { return cameraModel; }
     // The window is w x h pixels: the picture goes into the largest centred
     // rectangle of its shape (the viewport, with dark bars beside it); sets
@@ -85,7 +80,9 @@ class Scene {
     const TableView* getTableView() const { return tableView.get(); }
 
   private:
-    std::string mediaFolder = "../data/";
+    // GL state of the current mode, then resize() with the current size.
+    void configureGl();
+
     float projection[16] = {};
     int width = 640;  // the drawn picture (viewport), pixels
     int height = 480;

@@ -11,7 +11,7 @@
 
 namespace quorvex {
 
-BallLook::BallLook(const std::string& textureFile) : texture(textureFile) {
+BallLook::BallLook(const std::string& textureFile) : texture(textureFile, Texture::Said::Loading) {
     // The loader left the ball's texture bound (or, without one, whatever
     // texture was bound before).
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);

@@ -9,7 +9,8 @@
 
 namespace quorvex {
 
-BumperLook::BumperLook(const std::string& textureFile) : texture(textureFile) {
+BumperLook::BumperLook(const std::string& textureFile)
+    : texture(textureFile, Texture::Said::Loading) {
     glNewList(tube.getId(), GL_COMPILE);
     emitTextured(GL_QUADS, tubeQuads(kModelPi));
     glEndList();

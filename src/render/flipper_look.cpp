@@ -10,7 +10,7 @@
 namespace quorvex {
 
 FlipperLook::FlipperLook(const std::string& textureFile, float turn, const float box[4])
-    : texture(textureFile), turnDegrees(turn) {
+    : texture(textureFile, Texture::Said::Loading), turnDegrees(turn) {
     for (int i = 0; i < 4; ++i) {
         boxColour[i] = box[i];
     }

@@ -21,7 +21,8 @@ void guideLine(float side) {
 
 }  // namespace
 
-FrameLook::FrameLook(const std::string& textureFile) : texture(textureFile) {}
+FrameLook::FrameLook(const std::string& textureFile)
+    : texture(textureFile, Texture::Said::Loading) {}
 
 void FrameLook::draw(float width, float length, float wallHeight) const {
     const SavedLookState saved;  // the guide lines' width among it

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "render/display_list.h"
-#include "render/piece_texture.h"
+#include "render/texture.h"
 
 namespace quorvex {
 
@@ -24,7 +24,7 @@ class FrameLook {
     unsigned getTextureId() const { return texture.getId(); }
 
   private:
-    PieceTexture texture;
+    Texture texture;  // loaded saying so
 };
 
 // The paddle: an extruded textured pentagon, turned by turnDegrees about z
@@ -43,7 +43,7 @@ class FlipperLook {
     float getTurnDegrees() const { return turnDegrees; }
 
   private:
-    PieceTexture texture;
+    Texture texture;  // loaded saying so
     float turnDegrees = 0.0f;
     float boxColour[4] = {1, 1, 1, 1};
     DisplayList paddle;
@@ -59,7 +59,7 @@ class BumperLook {
     unsigned getDisplayList() const { return tube.getId(); }
 
   private:
-    PieceTexture texture;
+    Texture texture;  // loaded saying so
     DisplayList tube;
 };
 
@@ -73,7 +73,7 @@ class BallLook {
     unsigned getDisplayList() const { return sphere.getId(); }
 
   private:
-    PieceTexture texture;
+    Texture texture;  // loaded saying so
     DisplayList sphere;
 };
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "game_fixture.h"
-#include "render/texture.h"
+#include "render/overlay_picture.h"
 #include "sources/image_source.h"
 #include "sources/marker_renderer.h"
 

@@ -16,7 +16,7 @@
 
 #include "app/application.h"
 #include "app/scene.h"
-#include "render/texture.h"
+#include "render/overlay_picture.h"
 #include "sources/marker_renderer.h"
 
 namespace quorvex {

@@ -11,7 +11,7 @@
 #include "app/hud_text.h"
 #include "app/viewport.h"
 #include "game_fixture.h"
-#include "render/texture.h"
+#include "render/overlay_picture.h"
 
 namespace quorvex {
 namespace {

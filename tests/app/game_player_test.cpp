@@ -14,7 +14,7 @@
 #include "app/message_box.h"
 #include "app/score_board.h"
 #include "game_fixture.h"
-#include "render/texture.h"
+#include "render/overlay_picture.h"
 #include "sources/virtual_desk.h"
 
 namespace quorvex {

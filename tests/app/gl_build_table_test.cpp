@@ -20,8 +20,8 @@
 #include "physics/physics_world.h"
 #include "physics/side_box.h"
 #include "physics/table_frame.h"
+#include "render/overlay_picture.h"
 #include "render/piece_looks.h"
-#include "render/texture.h"
 
 namespace quorvex {
 namespace {
@@ -64,9 +64,9 @@ class BuildTableTest : public ::testing::TestWithParam<BuildCase> {
 TEST_P(BuildTableTest, PiecesInLayoutOrderWithTheirLoadingMessages) {
     PhysicsWorld world;
     Table table(&world);
-    Scene scene(640, 480, &table);
+    Scene scene(640, 480, CameraModel(), &table);
     ::testing::internal::CaptureStdout();
-    scene.loadPictures();
+    scene.loadPictures("../data/");
     const std::string out = ::testing::internal::GetCapturedStdout();
 
     // One message per picture, in the order of the layout, one line: the
@@ -79,7 +79,7 @@ TEST_P(BuildTableTest, PiecesInLayoutOrderWithTheirLoadingMessages) {
         unsigned textureId;
     };
     const Loaded loaded[] = {
-        {"gui_bg2", scene.menu().getPicture()->getTextureId()},
+        {"gui_bg2", scene.menu().getPicture()->getId()},
         {"windows", view.getFrameLook().getTextureId()},
         {"panel", view.getLeftFlipperLook().getTextureId()},
         {"panel", view.getRightFlipperLook().getTextureId()},

@@ -16,7 +16,7 @@
 #include "app/table.h"
 #include "gl_window.h"
 #include "physics/physics_world.h"
-#include "render/texture.h"
+#include "render/overlay_picture.h"
 #include "sources/marker_renderer.h"
 #include "tracking/marker_tracker.h"
 
@@ -65,10 +65,9 @@ class SceneView : public ::testing::Test {
     void build(const cv::Mat& picture) {
         frame = picture.clone();
         tracker.readMarkerConfig("marker.cfg");
-        scene = std::make_unique<Scene>(640, 480, &table);
-        scene->configureGl();
+        scene = std::make_unique<Scene>(640, 480, CameraModel(), &table);
         ::testing::internal::CaptureStdout();  // the loading messages
-        scene->loadPictures();
+        scene->loadPictures("../data/");
         ::testing::internal::GetCapturedStdout();
         tracker.processFrame(frame);
         deskState = readDesk(tracker);

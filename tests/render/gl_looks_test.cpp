@@ -17,7 +17,7 @@
 #include "render/gl_shapes.h"
 #include "render/look_constants.h"
 #include "render/piece_looks.h"
-#include "render/piece_texture.h"
+#include "render/texture.h"
 
 namespace quorvex {
 namespace {
@@ -98,7 +98,7 @@ TEST_P(LoadingMessageTest, MessageNamesTheFileAndTheTexture) {
     GLuint id = 0;
     {
         ::testing::internal::CaptureStdout();
-        PieceTexture texture(path);
+        const Texture texture(path, Texture::Said::Loading);
         const std::string out = ::testing::internal::GetCapturedStdout();
         id = texture.getId();
         if (GetParam().present) {
