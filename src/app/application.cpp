@@ -74,27 +74,26 @@ Application::Application(const Options& startOptions)
         tracker->setThreshold(options.threshold);
     }
     buttons = std::make_unique<MarkerButtons>();
-    buttons->setup(tracker.get(), kLeftButtonCode, kRightButtonCode);
     physics = std::make_unique<PhysicsWorld>();
     table = std::make_unique<Table>(physics.get());
-    scene = std::make_unique<Scene>(kWindowWidth, kWindowHeight, tracker.get(), table.get());
     // The camera model follows the size the source delivers.
-    scene->setCameraModel(
-        CameraModel::forPicture(source->frameWidth(), source->frameHeight(), camera.focalAt640Px));
-    scene->setMediaFolder(files.mediaFolder);
+    shownCamera =
+        CameraModel::forPicture(source->frameWidth(), source->frameHeight(), camera.focalAt640Px);
     sound = std::make_unique<SoundSystem>(files.mediaFolder + "sound/");
     // The best games, kept between runs; a finished game's result goes there.
     scores = std::make_unique<ScoreBoard>(defaultScoresPath(), std::cerr);
     scores->load();
-    scene->setScoreBoard(scores.get());
     ScoreBoard* board = scores.get();
     rules.setResultKeeper([board](double seconds, int score) {
         return board->add(GameResult{seconds, score, currentDate()});
     });
     // Starting and ending a game is one call on the rules; these follow it.
     rules.addModeFollower([this](Mode mode) { followMode(mode); });
-    Scene* shownScene = scene.get();
-    rules.addModeFollower([shownScene](Mode mode) { shownScene->showMode(mode); });
+    rules.addModeFollower([this](Mode mode) {
+        if (scene) {
+            scene->showMode(mode);
+        }
+    });
     passStartSeconds = clock();
 }
 
@@ -160,11 +159,14 @@ void Application::createWindow(const char* title, int width, int height) {
         throw StartupFailure(std::string("Failed to Create Window : ") + SDL_GetError());
     }
     SDL_SetWindowTitle(window, title);
-    scene->setWindow(window);
 }
 
 void Application::initScene() {
-    scene->configureGl();
+    // In the window's context, made current by createWindow.
+    scene = std::make_unique<Scene>(kWindowWidth, kWindowHeight, shownCamera, table.get());
+    if (rules.getMode() != Mode::Menu) {
+        scene->showMode(rules.getMode());
+    }
     // A fullscreen window takes the desktop's size: the scene learns it now.
     int drawableWidth = 0;
     int drawableHeight = 0;
@@ -173,7 +175,9 @@ void Application::initScene() {
         (drawableWidth != scene->getWidth() || drawableHeight != scene->getHeight())) {
         scene->resize(drawableWidth, drawableHeight);
     }
-    scene->loadPictures();
+    scene->setWindow(window);
+    scene->menu().setScoreBoard(scores.get());
+    scene->loadPictures(files.mediaFolder);
     // Key repeat comes from the system in SDL2, flagged on each event; every
     // action but Escape happens on key release, so nothing needs setting.
 }

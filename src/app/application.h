@@ -12,11 +12,13 @@
 #include <string>
 
 #include "app/card_strip.h"
+#include "app/desk_state.h"
 #include "app/game_files.h"
 #include "app/game_rules.h"
 #include "app/game_time.h"
 #include "app/options.h"
 #include "app/score_board.h"
+#include "pose/camera_model.h"
 #include "sources/lens_pictures.h"
 
 namespace quorvex {
@@ -53,8 +55,9 @@ class Application {
   public:
     // Finds marker.cfg and the media (game_files.h), then builds the image
     // source, the tracker (reading the marker list), the buttons, the physics
-    // world, the table, the scene and the sound system, in that order; the
-    // scene, the sound and the window's caption follow the rules' mode. Throws
+    // world, the table and the sound system, in that order (the scene comes
+    // with the window's GL context, in initScene); the scene, the sound and
+    // the window's caption follow the rules' mode. Throws
     // std::runtime_error with the message to show when the files are not
     // found, or the camera or the marker configuration fails.
     explicit Application(const Options& options);
@@ -67,7 +70,8 @@ class Application {
     void configureVideo();
     // Opens the window and its GL context. Throws StartupFailure.
     void createWindow(const char* title, int width, int height);
-    // GL state and the scene's pictures; needs the window.
+    // Builds the scene in the window's GL context, for the window's size, and
+    // loads its pictures; needs the window. Until then getScene() is null.
     void initScene();
     // The main loop; returns when the player quits.
     void run();
@@ -97,6 +101,8 @@ class Application {
     Scene* getScene() const { return scene.get(); }
     Table* getTable() const { return table.get(); }
     const GameRules& getRules() const { return rules; }
+    // The desk as this pass's tracking left it.
+    const DeskState& getDeskState() const { return desk; }
     const ScoreBoard& getScoreBoard() const { return *scores; }
     SDL_Window* getWindow() const { return window; }
 
@@ -118,7 +124,8 @@ class Application {
     // due; then, in the menu, waits for an event until the next redraw.
     void drawPass(const cv::Mat& frame);
     // Buttons, flipper input, the lost ball, `steps` physics steps and the
-    // table's placement, for a pass whose frame shows the table marker.
+    // table's placement from this pass's desk, for a pass whose frame shows
+    // the table marker.
     void playPass(int steps);
     // Before each step of a game: a covered button card's force on its
     // flipper, a visible one's rest angle.
@@ -144,6 +151,7 @@ class Application {
     std::unique_ptr<ImageSource> source;
     std::unique_ptr<MarkerTracker> tracker;
     PictureStraightener straightener;    // the shown picture through the lens
+    CameraModel shownCamera;             // the camera whose pictures the scene shows
     VirtualDesk* virtualDesk = nullptr;  // the source, when it is the virtual desk
 
     std::unique_ptr<MarkerButtons> buttons;
@@ -156,6 +164,8 @@ class Application {
     SDL_GLContext glContext = nullptr;
     std::uint32_t videoFlags = 0;
     GameRules rules;
+    // Built once a pass right after tracking; play and drawing take it.
+    DeskState desk;
     TableCardWatch tableWatch;  // for the hint when the table card is out of view
     // The window's size before F11 made it fullscreen (the start-up size for
     // a game that started fullscreen).

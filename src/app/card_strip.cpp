@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include "app/marker_buttons.h"
-#include "tracking/marker_tracker.h"
-
 namespace quorvex {
 
 namespace {
@@ -12,10 +9,6 @@ namespace {
 // Blank pixels around a name inside its box, and between two boxes.
 constexpr int kBoxPaddingPx = 3;
 constexpr int kBoxGapPx = 2;
-
-bool isButton(CardRole role) {
-    return role == CardRole::LeftButton || role == CardRole::RightButton;
-}
 
 // The strip's whole width in `font`.
 int stripWidth(HudFont font, TextWidthFn widthOf) {
@@ -27,21 +20,6 @@ int stripWidth(HudFont font, TextWidthFn widthOf) {
 }
 
 }  // namespace
-
-CardLights cardLights(const MarkerTracker& tracker) {
-    CardLights lights;
-    for (int i = 0; i < kGameCardCount; ++i) {
-        const GameCard& card = kGameCards[i];
-        if (tracker.isTracked(card.code)) {
-            lights.light[i] = CardLight::Seen;
-        } else if (isButton(card.role) && isConfiguredCard(tracker, card.code)) {
-            lights.light[i] = CardLight::Pressed;
-        } else {
-            lights.light[i] = CardLight::Unseen;
-        }
-    }
-    return lights;
-}
 
 CardStripLayout layoutCardStrip(int widthPx, int heightPx, HudFont font, TextWidthFn widthOf) {
     CardStripLayout layout;

@@ -1,5 +1,5 @@
 // What the camera sees, for the player: a strip of the six cards by name,
-// each lit while the tracker sees it (a button card shows pressed while it is
+// each lit while the camera sees it (a button card shows pressed while it is
 // covered, as the flippers take it), and a hint in the picture when the table
 // card has been out of view for a while.
 #pragma once
@@ -9,20 +9,16 @@
 
 namespace quorvex {
 
-class MarkerTracker;
-
 enum class CardLight {
     Unseen,   // not in the last frame (or a button card the marker list lacks)
     Seen,     // tracked
     Pressed,  // a listed button card that is covered: its flipper fires
 };
 
-// Each game card's light from the frame the tracker processed last, in the
-// order of kGameCards.
+// Each game card's light in one pass, in the order of kGameCards.
 struct CardLights {
     CardLight light[kGameCardCount] = {};
 };
-CardLights cardLights(const MarkerTracker& tracker);
 
 // One card's box in the strip, in pixels of the picture (x from the left,
 // y down from the top), and its name's baseline.

@@ -163,11 +163,11 @@ HudFont fittingFont(HudFont base, int xPx, int widthPx, const char* const* texts
     }
 }
 
-void formatThreshold(char (&out)[32], ThresholdMode mode, int level) {
-    if (mode == ThresholdMode::Automatic) {
+void formatThreshold(char (&out)[32], ThresholdShown threshold) {
+    if (threshold.automatic) {
         std::snprintf(out, sizeof out, "Threshold: automatic");
     } else {
-        std::snprintf(out, sizeof out, "Threshold %d", level);
+        std::snprintf(out, sizeof out, "Threshold %d", threshold.level);
     }
 }
 

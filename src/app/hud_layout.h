@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "app/viewport.h"
-#include "tracking/marker_tracker.h"
 
 namespace quorvex {
 
@@ -67,9 +66,15 @@ bool hudTextInside(HudFont font, const HudPlace& p, int width, int widthPx, int 
 HudFont fittingFont(HudFont base, int xPx, int widthPx, const char* const* texts, int count,
                     TextWidthFn widthOf);
 
-// The threshold notice: "Threshold 130" in manual mode, "Threshold:
+// The binarisation threshold as the notice shows it.
+struct ThresholdShown {
+    bool automatic = true;
+    int level = 0;  // the fixed level (kept while automatic)
+};
+
+// The threshold notice: "Threshold 130" for a fixed level, "Threshold:
 // automatic" in automatic mode. Written into `out`.
-void formatThreshold(char (&out)[32], ThresholdMode mode, int level);
+void formatThreshold(char (&out)[32], ThresholdShown threshold);
 
 // A notice shown for kShownMs after each show(), by the millisecond clock
 // (SDL_GetTicks; wraps after 49 days, which the difference survives).

@@ -29,19 +29,6 @@ namespace {
 
 constexpr int kMusicFadeMs = 1000;
 
-// Where the tracker saw the bumper cards on the table card in its last frame.
-BumperCardPlaces bumperCardPlaces(const MarkerTracker& tracker) {
-    BumperCardPlaces places;
-    for (std::size_t i = 0; i < places.size(); ++i) {
-        MarkerPose card;
-        if (tracker.isTracked(kBumperMarkerCodes[i]) &&
-            tracker.getRelativePose(kTableMarkerCode, kBumperMarkerCodes[i], card)) {
-            places[i] = BumperCardPlace{true, card.t.x, card.t.y, card.t.z};
-        }
-    }
-    return places;
-}
-
 // Seconds since `start`, a performance-counter reading.
 double secondsSince(Uint64 start) {
     return static_cast<double>(SDL_GetPerformanceCounter() - start) /
@@ -131,15 +118,15 @@ void Application::handleKeyUp(SDL_Keycode key) {
             break;
         case SDLK_q:
             tracker->raiseThreshold();
-            scene->showThresholdNotice(SDL_GetTicks());
+            scene->hud().showThresholdNotice(SDL_GetTicks());
             break;
         case SDLK_w:
             tracker->lowerThreshold();
-            scene->showThresholdNotice(SDL_GetTicks());
+            scene->hud().showThresholdNotice(SDL_GetTicks());
             break;
         case SDLK_a:
             tracker->setAutomaticThreshold();
-            scene->showThresholdNotice(SDL_GetTicks());
+            scene->hud().showThresholdNotice(SDL_GetTicks());
             break;
         case SDLK_l:
             if (virtualDesk != nullptr) {
@@ -234,7 +221,7 @@ void Application::pushFlippers() {
 }
 
 void Application::playPass(int steps) {
-    buttons->update();
+    buttons->update(desk);
     if (rules.getMode() == Mode::Game) {
         traceFlipperCards();
         if (!table->getBall().isOnTable()) {
@@ -255,7 +242,7 @@ void Application::playPass(int steps) {
         physics->step(0);
         takeBallContacts();
     }
-    table->update(bumperCardPlaces(*tracker));
+    table->update(desk.bumperCards);
     if (!table->getBall().isOnTable()) {
         std::cout << "ball is out!";
     }
@@ -286,13 +273,13 @@ void Application::drawPass(const cv::Mat& frame) {
     // Through a lens the picture is shown straightened, as the pinhole the
     // table is drawn with would have seen it.
     if (rules.getMode() == Mode::Game) {
-        scene->drawFrame(straightener.straighten(frame), rules);
+        scene->drawFrame(straightener.straighten(frame), rules, desk);
         return;
     }
     if (menuRedrawDue ||
         passStartSeconds - lastMenuDrawSeconds >= menuRedrawSeconds - kRedrawEarlySeconds ||
         passStartSeconds < lastMenuDrawSeconds) {
-        scene->drawFrame(straightener.straighten(frame), rules);
+        scene->drawFrame(straightener.straighten(frame), rules, desk);
         lastMenuDrawSeconds = passStartSeconds;
         menuRedrawDue = false;
     }
@@ -329,13 +316,15 @@ bool Application::runPass() {
 
     stageStart = SDL_GetPerformanceCounter();
     tracker->processFrame(frame);
+    // What play and drawing take from this frame, read once.
+    desk = readDesk(*tracker);
     timings.tracking = secondsSince(stageStart);
 
     stageStart = SDL_GetPerformanceCounter();
     const int steps = stepsForPass();
     // The game runs only while the table is in view and it is not paused: a
     // hidden table or a pause stops the ball, the flippers and the clock alike.
-    const bool tableSeen = tracker->isTracked(kTableMarkerCode);
+    const bool tableSeen = desk.tableTracked;
     const bool playing = tableSeen && !rules.isPaused();
     const long stepsBefore = stepsTaken;
     if (playing) {
@@ -353,7 +342,7 @@ bool Application::runPass() {
         rules.advanceFrame(playedSeconds, bumperHits);
         tableWatch.update(tableSeen, passStartSeconds);
     }
-    scene->setTableHintShown(rules.getMode() == Mode::Game && tableWatch.isHintShown());
+    scene->hud().setTableHintShown(rules.getMode() == Mode::Game && tableWatch.isHintShown());
     timings.physics = secondsSince(stageStart);
 
     stageStart = SDL_GetPerformanceCounter();

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/desk_state.h"
 #include "cards/game_cards.h"
 #include "tracking/marker_tracker.h"
 
@@ -47,20 +48,9 @@ void checkGameCards(const MarkerTracker& tracker, std::ostream& warnings) {
     }
 }
 
-void MarkerButtons::setup(const MarkerTracker* markerTracker, int left, int right) {
-    tracker = markerTracker;
-    leftCode = left;
-    rightCode = right;
-    leftConfigured = tracker != nullptr && isConfiguredCard(*tracker, left);
-    rightConfigured = tracker != nullptr && isConfiguredCard(*tracker, right);
-}
-
-void MarkerButtons::update() {
-    if (leftCode == 0 || rightCode == 0 || tracker == nullptr) {
-        return;
-    }
-    leftPressed = leftConfigured && !tracker->isTracked(leftCode);
-    rightPressed = rightConfigured && !tracker->isTracked(rightCode);
+void MarkerButtons::update(const DeskState& desk) {
+    leftPressed = desk.leftButtonCovered;
+    rightPressed = desk.rightButtonCovered;
 }
 
 }  // namespace quorvex

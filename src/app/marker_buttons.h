@@ -1,5 +1,6 @@
-// Two marker cards used as buttons: a card that the tracker cannot see (the
-// player's hand covers it) counts as pressed.
+// Two marker cards used as buttons: a listed card that the camera cannot see
+// (the player's hand covers it) counts as pressed; and the start-up check of
+// the game's cards against the marker configuration.
 #pragma once
 
 #include <ostream>
@@ -7,25 +8,19 @@
 namespace quorvex {
 
 class MarkerTracker;
+struct DeskState;
 
+// The flippers' buttons as the desk showed them in the pass that played last.
 class MarkerButtons {
   public:
-    // tracker is not owned; its marker configuration must be read already.
-    // A button whose code the configuration does not list can never be
-    // seen, so it is never pressed (it would fire in every pass).
-    void setup(const MarkerTracker* tracker, int leftCode, int rightCode);
-    // Reads visibility of both cards in the frame processed last; does
-    // nothing while either code is zero.
-    void update();
+    // The covered button cards of this pass (DeskState: a button the
+    // configuration does not list is never covered, else it would fire in
+    // every pass).
+    void update(const DeskState& desk);
     bool isLeftPressed() const { return leftPressed; }
     bool isRightPressed() const { return rightPressed; }
 
   private:
-    const MarkerTracker* tracker = nullptr;  // not owned
-    int leftCode = 0;
-    int rightCode = 0;
-    bool leftConfigured = false;
-    bool rightConfigured = false;
     bool leftPressed = false;
     bool rightPressed = false;
 };

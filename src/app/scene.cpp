@@ -4,63 +4,53 @@
 #include <SDL.h>
 
 #include "app/table_view.h"
-#include "render/texture.h"
 
 namespace quorvex {
 
-namespace {
-
-void destroyOverlay(std::unique_ptr<Texture>& overlay) {
-    if (overlay) {
-        overlay->release();
-        overlay.reset();
-    }
-}
-
-}  // namespace
-
-Scene::Scene(int w, int h, MarkerTracker* markerTracker, const Table* drawnTable) {
+Scene::Scene(int w, int h, const CameraModel& camera, const Table* drawnTable)
+    : cameraModel(camera), table(drawnTable) {
     width = w;
     height = h;
     windowWidth = w;
     windowHeight = h;
-    mode = Mode::Menu;
-    fadeLevel = 0.0f;
-    fadeStep = 0.1f;
     configureGl();
-    tracker = markerTracker;
-    table = drawnTable;
 }
 
-Scene::~Scene() {
-    // The GL objects go with the pictures, so the context must still be
-    // current here.
-    destroyOverlay(menuBackground);
-    tableView.reset();
-    destroyOverlay(goodLuckOverlay);
-    destroyOverlay(gameOverOverlay);
-}
+// The GL objects go with the parts (the menu's picture, the table's looks,
+// the overlays), so the context must still be current here.
+Scene::~Scene() = default;
 
 void Scene::showMode(Mode shown) {
     mode = shown;
     if (mode == Mode::Game) {
-        fadeLevel = 1.0f;
+        overPicture.startFade();
     }
     configureGl();
 }
 
-void Scene::drawFrame(const cv::Mat& frame, const GameRules& rules) {
+void Scene::loadPictures(const std::string& mediaFolder) {
+    // In a fixed order, which the loading messages on the console follow:
+    // the menu's picture, the table's looks, the two overlays. Each part is
+    // stored before the next is started; if one throws, the ones before it
+    // stay.
+    const std::string images = mediaFolder + "images/";
+    menuScreen.loadPicture(images);
+    tableView = std::make_unique<TableView>(images);
+    overPicture.loadPictures(images);
+}
+
+void Scene::drawFrame(const cv::Mat& frame, const GameRules& rules, const DeskState& desk) {
     // The whole window, bars included, is cleared to black.
     glDisable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
     if (mode == Mode::Menu) {
-        drawMenuScreen(rules);
+        menuScreen.draw(rules, width, height);
     } else if (mode == Mode::Game) {
-        drawAugmentedView(frame);
-        drawHud(rules);
-        if (fadeLevel != 0.0f) {
-            drawFadeMask();
+        drawAugmentedView(frame, desk);
+        heads.draw(rules, desk, overPicture);
+        if (overPicture.isFading()) {
+            overPicture.drawFadeMask();
         }
     }
     glFlush();

@@ -2,18 +2,13 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include "app/camera_projection.h"
 #include "app/scene.h"
 #include "app/viewport.h"
 
 namespace quorvex {
 
 namespace {
-
-// Depth terms: clip volume from 0.0050025 to 10 (metres, the marker unit).
-// The depth runs backwards (nearer points get larger depth values) and the
-// table's drawing relies on that, so these stay exactly as they are.
-constexpr float kProjectionDepthScale = 1.001001f;
-constexpr float kProjectionDepthOffset = 0.01001001f;
 
 // The Game mode's stand-in projection until the augmented view loads its own.
 constexpr double kGameFovYDegrees = 45.0;
@@ -42,11 +37,6 @@ void Scene::configureGl() {
     resize(windowWidth, windowHeight);
 }
 
-void Scene::setCameraModel(const CameraModel& model) {
-    cameraModel = model;
-    resize(windowWidth, windowHeight);
-}
-
 void Scene::resize(int w, int h) {
     if (h == 0) {
         h = 1;
@@ -57,20 +47,12 @@ void Scene::resize(int w, int h) {
     const Viewport view = fitViewport(w, h, cameraModel.widthPx, cameraModel.heightPx);
     width = view.width;
     height = view.height;
+    cameraPicture.setViewport(width, height);
+    heads.setPictureSize(width, height);
 
-    for (float& element : projection) {
-        element = 0.0f;
-    }
     // With the picture scaled onto the viewport (drawAugmentedView), a
-    // camera-frame point lands on the pixel where the picture shows it:
-    // x_ndc = f X / -Z / (frame width / 2), the focal length f in the
-    // picture's pixels.
-    const float focalTerm = 2.0f * cameraModel.focalPx;
-    projection[0] = focalTerm / static_cast<float>(width);
-    projection[5] = focalTerm / static_cast<float>(height);
-    projection[10] = kProjectionDepthScale;
-    projection[11] = -1.0f;
-    projection[14] = kProjectionDepthOffset;
+    // camera-frame point lands on the pixel where the picture shows it.
+    cameraProjection(cameraModel, width, height, projection);
 
     glViewport(view.x, view.y, view.width, view.height);
     // Nothing reaches the bars, not even bitmap text running past the picture.

@@ -5,12 +5,13 @@
 #include "render/display_list.h"
 #include "render/gl_shapes.h"
 #include "render/look_constants.h"
+#include "render/look_state.h"
 #include "render/piece_looks.h"
 #include "render/piece_models.h"
 
 namespace quorvex {
 
-BallLook::BallLook(const std::string& textureFile) : texture(textureFile) {
+BallLook::BallLook(const std::string& textureFile) : texture(textureFile, Texture::Said::Loading) {
     // The loader left the ball's texture bound (or, without one, whatever
     // texture was bound before).
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -30,12 +31,13 @@ BallLook::BallLook(const std::string& textureFile) : texture(textureFile) {
 }
 
 void BallLook::draw(const float position[3], const float rotation[12], double radius) const {
+    // The depth mask and the faces culled change too.
+    const SavedLookState saved(GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT);
     glColor4f(1, 1, 1, 1);  // the first three passes, opaque white
     glPushMatrix();
     multiplyBodyTransform(position, rotation);
     const float scale = static_cast<float>(radius);
     glScalef(scale, scale, scale);
-    glPushAttrib(GL_DEPTH_BUFFER_BIT | GL_LIGHTING_BIT | GL_POLYGON_BIT);
 
     const GLfloat specular[4] = {1, 1, 1, 1};
     const GLfloat emission[4] = {0.2f, 0.2f, 0.2f, 1};
@@ -63,7 +65,6 @@ void BallLook::draw(const float position[3], const float rotation[12], double ra
     sphere.call();
 
     glDisable(GL_TEXTURE_2D);
-    glPopAttrib();
     glPopMatrix();
 }
 

@@ -2,6 +2,7 @@
 
 #include "layout/table_layout.h"
 #include "render/look_constants.h"
+#include "render/look_state.h"
 #include "render/piece_looks.h"
 
 namespace quorvex {
@@ -20,9 +21,11 @@ void guideLine(float side) {
 
 }  // namespace
 
-FrameLook::FrameLook(const std::string& textureFile) : texture(textureFile) {}
+FrameLook::FrameLook(const std::string& textureFile)
+    : texture(textureFile, Texture::Said::Loading) {}
 
 void FrameLook::draw(float width, float length, float wallHeight) const {
+    const SavedLookState saved;  // the guide lines' width among it
     // Untextured lines, facing up.
     glNormal3f(0, 0, 1);
     glDisable(GL_TEXTURE_2D);

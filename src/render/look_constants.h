@@ -29,6 +29,9 @@ constexpr int kBumperTubeQuads = 50;
 constexpr float kBumperTubeStepDegrees = 7.2f;
 constexpr int kCylinderSlices = 15;
 constexpr int kCylinderStacks = 5;
+// The one normal the bumper's tube is lit with (the core's outward normal at
+// slice 0).
+constexpr float kBumperTubeNormal[3] = {0.0f, 1.0f, 0.0f};
 
 // The table's floor stands this high over the table marker and is tilted
 // this much about x (everything on the table stands on it); guide lines are

@@ -1,6 +1,7 @@
 // How each table piece looks: its texture, display list and colours, drawn at
 // the pose the physics gives it. Every look sets the colour, normal and
-// texturing it needs, so no look depends on the one drawn before it; all of
+// texturing it needs, so no look depends on the one drawn before it, and
+// gives back the rest of the GL state it changes (SavedLookState); all of
 // them expect the game's GL state (depth test, blending, lighting with colour
 // material) and the table floor's frame on the modelview matrix. Building a
 // look needs a current GL context; its GL objects go with it.
@@ -9,7 +10,7 @@
 #include <string>
 
 #include "render/display_list.h"
-#include "render/piece_texture.h"
+#include "render/texture.h"
 
 namespace quorvex {
 
@@ -23,7 +24,7 @@ class FrameLook {
     unsigned getTextureId() const { return texture.getId(); }
 
   private:
-    PieceTexture texture;
+    Texture texture;  // loaded saying so
 };
 
 // The paddle: an extruded textured pentagon, turned by turnDegrees about z
@@ -42,7 +43,7 @@ class FlipperLook {
     float getTurnDegrees() const { return turnDegrees; }
 
   private:
-    PieceTexture texture;
+    Texture texture;  // loaded saying so
     float turnDegrees = 0.0f;
     float boxColour[4] = {1, 1, 1, 1};
     DisplayList paddle;
@@ -58,7 +59,7 @@ class BumperLook {
     unsigned getDisplayList() const { return tube.getId(); }
 
   private:
-    PieceTexture texture;
+    Texture texture;  // loaded saying so
     DisplayList tube;
 };
 
@@ -72,7 +73,7 @@ class BallLook {
     unsigned getDisplayList() const { return sphere.getId(); }
 
   private:
-    PieceTexture texture;
+    Texture texture;  // loaded saying so
     DisplayList sphere;
 };
 

@@ -1,6 +1,7 @@
 #include <GL/gl.h>
 
 #include "render/gl_shapes.h"
+#include "render/look_state.h"
 #include "render/piece_looks.h"
 
 namespace quorvex {
@@ -14,6 +15,7 @@ constexpr float kSideBoxColour[4] = {1, 1, 1, 0.3f};
 
 void SideBoxLook::draw(const float position[3], const float rotation[12],
                        const float size[3]) const {
+    const SavedLookState saved;
     glNormal3f(0, 0, 1);
     glDisable(GL_TEXTURE_2D);
     // Lit, the box takes its colour from the material. The ball's look

@@ -1,4 +1,4 @@
-// BMP loading through SDL2 and the fading full-window overlay.
+// BMP loading through SDL2 into GL textures.
 #include "render/texture.h"
 
 #include <SDL.h>
@@ -212,43 +212,18 @@ bool loadBmpTexture(const std::string& path, unsigned& textureId) {
     return true;
 }
 
-Texture::Texture(const std::string& path) {
-    if (!loadBmpTexture(path, textureId)) {
-        textureId = 0;
+Texture::Texture(const std::string& path, Said said) : file(path) {
+    glGetError();  // a stale error must not be taken for this load's
+    loadBmpTexture(file, id);
+    if (said == Said::Loading) {
+        printTextureLoaded(file, id);
     }
 }
 
-void Texture::release() {
-    glDeleteTextures(1, &textureId);
-    textureId = 0;  // a second release deletes nothing
-}
-
-void Texture::drawOverlay() {
-    drawOverlayAt(alpha);
-    alpha = alpha - overlayFadeStep;
-    if (alpha < 0.0f) {
-        alpha = 0.0f;
-        ++fadeCount;
+Texture::~Texture() {
+    if (id != 0) {
+        glDeleteTextures(1, &id);
     }
-}
-
-void Texture::drawOverlayAt(float opacity) const {
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, textureId);
-    glColor4f(1.0f, 1.0f, 1.0f, opacity);
-    // Full width, from the bottom edge up to 0.8; the top band stays free.
-    // t = 0 is the picture's top row, so it goes at the top of the quad.
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2f(-1.0f, -1.0f);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(-1.0f, 0.8f);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2f(1.0f, 0.8f);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2f(1.0f, -1.0f);
-    glEnd();
-    glDisable(GL_TEXTURE_2D);
 }
 
 }  // namespace quorvex

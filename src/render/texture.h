@@ -1,4 +1,4 @@
-// BMP pictures as OpenGL textures, and the fading overlay picture.
+// BMP pictures as OpenGL textures.
 #pragma once
 
 #include <stdexcept>
@@ -26,27 +26,28 @@ bool loadBmpTexture(const std::string& path, unsigned& textureId);
 // <path> to textureID <id>" (no line break; id 0 when loading failed).
 void printTextureLoaded(const std::string& path, unsigned textureId);
 
-// A full-window picture drawn over the game that fades by 0.05 per draw.
-// Texture has no destructor touching GL: the owner calls release() first.
+// A BMP picture as a GL texture, owned: deleted with this object, so the
+// context it was loaded in must still be current then. Loaded as
+// loadBmpTexture loads (left bound); id 0 when the picture could not be
+// loaded (GL then draws the quad untextured). Throws TextureError when GL
+// gives no texture name.
 class Texture {
   public:
-    explicit Texture(const std::string& path);
+    // Whether loading says so on the standard output, with
+    // printTextureLoaded's line.
+    enum class Said { Quietly, Loading };
 
-    void release();      // deletes the GL texture
-    void drawOverlay();  // draws at the current alpha, then fades
-    // Draws at `opacity`, leaving the picture's own alpha as it is.
-    void drawOverlayAt(float opacity) const;
-    float getAlpha() const { return alpha; }
-    void setAlpha(float value) { alpha = value; }
-    int getFadeCount() const { return fadeCount; }
-    void resetFadeCount() { fadeCount = 0; }
-    unsigned getTextureId() const { return textureId; }
+    explicit Texture(const std::string& file, Said said = Said::Quietly);
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    unsigned getId() const { return id; }
+    const std::string& getFile() const { return file; }
 
   private:
-    unsigned textureId = 0;
-    float alpha = 1.0f;
-    float overlayFadeStep = 0.05f;
-    int fadeCount = 0;
+    std::string file;
+    unsigned id = 0;
 };
 
 }  // namespace quorvex

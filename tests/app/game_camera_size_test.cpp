@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "game_fixture.h"
-#include "render/texture.h"
+#include "render/overlay_picture.h"
 #include "sources/image_source.h"
 #include "sources/marker_renderer.h"
 
@@ -54,7 +54,7 @@ TEST(CameraSize, A1280By720CameraFollowsThroughToTheProjection) {
     app->initScene();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     Scene* scene = app->getScene();
-    scene->getGoodLuckOverlay()->setAlpha(0.0f);  // the picture and table in plain view
+    scene->overlays().getGoodLuck()->setAlpha(0.0f);  // the picture and table in plain view
 
     // The model follows the delivered size: 1040 px for 1280 wide.
     EXPECT_EQ(scene->getCameraModel().widthPx, kCameraWidthPx);
@@ -84,7 +84,7 @@ TEST(CameraSize, A1280By720CameraFollowsThroughToTheProjection) {
 
     // One more frame into the back buffer, not swapped, to read it back.
     scene->setWindow(nullptr);
-    scene->drawFrame(app->getSource()->currentFrame(), app->getRules());
+    scene->drawFrame(app->getSource()->currentFrame(), app->getRules(), app->getDeskState());
     std::vector<unsigned char> rgb(640 * 480 * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);

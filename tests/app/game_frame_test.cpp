@@ -16,7 +16,7 @@
 
 #include "app/application.h"
 #include "app/scene.h"
-#include "render/texture.h"
+#include "render/overlay_picture.h"
 #include "sources/marker_renderer.h"
 
 namespace quorvex {
@@ -144,7 +144,7 @@ TEST_F(TwoFrameVideo, EveryDrawnFrameShowsTheTableOverItsOwnCard) {
     ASSERT_TRUE(app->runPass());
     ASSERT_EQ(app->getRules().getMode(), Mode::Game);
     // No good-luck picture over the view, and past the start fade.
-    app->getScene()->getGoodLuckOverlay()->setAlpha(0.0f);
+    app->getScene()->overlays().getGoodLuck()->setAlpha(0.0f);
     for (int pass = 0; pass < 12; ++pass) {
         ASSERT_TRUE(app->runPass());
     }

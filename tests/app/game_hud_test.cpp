@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "app/hud_layout.h"
+#include "app/hud_text.h"
 #include "app/viewport.h"
 #include "game_fixture.h"
-#include "render/texture.h"
+#include "render/overlay_picture.h"
 
 namespace quorvex {
 namespace {
@@ -40,16 +41,16 @@ TEST_F(GameHud, BannerTextsFitEveryWindowAndPictureShape) {
                      ", picture " + std::to_string(picture.width) + " x " +
                      std::to_string(picture.height));
         const HudLayout layout =
-            layoutHud(picture.width, picture.height, kWidestTexts, &Scene::textWidth);
+            layoutHud(picture.width, picture.height, kWidestTexts, &hudTextWidth);
         for (int i = 0; i < kHudFieldCount; ++i) {
-            const int wi = Scene::textWidth(layout.font, kWidestTexts[i]);
+            const int wi = hudTextWidth(layout.font, kWidestTexts[i]);
             EXPECT_TRUE(
                 hudTextInside(layout.font, layout.place[i], wi, picture.width, picture.height))
                 << kWidestTexts[i] << " at " << layout.place[i].xPx << ", "
                 << layout.place[i].baselinePx << ", " << wi << " px wide";
             for (int j = i + 1; j < kHudFieldCount; ++j) {
                 EXPECT_FALSE(hudTextsOverlap(layout.font, layout.place[i], wi, layout.place[j],
-                                             Scene::textWidth(layout.font, kWidestTexts[j])))
+                                             hudTextWidth(layout.font, kWidestTexts[j])))
                     << kWidestTexts[i] << " / " << kWidestTexts[j];
             }
         }
@@ -77,7 +78,7 @@ TEST_F(GameHud, FontInkStaysWithinItsMetrics) {
         glClear(GL_COLOR_BUFFER_BIT);
         glColor3f(1, 1, 0);
         const int baselineFromBottom = 240;  // y = 0 in the window's middle
-        Scene::drawTextInFont(-0.95f, 0.0f, 0.0f, text, font);
+        drawHudText(-0.95f, 0.0f, 0.0f, text, font);
         glFinish();
         std::vector<unsigned char> rgb(640 * 480 * 3);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -102,11 +103,11 @@ TEST_F(GameHud, FontInkStaysWithinItsMetrics) {
 
 // Yellow pixels of the threshold notice's corner of the picture, read back
 // from a HUD drawn over black.
-int noticeInk(Scene* scene, const GameRules& rules) {
+int noticeInk(Scene* scene, const GameRules& rules, const DeskState& desk) {
     scene->setWindow(nullptr);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    scene->drawHud(rules);
+    scene->hud().draw(rules, desk, scene->overlays());
     glFinish();
     std::vector<unsigned char> rgb(320 * 60 * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -125,9 +126,9 @@ TEST_F(GameHud, ThresholdShowsAfterItsKeys) {
     startGame();
     passes(1);
     // The good-luck picture would cover the corner while it fades.
-    scene()->getGoodLuckOverlay()->setAlpha(0.0f);
-    EXPECT_FALSE(scene()->isThresholdNoticeVisible(SDL_GetTicks()));
-    EXPECT_EQ(noticeInk(scene(), rules()), 0) << "a notice before any key";
+    scene()->overlays().getGoodLuck()->setAlpha(0.0f);
+    EXPECT_FALSE(scene()->hud().isThresholdNoticeVisible(SDL_GetTicks()));
+    EXPECT_EQ(noticeInk(scene(), rules(), app->getDeskState()), 0) << "a notice before any key";
     scene()->setWindow(app->getWindow());
 
     MarkerTracker* tracker = app->getTracker();
@@ -150,14 +151,14 @@ TEST_F(GameHud, ThresholdShowsAfterItsKeys) {
         tap(c.key);
         passes(1);
         char shown[32];
-        formatThreshold(shown, tracker->getThresholdMode(), tracker->getThreshold());
+        formatThreshold(shown, app->getDeskState().threshold);
         EXPECT_STREQ(shown, c.text);
-        EXPECT_TRUE(scene()->isThresholdNoticeVisible(SDL_GetTicks()));
-        const HudPlace place = scene()->getThresholdPlace();
-        EXPECT_TRUE(hudTextInside(scene()->getThresholdFont(), place,
-                                  Scene::textWidth(scene()->getThresholdFont(), shown),
+        EXPECT_TRUE(scene()->hud().isThresholdNoticeVisible(SDL_GetTicks()));
+        const HudPlace place = scene()->hud().getThresholdPlace();
+        EXPECT_TRUE(hudTextInside(scene()->hud().getThresholdFont(), place,
+                                  hudTextWidth(scene()->hud().getThresholdFont(), shown),
                                   scene()->getWidth(), scene()->getHeight()));
-        EXPECT_GT(noticeInk(scene(), rules()), 40) << "no notice drawn";
+        EXPECT_GT(noticeInk(scene(), rules(), app->getDeskState()), 40) << "no notice drawn";
         scene()->setWindow(app->getWindow());
     }
 }

@@ -14,7 +14,7 @@
 #include "app/message_box.h"
 #include "app/score_board.h"
 #include "game_fixture.h"
-#include "render/texture.h"
+#include "render/overlay_picture.h"
 #include "sources/virtual_desk.h"
 
 namespace quorvex {
@@ -112,13 +112,13 @@ TEST_F(PlayerGame, PauseStopsTheBallAndTheClock) {
 
 // The colour at a strip box's left padding, read back from a HUD drawn over
 // black (the scene draws without swapping meanwhile).
-Rgb boxColour(Scene* scene, const GameRules& rules, int card) {
+Rgb boxColour(Scene* scene, const GameRules& rules, const DeskState& desk, int card) {
     scene->setWindow(nullptr);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    scene->drawHud(rules);
+    scene->hud().draw(rules, desk, scene->overlays());
     glFinish();
-    const CardBox& box = scene->getCardStripLayout().box[card];
+    const CardBox& box = scene->hud().getCardStripLayout().box[card];
     unsigned char rgb[3] = {};
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
@@ -132,7 +132,7 @@ Rgb boxColour(Scene* scene, const GameRules& rules, int card) {
 TEST_F(PlayerGame, TheCardStripLightsTheCardsTheTrackerSees) {
     startGame();
     passes(2);
-    scene()->getGoodLuckOverlay()->setAlpha(0.0f);
+    scene()->overlays().getGoodLuck()->setAlpha(0.0f);
     VirtualDesk* desk = app->getVirtualDesk();
     const auto isGreen = [](Rgb c) { return c.g > 120 && c.r < 80 && c.b < 90; };
     const auto isOrange = [](Rgb c) { return c.r > 200 && c.g > 100 && c.g < 180 && c.b < 60; };
@@ -156,7 +156,7 @@ TEST_F(PlayerGame, TheCardStripLightsTheCardsTheTrackerSees) {
         }
         passes(2);
         for (int i = 0; i < kGameCardCount; ++i) {
-            const Rgb colour = boxColour(scene(), rules(), i);
+            const Rgb colour = boxColour(scene(), rules(), app->getDeskState(), i);
             SCOPED_TRACE(kGameCards[i].name);
             const bool changed =
                 c.removedCode != 0 || c.leftHand ? kGameCards[i].role == c.changed : false;
@@ -197,7 +197,7 @@ TEST_F(PlayerGame, TheTableHintFollowsTheTableCardAfterASecond) {
         clockSeconds = goneAt + step.secondsAway;
         passes(1);
         EXPECT_EQ(app->getTracker()->isTracked(kTableMarkerCode), step.tableBack);
-        EXPECT_EQ(scene()->isTableHintShown(), step.shown);
+        EXPECT_EQ(scene()->hud().isTableHintShown(), step.shown);
     }
 }
 

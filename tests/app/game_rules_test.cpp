@@ -10,7 +10,7 @@
 
 #include "game_fixture.h"
 #include "physics/bumper.h"
-#include "render/texture.h"
+#include "render/overlay_picture.h"
 #include "sound/sound_system.h"
 #include "sources/virtual_desk.h"
 #include "temp_folder.h"

@@ -18,8 +18,8 @@
 #include "physics/physics_world.h"
 #include "physics/side_box.h"
 #include "physics/table.h"
+#include "render/overlay_picture.h"
 #include "render/piece_looks.h"
-#include "render/texture.h"
 
 namespace quorvex {
 namespace {
@@ -62,14 +62,14 @@ class BuildTableTest : public ::testing::TestWithParam<BuildCase> {
 TEST_P(BuildTableTest, PiecesInLayoutOrderWithTheirLoadingMessages) {
     PhysicsWorld world;
     Table table(&world);
-    Scene scene(640, 480, nullptr, &table);
+    Scene scene(640, 480, CameraModel(), &table);
     ::testing::internal::CaptureStdout();
-    scene.loadPictures();
+    scene.loadPictures("../data/");
     const std::string out = ::testing::internal::GetCapturedStdout();
 
     // One message per picture, in the order of the layout, one line: the
     // menu's picture, then the pieces' looks.
-    ASSERT_NE(scene.getMenuBackground(), nullptr);
+    ASSERT_NE(scene.menu().getPicture(), nullptr);
     ASSERT_NE(scene.getTableView(), nullptr);
     const TableView& view = *scene.getTableView();
     struct Loaded {
@@ -77,7 +77,7 @@ TEST_P(BuildTableTest, PiecesInLayoutOrderWithTheirLoadingMessages) {
         unsigned textureId;
     };
     const Loaded loaded[] = {
-        {"gui_bg2", scene.getMenuBackground()->getTextureId()},
+        {"gui_bg2", scene.menu().getPicture()->getId()},
         {"windows", view.getFrameLook().getTextureId()},
         {"panel", view.getLeftFlipperLook().getTextureId()},
         {"panel", view.getRightFlipperLook().getTextureId()},
@@ -110,10 +110,10 @@ TEST_P(BuildTableTest, PiecesInLayoutOrderWithTheirLoadingMessages) {
     EXPECT_EQ(view.getLeftFlipperLook().getTurnDegrees(), 0.0f);
     EXPECT_EQ(view.getRightFlipperLook().getTurnDegrees(), 180.0f);
 
-    ASSERT_NE(scene.getGoodLuckOverlay(), nullptr);
-    ASSERT_NE(scene.getGameOverOverlay(), nullptr);
-    EXPECT_EQ(scene.getGoodLuckOverlay()->getAlpha(), 1.0f);
-    EXPECT_EQ(scene.getGameOverOverlay()->getAlpha(), 0.0f);
+    ASSERT_NE(scene.overlays().getGoodLuck(), nullptr);
+    ASSERT_NE(scene.overlays().getGameOver(), nullptr);
+    EXPECT_EQ(scene.overlays().getGoodLuck()->getAlpha(), 1.0f);
+    EXPECT_EQ(scene.overlays().getGameOver()->getAlpha(), 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, BuildTableTest,

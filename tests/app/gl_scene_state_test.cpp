@@ -2,9 +2,12 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "app/camera_projection.h"
 #include "app/scene.h"
+#include "app/viewport.h"
 #include "gl_window.h"
 
 namespace quorvex {
@@ -12,8 +15,8 @@ namespace {
 
 class SceneGlState : public ::testing::Test {
   protected:
-    testing::GlWindow window;
-    Scene scene{640, 480, nullptr, nullptr};
+    testing::GlWindow window;  // the context first: the scene is made in it
+    Scene scene{640, 480, CameraModel(), nullptr};
 };
 
 bool enabled(GLenum capability) {
@@ -105,6 +108,70 @@ TEST_F(SceneGlState, ZeroHeightBecomesOne) {
     EXPECT_EQ(viewport[3], 1);
     EXPECT_EQ(scene.getHeight(), 1);
     EXPECT_EQ(scene.getProjection()[5], 800.0f);
+}
+
+// Made in its context, the scene's GL calls take effect at once: the menu's
+// state, the viewport and the unit orthographic view, before any resize.
+TEST(SceneConstruction, SetsTheMenusGlStateInItsContext) {
+    testing::GlWindow window;
+    glViewport(0, 0, 10, 10);
+    glEnable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    const Scene scene(800, 600, CameraModel::forPicture(640, 480, 400.0f), nullptr);
+    EXPECT_EQ(scene.getMode(), Mode::Menu);
+    EXPECT_FALSE(enabled(GL_DEPTH_TEST));
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 800);
+    EXPECT_EQ(viewport[3], 600);
+    GLdouble m[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, m);
+    EXPECT_NEAR(m[0], 2.0, 1e-9);
+    EXPECT_NEAR(m[12], -1.0, 1e-9);
+}
+
+// The camera projection the augmented view loads is the one for the
+// viewport the window leaves the picture.
+TEST_F(SceneGlState, TheProjectionFollowsTheWindowSize) {
+    const struct {
+        int width, height;  // the window
+        int shownHeight;    // the height the scene keeps (0 counts as 1)
+    } sizes[] = {{640, 480, 480}, {1280, 720, 720}, {1280, 1024, 1024}, {640, 0, 1}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(::testing::Message() << size.width << " x " << size.height);
+        scene.resize(size.width, size.height);
+        const Viewport view = fitViewport(size.width, size.height, 640, 480);
+        EXPECT_EQ(scene.getWidth(), view.width);
+        EXPECT_EQ(scene.getHeight(), view.height);
+        EXPECT_EQ(scene.getWindowWidth(), size.width);
+        EXPECT_EQ(scene.getWindowHeight(), size.shownHeight);
+        float expected[16];
+        cameraProjection(CameraModel(), view.width, view.height, expected);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_EQ(scene.getProjection()[i], expected[i]) << "element " << i;
+        }
+    }
+}
+
+TEST_F(SceneGlState, TheProjectionDoesNotDependOnTheMode) {
+    float menu[16];
+    std::copy(scene.getProjection(), scene.getProjection() + 16, menu);
+    scene.showMode(Mode::Game);
+    ASSERT_EQ(scene.getMode(), Mode::Game);
+    EXPECT_TRUE(std::equal(menu, menu + 16, scene.getProjection()));
+}
+
+TEST_F(SceneGlState, StartAndStopSwitchTheModeAndAGameStartsTheFade) {
+    EXPECT_EQ(scene.getMode(), Mode::Menu);
+    EXPECT_EQ(scene.overlays().getFadeLevel(), 0.0f);
+    scene.showMode(Mode::Game);
+    EXPECT_EQ(scene.getMode(), Mode::Game);
+    EXPECT_EQ(scene.overlays().getFadeLevel(), 1.0f);
+    scene.showMode(Mode::Menu);
+    EXPECT_EQ(scene.getMode(), Mode::Menu);
+    // Stopping keeps the fade where it was; the next start raises it again.
+    EXPECT_EQ(scene.overlays().getFadeLevel(), 1.0f);
 }
 
 }  // namespace

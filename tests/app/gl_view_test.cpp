@@ -7,12 +7,16 @@
 
 #include <opencv2/core.hpp>
 
+#include "app/camera_picture.h"
+#include "app/desk_state.h"
 #include "app/game_rules.h"
+#include "app/hud.h"
+#include "app/hud_text.h"
 #include "app/scene.h"
 #include "gl_window.h"
 #include "physics/physics_world.h"
 #include "physics/table.h"
-#include "render/texture.h"
+#include "render/overlay_picture.h"
 #include "sources/marker_renderer.h"
 #include "tracking/marker_tracker.h"
 
@@ -61,17 +65,18 @@ class SceneView : public ::testing::Test {
     void build(const cv::Mat& picture) {
         frame = picture.clone();
         tracker.readMarkerConfig("marker.cfg");
-        scene = std::make_unique<Scene>(640, 480, &tracker, &table);
-        scene->configureGl();
+        scene = std::make_unique<Scene>(640, 480, CameraModel(), &table);
         ::testing::internal::CaptureStdout();  // the loading messages
-        scene->loadPictures();
+        scene->loadPictures("../data/");
         ::testing::internal::GetCapturedStdout();
         tracker.processFrame(frame);
+        deskState = readDesk(tracker);
     }
 
     GlWindow window;
     cv::Mat frame;  // the camera frame, stored bottom row first
     MarkerTracker tracker;
+    DeskState deskState;  // what the tracker saw in `frame`
     PhysicsWorld physics;
     Table table{&physics};
     std::unique_ptr<Scene> scene;
@@ -111,7 +116,9 @@ TEST_F(SceneView, TheCameraPictureFillsTheWindowAtAnySize) {
         scene->showMode(Mode::Game);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glDisable(GL_DEPTH_TEST);
-        scene->drawCameraImage(frame);
+        CameraPicture picture;
+        picture.setViewport(640, 480);
+        picture.draw(frame);
         const Picture shown = readWindow();
         const struct {
             int x, y;
@@ -137,12 +144,12 @@ TEST_F(SceneView, TheCameraPictureFillsTheWindowAtAnySize) {
 TEST_F(SceneView, AWideWindowGetsPillarboxBars) {
     build(quadrantPicture(640, 480));
     scene->showMode(Mode::Game);
-    scene->getGoodLuckOverlay()->setAlpha(0.0f);
+    scene->overlays().getGoodLuck()->setAlpha(0.0f);
     scene->resize(640, 360);
     GameRules rules;
     rules.startGame();
     for (int pass = 0; pass < 11; ++pass) {
-        scene->drawFrame(frame, rules);  // ten frames of fade, then the plain picture
+        scene->drawFrame(frame, rules, deskState);  // ten frames of fade, then the plain picture
     }
     const Picture shown = readWindow();
     const struct {
@@ -182,7 +189,7 @@ TEST_F(SceneView, TheTableStandsOnTheTrackedTableMarker) {
     ASSERT_TRUE(tracker.isTracked(kTableMarkerCode));
     scene->showMode(Mode::Game);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    scene->drawAugmentedView(frame);
+    scene->drawAugmentedView(frame, deskState);
     const Picture shown = readWindow();
     // Around the marker the table covers the desk.
     int changed = 0;
@@ -200,7 +207,7 @@ TEST_F(SceneView, WithoutTheTableMarkerOnlyThePictureShows) {
     ASSERT_FALSE(tracker.isTracked(kTableMarkerCode));
     scene->showMode(Mode::Game);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    scene->drawAugmentedView(frame);
+    scene->drawAugmentedView(frame, deskState);
     const Picture shown = readWindow();
     for (int y = 0; y < 480; y += 7) {
         for (int x = 0; x < 640; x += 7) {
@@ -219,28 +226,29 @@ TEST_F(SceneView, TheStartFadeDarkensTenFrames) {
     scene->showMode(Mode::Game);
     for (int frame = 0; frame < 10; ++frame) {
         SCOPED_TRACE(frame);
-        ASSERT_NE(scene->getFadeLevel(), 0.0f);
+        ASSERT_NE(scene->overlays().getFadeLevel(), 0.0f);
         glClearColor(1, 1, 1, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        scene->drawFadeMask();
+        scene->overlays().drawFadeMask();
         const float alpha = 1.0f - 0.1f * static_cast<float>(frame);
-        EXPECT_NEAR(scene->getMaskAlpha(), alpha, 1e-5);
+        EXPECT_NEAR(scene->overlays().getMaskAlpha(), alpha, 1e-5);
         const Picture shown = readWindow();
         EXPECT_NEAR(shown.at(320, 240)[0], 255.0f * (1.0f - alpha), kColourTolerance);
     }
-    EXPECT_EQ(scene->getFadeLevel(), 0.0f) << "the tenth step clamps at zero";
+    EXPECT_EQ(scene->overlays().getFadeLevel(), 0.0f) << "the tenth step clamps at zero";
 }
 
 TEST_F(SceneView, TheHudBannerAndItsYellowRows) {
     build(plainPicture(640, 480, {0, 0, 0}));
-    scene->showMode(Mode::Game);
-    scene->getGoodLuckOverlay()->setAlpha(0.0f);
+    scene->showMode(Mode::Game);  // the game's GL state; the HUD is drawn on its own
+    Hud hud;
+    Overlays noPictures;
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     GameRules rules;
     rules.startGame();
     rules.advanceFrame(0.0, 0);
-    scene->drawHud(rules);
+    hud.draw(rules, deskState, noPictures);
     const Picture shown = readWindow();
     // Blue at half opacity on the left, yellow at a fifth on the right.
     const unsigned char* left = shown.at(1, 478);
@@ -263,7 +271,8 @@ TEST_F(SceneView, TheHudBannerAndItsYellowRows) {
 TEST_F(SceneView, NegativeBallsShowAsZero) {
     build(plainPicture(640, 480, {0, 0, 0}));
     scene->showMode(Mode::Game);
-    scene->getGoodLuckOverlay()->setAlpha(0.0f);
+    Hud hud;
+    Overlays noPictures;
     auto ballsText = [&](int balls) {
         GameRules rules;
         rules.startGame();
@@ -271,7 +280,7 @@ TEST_F(SceneView, NegativeBallsShowAsZero) {
             rules.loseBall();
         }
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        scene->drawHud(rules);
+        hud.draw(rules, deskState, noPictures);
         const Picture shown = readWindow();
         std::vector<unsigned char> region;
         for (int y = 450; y < 470; ++y) {
@@ -290,7 +299,7 @@ TEST_F(SceneView, TheMenuShowsTheResultAfterAGame) {
     GameRules rules;
     auto resultRows = [&] {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        scene->drawMenuScreen(rules);
+        scene->menu().draw(rules, 640, 480);
         return countYellow(readWindow(), 0, 35, 640, 90);
     };
     const int before = resultRows();
@@ -313,7 +322,7 @@ TEST(HudTime, TenCharactersThreeDecimals) {
     };
     for (const auto& c : cases) {
         char text[30];
-        Scene::formatTime(text, c.seconds);
+        formatTime(text, c.seconds);
         EXPECT_STREQ(text, c.text);
     }
 }

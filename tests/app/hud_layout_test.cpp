@@ -132,19 +132,16 @@ TEST(HudLayout, FittingFontStepsDown) {
 
 TEST(ThresholdNotice, Texts) {
     const struct {
-        ThresholdMode mode;
-        int level;
+        ThresholdShown threshold;  // automatic, level
         const char* text;
     } cases[] = {
-        {ThresholdMode::Manual, 130, "Threshold 130"},
-        {ThresholdMode::Manual, 4, "Threshold 4"},
-        {ThresholdMode::Manual, 250, "Threshold 250"},
-        {ThresholdMode::Manual, 0, "Threshold 0"},
-        {ThresholdMode::Automatic, 130, "Threshold: automatic"},
+        {{false, 130}, "Threshold 130"},       {{false, 4}, "Threshold 4"},
+        {{false, 250}, "Threshold 250"},       {{false, 0}, "Threshold 0"},
+        {{true, 130}, "Threshold: automatic"},
     };
     for (const auto& c : cases) {
         char text[32];
-        formatThreshold(text, c.mode, c.level);
+        formatThreshold(text, c.threshold);
         EXPECT_STREQ(text, c.text);
     }
 }

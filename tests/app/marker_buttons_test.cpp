@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/desk_state.h"
 #include "app/marker_buttons.h"
 #include "cards/game_cards.h"
 #include "game_markers.h"
@@ -18,7 +19,8 @@ using testing::gameMarkerConfig;
 using Role = CardRole;
 
 // No frame has been processed, so no card is seen: every configured button
-// counts as covered, and a button the configuration does not list must not.
+// counts as covered in the desk state, and a button the configuration does not
+// list must not; the buttons take what the desk says.
 TEST(MarkerButtons, OnlyConfiguredButtonsCanBePressed) {
     struct Case {
         const char* what;
@@ -42,9 +44,10 @@ TEST(MarkerButtons, OnlyConfiguredButtonsCanBePressed) {
         MarkerTracker tracker;
         tracker.setMarkerConfig(parseMarkerConfig(c.config, "marker.cfg"));
         MarkerButtons buttons;
-        buttons.setup(&tracker, kLeftButtonCode, kRightButtonCode);
         for (int pass = 0; pass < 3; ++pass) {
-            buttons.update();
+            const DeskState desk = readDesk(tracker);
+            EXPECT_FALSE(desk.tableTracked);
+            buttons.update(desk);
             EXPECT_EQ(buttons.isLeftPressed(), c.left) << "pass " << pass;
             EXPECT_EQ(buttons.isRightPressed(), c.right) << "pass " << pass;
         }

@@ -15,8 +15,9 @@
 #include "bmp_writer.h"
 #include "gl_window.h"
 #include "render/gl_shapes.h"
+#include "render/look_constants.h"
 #include "render/piece_looks.h"
-#include "render/piece_texture.h"
+#include "render/texture.h"
 
 namespace quorvex {
 namespace {
@@ -97,7 +98,7 @@ TEST_P(LoadingMessageTest, MessageNamesTheFileAndTheTexture) {
     GLuint id = 0;
     {
         ::testing::internal::CaptureStdout();
-        PieceTexture texture(path);
+        const Texture texture(path, Texture::Said::Loading);
         const std::string out = ::testing::internal::GetCapturedStdout();
         id = texture.getId();
         if (GetParam().present) {
@@ -368,6 +369,67 @@ TEST_F(LookTest, EveryLookDrawsTheSameWhateverThePieceBeforeItLeft) {
                              << befores[0].name;
     }
     glDeleteTextures(1, &stray);
+}
+
+// Each look gives back what it changes: a look drawn with texturing on, a
+// texture of the caller's bound and lines 2 pixels wide leaves them so.
+TEST_F(LookTest, EveryLookGivesBackTheStateItChanges) {
+    const auto frame = quietly<FrameLook>(missing("windows.bmp"));
+    const auto flipper = quietly<FlipperLook>(missing("panel.bmp"), 0.0f, kRed);
+    const auto bumper = quietly<BumperLook>(missing("bumper.bmp"));
+    const auto ball = quietly<BallLook>(missing("ball.bmp"));
+    const SideBoxLook sideBox;
+    GLuint callers = 0;
+    glGenTextures(1, &callers);
+    const float place[3] = {0.01f, 0.0f, 0.0f};
+    const double body[3] = {0.01, 0, 0.01};
+    const double rotation[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    const double boxSize[3] = {0.08, 0.01, 0.01};
+    const float sideSize[3] = {0.02f, 0.08f, 0.05f};
+    const OrderCase cases[] = {
+        {"frame", [&] { frame->draw(0.2f, 0.2f, 0.04f); }},
+        {"flipper", [&] { flipper->draw(body, rotation, boxSize, place, kIdentityRotation); }},
+        {"bumper", [&] { bumper->draw(place, 0.01f, 0.01f); }},
+        {"ball", [&] { ball->draw(place, kIdentityRotation, 0.008); }},
+        {"side box", [&] { sideBox.draw(place, kIdentityRotation, sideSize); }},
+    };
+    for (const OrderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        gameState();
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, callers);
+        glLineWidth(2);
+        GLint depthBefore = 0, depthAfter = 0;
+        glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depthBefore);
+        c.draw();
+        glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depthAfter);
+        EXPECT_EQ(depthBefore, depthAfter);
+        EXPECT_EQ(glGetError(), 0u);
+        EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(static_cast<GLuint>(bound), callers);
+        GLfloat lineWidth = 0;
+        glGetFloatv(GL_LINE_WIDTH, &lineWidth);
+        EXPECT_EQ(lineWidth, 2.0f);
+        EXPECT_TRUE(glIsEnabled(GL_COLOR_MATERIAL));
+        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    }
+    glDisable(GL_TEXTURE_2D);
+    glLineWidth(1);
+    glDeleteTextures(1, &callers);
+}
+
+// The bumper's tube, whose model has no normals, is lit with the normal the
+// GLU cylinder of its core ends on: the pictures the game shows were made so.
+TEST_F(LookTest, TheTubeNormalIsTheCoresLast) {
+    glNormal3f(0, 0, 1);
+    drawCylinder(0.01f, 0.02f);
+    GLfloat normal[4] = {};
+    glGetFloatv(GL_CURRENT_NORMAL, normal);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(normal[k], kBumperTubeNormal[k]) << "component " << k;
+    }
 }
 
 }  // namespace

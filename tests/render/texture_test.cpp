@@ -1,5 +1,6 @@
 // BMP loading into GL textures and the fading overlay, in a real GL context.
 #include "render/texture.h"
+#include "render/overlay_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -276,7 +277,7 @@ TEST_P(BadFileTest, IsRefusedWithoutTouchingTheTextureName) {
     EXPECT_FALSE(loadBmpTexture(file, id));
     EXPECT_EQ(id, 4242u);
 
-    Texture overlay(file);
+    OverlayPicture overlay(file);
     const std::string warnings = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(warnings,
               "Warning: could not load picture " + file + ": " + GetParam().reason + "\n");
@@ -395,18 +396,29 @@ TEST_F(TextureTest, ThrowsATextureErrorWhenGlGivesNoTextureName) {
 
 // ---------------------------------------------------------------- Texture
 
-TEST_F(TextureTest, LoadedTextureStartsOpaqueAndReleaseDeletesIt) {
+// Both the plain texture and the overlay's: loaded, and deleted when they go.
+TEST_F(TextureTest, LoadedTexturesAreDeletedWithTheirOwner) {
     const std::string file = path("overlay_release.bmp");
     testing::writeFile(file, testing::bmp24Bytes(16, 8, pattern));
-    Texture overlay(file);
-    const unsigned id = overlay.getTextureId();
-    ASSERT_NE(id, 0u);
-    EXPECT_TRUE(glIsTexture(id));
-    EXPECT_FLOAT_EQ(overlay.getAlpha(), 1.0f);
-    EXPECT_EQ(overlay.getFadeCount(), 0);
+    unsigned plainId = 0;
+    unsigned overlayId = 0;
+    {
+        const Texture plain(file);
+        plainId = plain.getId();
+        ASSERT_NE(plainId, 0u);
+        EXPECT_TRUE(glIsTexture(plainId));
+        EXPECT_EQ(plain.getFile(), file);
 
-    overlay.release();
-    EXPECT_FALSE(glIsTexture(id));
+        const OverlayPicture overlay(file);
+        overlayId = overlay.getTextureId();
+        ASSERT_NE(overlayId, 0u);
+        EXPECT_NE(overlayId, plainId);
+        EXPECT_TRUE(glIsTexture(overlayId));
+        EXPECT_FLOAT_EQ(overlay.getAlpha(), 1.0f);
+        EXPECT_EQ(overlay.getFadeCount(), 0);
+    }
+    EXPECT_FALSE(glIsTexture(plainId));
+    EXPECT_FALSE(glIsTexture(overlayId));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
@@ -430,7 +442,7 @@ struct OverlayPoint {
 TEST_F(TextureTest, OverlayCoversTheWindowBelowTheTopBandUprightAndBlended) {
     const std::string file = path("quadrants.bmp");
     testing::writeFile(file, testing::bmp24Bytes(64, 64, quadrants));
-    Texture overlay(file);
+    OverlayPicture overlay(file);
     ASSERT_NE(overlay.getTextureId(), 0u);
 
     // The quad's top edge is at y = 0.8 in device coordinates: window row 432.
@@ -467,7 +479,6 @@ TEST_F(TextureTest, OverlayCoversTheWindowBelowTheTopBandUprightAndBlended) {
         }
     }
     glDisable(GL_BLEND);
-    overlay.release();
 }
 
 // ---------------------------------------------------------------- fading
@@ -478,7 +489,7 @@ TEST_F(TextureTest, FadesByOneTwentiethPerDrawAndCountsDrawsAtZero) {
     // A missing picture fades the same way (it draws the default texture).
     for (const std::string& source : {file, path("missing_fade.bmp")}) {
         SCOPED_TRACE(source);
-        Texture overlay(source);
+        OverlayPicture overlay(source);
         for (int call = 1; call <= 19; ++call) {
             overlay.drawOverlay();
             EXPECT_NEAR(overlay.getAlpha(), 1.0f - 0.05f * call, 1e-5f) << "call " << call;
@@ -503,7 +514,6 @@ TEST_F(TextureTest, FadesByOneTwentiethPerDrawAndCountsDrawsAtZero) {
         overlay.drawOverlay();
         EXPECT_EQ(overlay.getAlpha(), 0.0f);
         EXPECT_EQ(overlay.getFadeCount(), 1);
-        overlay.release();
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -1,11 +1,24 @@
-// Scene state without a window: GL calls made before a context exists have
-// no effect, so the scene's own numbers can be checked on their own.
+// The camera projection for the picture's viewport in windows of every size
+// (no window needed: the numbers are the scene's before they reach GL).
 #include <gtest/gtest.h>
 
-#include "app/scene.h"
+#include "app/camera_projection.h"
+#include "app/viewport.h"
 
 namespace quorvex {
 namespace {
+
+// The projection the scene loads for a window of w x h showing `camera`.
+struct Shown {
+    Viewport view;
+    float m[16];
+};
+Shown shownIn(int w, int h, const CameraModel& camera = CameraModel()) {
+    Shown shown;
+    shown.view = fitViewport(w, h, camera.widthPx, camera.heightPx);
+    cameraProjection(camera, shown.view.width, shown.view.height, shown.m);
+    return shown;
+}
 
 struct ProjectionCase {
     const char* name;
@@ -25,16 +38,13 @@ const ProjectionCase kProjectionCases[] = {
     {"1280 x 1024: letterbox", 1280, 1024, 1280, 960, 800.0f / 1280.0f, 800.0f / 960.0f},
 };
 
-TEST(SceneProjection, FollowsTheWindowSize) {
-    Scene scene(640, 480, nullptr, nullptr);
+TEST(CameraProjection, FollowsTheWindowSize) {
     for (const ProjectionCase& c : kProjectionCases) {
         SCOPED_TRACE(c.name);
-        scene.resize(c.width, c.height);
-        const float* m = scene.getProjection();
-        EXPECT_EQ(scene.getWidth(), c.storedWidth);
-        EXPECT_EQ(scene.getHeight(), c.storedHeight);
-        EXPECT_EQ(scene.getWindowWidth(), c.width);
-        EXPECT_EQ(scene.getWindowHeight(), c.height == 0 ? 1 : c.height);
+        const Shown shown = shownIn(c.width, c.height);
+        const float* m = shown.m;
+        EXPECT_EQ(shown.view.width, c.storedWidth);
+        EXPECT_EQ(shown.view.height, c.storedHeight);
         EXPECT_FLOAT_EQ(m[0], c.m0);
         EXPECT_FLOAT_EQ(m[5], c.m5);
         EXPECT_EQ(m[10], 1.001001f);
@@ -49,7 +59,7 @@ TEST(SceneProjection, FollowsTheWindowSize) {
 // The camera model sets the picture's shape and the focal-length terms:
 // m[0] = 2 f / picture width, m[5] = 2 f / picture height, f in the pixels of
 // the camera's picture.
-TEST(SceneProjection, FollowsTheCameraModel) {
+TEST(CameraProjection, FollowsTheCameraModel) {
     const struct {
         CameraModel model;
         int windowWidth, windowHeight;
@@ -63,12 +73,10 @@ TEST(SceneProjection, FollowsTheCameraModel) {
         {CameraModel::forPicture(320, 240, 700.0f), 800, 600, 800, 600, "small picture, 700 px"},
     };
     for (const auto& c : cases) {
-        Scene scene(640, 480, nullptr, nullptr);
-        scene.setCameraModel(c.model);
-        scene.resize(c.windowWidth, c.windowHeight);
-        EXPECT_EQ(scene.getWidth(), c.pictureWidth) << c.what;
-        EXPECT_EQ(scene.getHeight(), c.pictureHeight) << c.what;
-        const float* m = scene.getProjection();
+        const Shown shown = shownIn(c.windowWidth, c.windowHeight, c.model);
+        EXPECT_EQ(shown.view.width, c.pictureWidth) << c.what;
+        EXPECT_EQ(shown.view.height, c.pictureHeight) << c.what;
+        const float* m = shown.m;
         EXPECT_FLOAT_EQ(m[0], 2.0f * c.model.focalPx / static_cast<float>(c.pictureWidth))
             << c.what;
         EXPECT_FLOAT_EQ(m[5], 2.0f * c.model.focalPx / static_cast<float>(c.pictureHeight))
@@ -87,17 +95,17 @@ TEST(SceneProjection, FollowsTheCameraModel) {
     }
 }
 
-TEST(SceneProjection, ExactValuesFor640By480) {
-    Scene scene(640, 480, nullptr, nullptr);
-    EXPECT_EQ(scene.getProjection()[0], 1.25f);
-    EXPECT_EQ(scene.getProjection()[5], 1.6666666f);
+TEST(CameraProjection, ExactValuesFor640By480) {
+    const Shown shown = shownIn(640, 480);
+    EXPECT_EQ(shown.m[0], 1.25f);
+    EXPECT_EQ(shown.m[5], 1.6666666f);
 }
 
 // A camera-frame point lands where the stretched camera picture shows it:
 // x_ndc = u / (W/2) with u = -400 X / Z, for the camera's own size.
-TEST(SceneProjection, MatchesTheCameraModel) {
-    Scene scene(640, 480, nullptr, nullptr);
-    const float* m = scene.getProjection();
+TEST(CameraProjection, MatchesTheCameraModel) {
+    const Shown shown = shownIn(640, 480);
+    const float* m = shown.m;
     const float X = 0.03f, Y = -0.02f, Z = -0.5f;
     const float clipX = m[0] * X, clipY = m[5] * Y, clipW = m[11] * Z;
     EXPECT_FLOAT_EQ(clipX / clipW, (-400.0f * X / Z) / 320.0f);
@@ -107,28 +115,6 @@ TEST(SceneProjection, MatchesTheCameraModel) {
     EXPECT_NEAR(depth(0.45f), -0.97876f, 1e-5);
     EXPECT_NEAR(depth(0.5f), -0.98098f, 1e-5);
     EXPECT_GT(depth(0.45f), depth(0.5f));
-}
-
-TEST(SceneProjection, DoesNotDependOnTheMode) {
-    Scene scene(640, 480, nullptr, nullptr);
-    float menu[16];
-    std::copy(scene.getProjection(), scene.getProjection() + 16, menu);
-    scene.showMode(Mode::Game);
-    ASSERT_EQ(scene.getMode(), Mode::Game);
-    EXPECT_TRUE(std::equal(menu, menu + 16, scene.getProjection()));
-}
-
-TEST(SceneMode, StartAndStopSwitchTheMode) {
-    Scene scene(640, 480, nullptr, nullptr);
-    EXPECT_EQ(scene.getMode(), Mode::Menu);
-    EXPECT_EQ(scene.getFadeLevel(), 0.0f);
-    scene.showMode(Mode::Game);
-    EXPECT_EQ(scene.getMode(), Mode::Game);
-    EXPECT_EQ(scene.getFadeLevel(), 1.0f);
-    scene.showMode(Mode::Menu);
-    EXPECT_EQ(scene.getMode(), Mode::Menu);
-    // Stopping keeps the fade where it was; the next start raises it again.
-    EXPECT_EQ(scene.getFadeLevel(), 1.0f);
 }
 
 }  // namespace

@@ -1,0 +1,64 @@
+#include "app/desk_state.h"
+
+#include <cstddef>
+
+#include "app/marker_buttons.h"
+#include "cards/game_cards.h"
+#include "tracking/marker_tracker.h"
+
+namespace quorvex {
+
+namespace {
+
+bool isButton(CardRole role) {
+    return role == CardRole::LeftButton || role == CardRole::RightButton;
+}
+
+// Listed and not seen: a hand covers it.
+bool isCovered(const MarkerTracker& tracker, int code) {
+    return isConfiguredCard(tracker, code) && !tracker.isTracked(code);
+}
+
+CardLights cardLights(const MarkerTracker& tracker) {
+    CardLights lights;
+    for (int i = 0; i < kGameCardCount; ++i) {
+        const GameCard& card = kGameCards[i];
+        if (tracker.isTracked(card.code)) {
+            lights.light[i] = CardLight::Seen;
+        } else if (isButton(card.role) && isConfiguredCard(tracker, card.code)) {
+            lights.light[i] = CardLight::Pressed;
+        } else {
+            lights.light[i] = CardLight::Unseen;
+        }
+    }
+    return lights;
+}
+
+}  // namespace
+
+BumperCardPlaces bumperCardPlaces(const MarkerTracker& tracker) {
+    BumperCardPlaces places;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        MarkerPose card;
+        if (tracker.isTracked(kBumperMarkerCodes[i]) &&
+            tracker.getRelativePose(kTableMarkerCode, kBumperMarkerCodes[i], card)) {
+            places[i] = BumperCardPlace{true, card.t.x, card.t.y, card.t.z};
+        }
+    }
+    return places;
+}
+
+DeskState readDesk(const MarkerTracker& tracker) {
+    DeskState desk;
+    desk.tableTracked = tracker.getPose(kTableMarkerCode, desk.tablePose);
+    desk.bumperCards = bumperCardPlaces(tracker);
+    desk.leftButtonCovered = isCovered(tracker, kLeftButtonCode);
+    desk.rightButtonCovered = isCovered(tracker, kRightButtonCode);
+    desk.lights = cardLights(tracker);
+    desk.trackedCount = tracker.trackedCount();
+    desk.threshold.automatic = tracker.getThresholdMode() == ThresholdMode::Automatic;
+    desk.threshold.level = tracker.getThreshold();
+    return desk;
+}
+
+}  // namespace quorvex

@@ -1,0 +1,68 @@
+// The heads-up display over the game's picture: the banner with the tracked
+// cards, the balls, the time and the score; the threshold notice after its
+// keys; the strip of the six cards; and the notes ("Paused", the table card's
+// hint, "New record!"). Laid out for the picture's size on every draw.
+#pragma once
+
+#include <cstdint>
+
+#include "app/card_strip.h"
+#include "app/hud_layout.h"
+
+namespace quorvex {
+
+class GameRules;
+class Overlays;
+struct DeskState;
+
+class Hud {
+  public:
+    // The picture the HUD lies over (the scene's viewport), pixels.
+    void setPictureSize(int widthPx, int heightPx) {
+        width = widthPx;
+        height = heightPx;
+    }
+    // In window coordinates over the whole picture, unlit and without depth:
+    // the banner showing `rules` and `desk`, the threshold notice while it
+    // shows, the card strip lit as `desk` says, then `overlays`' pictures,
+    // then the notes over them. The GL matrices and the depth test come back
+    // as they were (the projection matrix selected).
+    void draw(const GameRules& rules, const DeskState& desk, Overlays& overlays);
+
+    // The binarisation threshold shows for TimedNotice::kShownMs from nowMs,
+    // an SDL_GetTicks time: the keys that change it call this.
+    void showThresholdNotice(std::uint32_t nowMs) { thresholdNotice.show(nowMs); }
+    bool isThresholdNoticeVisible(std::uint32_t nowMs) const {
+        return thresholdNotice.isVisible(nowMs);
+    }
+    // Whether the table card's hint shows (the application's TableCardWatch).
+    void setTableHintShown(bool shown) { tableHintShown = shown; }
+    bool isTableHintShown() const { return tableHintShown; }
+
+    // Where the last draw put the banner's texts, the threshold notice (xPx <
+    // 0 when it was not drawn) and its font, and the strip's boxes with the
+    // lights they showed.
+    const HudLayout& getLayout() const { return layout; }
+    HudPlace getThresholdPlace() const { return thresholdPlace; }
+    HudFont getThresholdFont() const { return thresholdFont; }
+    const CardStripLayout& getCardStripLayout() const { return cardStrip; }
+    const CardLights& getCardStripLights() const { return cardStripLights; }
+
+  private:
+    void drawBanner(const GameRules& rules, const DeskState& desk);
+    void drawThresholdNotice(const DeskState& desk);
+    void drawCardStrip(const DeskState& desk);
+    void drawNotes(const GameRules& rules);
+
+    int width = 640;  // the picture, pixels
+    int height = 480;
+    TimedNotice thresholdNotice;
+    bool tableHintShown = false;
+    HudLayout layout;
+    HudPlace thresholdPlace{-1, -1};
+    HudFont thresholdFont = HudFont::Helvetica10;
+    CardStripLayout cardStrip;
+    CardLights cardStripLights;
+};
+
+}  // namespace quorvex
