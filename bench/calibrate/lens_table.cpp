@@ -7,6 +7,7 @@
 #include <opencv2/calib3d.hpp>
 #include <vector>
 
+#include "aruco_reader.h"
 #include "cards/game_cards.h"
 #include "desk_views.h"
 #include "pose/pose_math.h"
@@ -82,6 +83,53 @@ void printRow(const char* who, double k1, double k2, int pictures, const LensMod
     std::fflush(stdout);  // cv::calibrateCamera's rows take minutes
 }
 
+// The table card's pose as the game's tracker finds it in the picture as it
+// comes, through `lens` (null: none) into the pinhole of focalPx.
+bool trackerPose(const cv::Mat& frame, const LensModel* lens, double focalPx, MarkerPose& pose) {
+    MarkerTracker tracker;
+    tracker.setMarkerConfig(gameCardEntries());
+    tracker.setFocalLength(static_cast<float>(focalPx));
+    if (lens != nullptr) {
+        tracker.setLens(*lens);
+    }
+    tracker.processFrame(frame);
+    return tracker.getPose(kTableMarkerCode, pose);
+}
+
+// The table card's pose from OpenCV's ArUco corners (sub-pixel refined) and
+// cv::solvePnP given the lens's coefficients. solvePnP's camera frame, fed
+// stored-frame pixels, is ours with z turned round: R = D R_cv D, t = D t_cv,
+// D = diag(1, 1, -1).
+bool arucoPose(ArucoReader& aruco, const cv::Mat& frame, const LensModel& lens, MarkerPose& pose) {
+    cv::Mat upright;
+    cv::flip(frame, upright, 0);
+    aruco.detect(upright);
+    const float h = 0.5f * gameEdge(kTableMarkerCode);
+    for (const Found& f : aruco.results(frame.rows)) {
+        if (f.code != kTableMarkerCode) {
+            continue;
+        }
+        const std::vector<cv::Point3f> object = {
+            {-h, h, 0.0f}, {-h, -h, 0.0f}, {h, -h, 0.0f}, {h, h, 0.0f}};
+        const std::vector<cv::Point2f> image(f.corners, f.corners + 4);
+        const cv::Matx33d k(lens.fx, 0.0, lens.cx, 0.0, lens.fy, lens.cy, 0.0, 0.0, 1.0);
+        const cv::Mat distortion = (cv::Mat_<double>(1, 4) << lens.k1, lens.k2, 0.0, 0.0);
+        cv::Mat r, t;
+        if (!cv::solvePnP(object, image, k, distortion, r, t, false, cv::SOLVEPNP_IPPE)) {
+            return false;
+        }
+        cv::solvePnPRefineLM(object, image, k, distortion, r, t);
+        cv::Matx33d rotation;
+        cv::Rodrigues(r, rotation);
+        const cv::Matx33d d(1, 0, 0, 0, 1, 0, 0, 0, -1);
+        pose.q = rotationToQuaternion(cv::Matx33f(d * rotation * d));
+        pose.t = Vector3{static_cast<float>(t.at<double>(0)), static_cast<float>(t.at<double>(1)),
+                         -static_cast<float>(t.at<double>(2))};
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void printLensCalibrationTable(bool withOpenCv) {
@@ -116,17 +164,24 @@ void printLensCalibrationTable(bool withOpenCv) {
 void printLensOverlayTable() {
     const double k1 = -0.25, k2 = 0.08;
     const LensModel lens = LensModel::radial(640, 480, kFocalPx, k1, k2);
-    std::printf("\nThe table through a webcam's lens (k1 %.2f, k2 %.2f, %.0f px):\n", k1, k2,
-                kFocalPx);
-    std::printf("%-18s %-10s %10s %10s %12s\n", "table card", "lens", "rot deg", "pos mm",
+    // The camera as quorvex-calibrate measures it from 30 pictures of the
+    // cards through that lens.
+    const calibrate::Calibration measuredCalibration =
+        calibrate::calibrateFocal(trackedLensSet(lens, 30, 7), {640, 480});
+    const LensModel measured = LensModel::radial(640, 480, measuredCalibration.focalAtPicturePx,
+                                                 measuredCalibration.k1, measuredCalibration.k2);
+    std::printf(
+        "\nThe table through a webcam's lens (k1 %.2f, k2 %.2f, %.0f px), its camera\n"
+        "measured from 30 pictures as f %.1f px, k1 %.3f, k2 %.3f:\n",
+        k1, k2, kFocalPx, measured.fx, measured.k1, measured.k2);
+    std::printf("%-12s %-22s %10s %10s %12s\n", "table card", "camera", "rot deg", "pos mm",
                 "overlay px");
     const struct {
         const char* where;
         float dx, dy;
-    } shifts[] = {{"middle", 0.0f, 0.0f},
-                  {"left edge", -0.17f, 0.0f},
-                  {"far right", 0.16f, 0.11f},
-                  {"near left", -0.14f, -0.06f}};
+    } shifts[] = {{"middle", 0.0f, 0.0f},      {"left edge", -0.17f, 0.0f},
+                  {"far right", 0.16f, 0.11f}, {"near left", -0.14f, -0.06f},
+                  {"far left", -0.15f, 0.11f}, {"near right", 0.15f, -0.06f}};
     // The table's far parts: its far corners and far bumper area, a little
     // above the card (table frame, metres).
     const Vector3 far[] = {{-0.12f, 0.16f, 0.02f},
@@ -134,6 +189,16 @@ void printLensOverlayTable() {
                            {0.0f, 0.12f, 0.03f},
                            {-0.08f, 0.08f, 0.02f},
                            {0.08f, 0.08f, 0.02f}};
+    enum class Way { Ignored, TrueLens, Measured, Aruco };
+    const struct {
+        Way way;
+        const char* name;
+    } ways[] = {{Way::Ignored, "lens ignored"},
+                {Way::TrueLens, "the true lens"},
+                {Way::Measured, "measured"},
+                {Way::Aruco, "ArUco + solvePnP"}};
+    std::vector<double> overall[4];
+    ArucoReader aruco(true);
     for (const auto& s : shifts) {
         VirtualDesk desk(gameCardEntries(), false);
         desk.setLens(k1, k2);
@@ -146,17 +211,17 @@ void printLensOverlayTable() {
         if (!desk.cardPose(kTableMarkerCode, truth)) {
             continue;
         }
-        for (bool withLens : {false, true}) {
-            MarkerTracker tracker;
-            tracker.setMarkerConfig(gameCardEntries());
-            if (withLens) {
-                tracker.setLens(lens);
-            }
-            tracker.processFrame(frame);
+        for (const auto& w : ways) {
+            // The pinhole the table is drawn with, and the picture's lens as
+            // the game takes it (none: drawn over the picture as it comes).
+            const double focal = w.way == Way::Measured ? measured.meanFocalPx() : kFocalPx;
+            const LensModel* taken = w.way == Way::Ignored    ? nullptr
+                                     : w.way == Way::Measured ? &measured
+                                                              : &lens;
             MarkerPose seen;
-            if (!tracker.getPose(kTableMarkerCode, seen)) {
-                std::printf("%-18s %-10s not found\n", s.where,
-                            withLens ? "undistorted" : "ignored");
+            if (!(w.way == Way::Aruco ? arucoPose(aruco, frame, lens, seen)
+                                      : trackerPose(frame, taken, focal, seen))) {
+                std::printf("%-12s %-22s not found\n", s.where, w.name);
                 continue;
             }
             const double dot = std::fabs(seen.q.x * truth.q.x + seen.q.y * truth.q.y +
@@ -170,28 +235,36 @@ void printLensOverlayTable() {
                 const Vector3 r = rotateVector(pose.q, p);
                 return Vector3{r.x + pose.t.x, r.y + pose.t.y, r.z + pose.t.z};
             };
+            CameraModel drawnWith, trueCamera;
+            drawnWith.focalPx = static_cast<float>(focal);
             for (const Vector3& p : far) {
-                const Vector3 atTrue = place(truth, p);
-                const Vector3 atSeen = place(seen, p);
-                cv::Point2f drawn, belongs;
-                CameraModel camera;
-                if (!projectToPixel(atSeen, frame.size(), drawn, camera) ||
-                    !projectToPixel(atTrue, frame.size(), belongs, camera)) {
+                cv::Point2f drawn, pinhole;
+                if (!projectToPixel(place(seen, p), frame.size(), drawn, drawnWith) ||
+                    !projectToPixel(place(truth, p), frame.size(), pinhole, trueCamera)) {
                     continue;
                 }
-                // Drawn over the picture as it comes, a point belongs where
-                // the lens shows it; over the straightened picture, where the
-                // pinhole does.
-                const cv::Point2d where =
-                    withLens ? cv::Point2d(belongs) : lens.rawFromPinhole(belongs, kFocalPx);
-                overlay.push_back(cv::norm(cv::Point2d(drawn) - where));
+                // Where the point shows in the picture as it comes, and there
+                // in the picture the game shows: as it comes, or straightened
+                // through the lens the game takes.
+                const cv::Point2d raw = lens.rawFromPinhole(pinhole, kFocalPx);
+                const cv::Point2d shown =
+                    taken != nullptr ? taken->pinholeFromRaw(raw, focal) : raw;
+                overlay.push_back(cv::norm(cv::Point2d(drawn) - shown));
             }
             std::sort(overlay.begin(), overlay.end());
-            std::printf("%-18s %-10s %10.2f %10.1f %12.2f\n", s.where,
-                        withLens ? "undistorted" : "ignored", rotation, position,
-                        overlay.empty() ? NAN : overlay[overlay.size() / 2]);
+            const double median = overlay.empty() ? NAN : overlay[overlay.size() / 2];
+            overall[static_cast<int>(w.way)].insert(overall[static_cast<int>(w.way)].end(),
+                                                    overlay.begin(), overlay.end());
+            std::printf("%-12s %-22s %10.2f %10.1f %12.2f\n", s.where, w.name, rotation, position,
+                        median);
             std::fflush(stdout);
         }
+    }
+    for (const auto& w : ways) {
+        std::vector<double>& all = overall[static_cast<int>(w.way)];
+        std::sort(all.begin(), all.end());
+        std::printf("%-12s %-22s %10s %10s %12.2f  (largest %.2f)\n", "everywhere", w.name, "", "",
+                    all.empty() ? NAN : all[all.size() / 2], all.empty() ? NAN : all.back());
     }
 }
 

@@ -11,10 +11,13 @@ namespace quorvex::bench {
 void printLensCalibrationTable(bool withOpenCv);
 
 // The virtual desk through a webcam's lens (k1 -0.25, k2 0.08, 400 px) with
-// the table card in the middle, near an edge and near a corner: the table's
-// pose error and where its far points are drawn against where they appear,
-// with the lens ignored (the picture as it comes, corners taken as a
-// pinhole's) and with it (corners undistorted, the picture straightened).
+// the table card in the middle, near the edges and toward the corners: the
+// table's pose error and where its far points are drawn against where they
+// appear in the picture shown, with the lens ignored (the picture as it
+// comes, corners taken as a pinhole's), with the true lens and with the
+// camera quorvex-calibrate measures from 30 pictures (corners undistorted,
+// the picture straightened), and beside OpenCV's ArUco corners and
+// cv::solvePnP given the true lens's coefficients.
 void printLensOverlayTable();
 
 }  // namespace quorvex::bench

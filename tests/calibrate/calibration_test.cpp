@@ -418,15 +418,25 @@ double median(std::vector<double> values) {
 // From pictures whose cards reach the picture's edges and corners, the lens
 // comes back: the rays within 0.6 px median and 2 px at most over the middle
 // 90 % of the picture (the farthest corners lie beyond the cards), the focal
-// length within 1 %; a pinhole's pictures give no lens.
+// length within 1 %; a pinhole's pictures give no lens. Through a pincushion
+// lens the cards reach a narrower field, and the rays come back within 1 px
+// median.
 TEST(CalibrationLens, MeasuresTheLensWhenTheCardsReachTheEdges) {
     const struct {
         const char* what;
         double k1, k2;
+        double medianRayPx;  // at most, over the middle 90 % of the picture
     } cases[] = {
-        {"typical webcam", -0.25, 0.08},
-        {"mild barrel", -0.1, 0.0},
-        {"no lens", 0.0, 0.0},
+        {"typical webcam", -0.25, 0.08, 0.6},
+        {"mild barrel", -0.1, 0.0, 0.6},
+        // Cards in its corners have sides bent too far for the tracker's
+        // lines: those views are left out of the lens.
+        {"strong barrel", -0.35, 0.12, 0.6},
+        // The cards reach a narrower field than through a barrel lens: the
+        // lens's uncertainty at the picture's corner is taken where the lens
+        // puts that corner.
+        {"pincushion", 0.1, 0.0, 1.0},
+        {"no lens", 0.0, 0.0, 0.6},
     };
     const CameraModel camera = cameraOf(400.0f);
     const std::vector<CameraPlacement> placements = calibrate::edgeReachingPlacements(40, 7);
@@ -444,7 +454,7 @@ TEST(CalibrationLens, MeasuresTheLensWhenTheCardsReachTheEdges) {
         const LensModel measured =
             LensModel::radial(640, 480, result.focalAtPicturePx, result.k1, result.k2);
         const std::vector<double> errors = calibrate::rayErrorsPx(measured, truth);
-        EXPECT_LT(median(errors), 0.6) << line;
+        EXPECT_LT(median(errors), c.medianRayPx) << line;
         EXPECT_LT(*std::max_element(errors.begin(), errors.end()), 2.0) << line;
         if (!truth.bends()) {
             EXPECT_EQ(result.k1, 0.0) << line;

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <opencv2/imgproc.hpp>
 
+#include "pose/lens_model.h"
+
 namespace quorvex::calibrate {
 namespace {
 
@@ -16,6 +18,10 @@ constexpr int kDesignedWidthPx = 640;  // --focal is given for this picture widt
 // kOutlierFloorPx) is taken for a misread card and dropped.
 constexpr double kOutlierFactor = 4.0;
 constexpr double kOutlierFloorPx = 1.0;
+// A card's side that the fitted lens bends by more than this (pixels of a
+// 640-pixel-wide picture, at the side's middle from the line through its
+// ends) is read too poorly by the tracker to measure the lens with.
+constexpr double kMaxEdgeBendingPx = 3.0;
 
 // The homography from the unit square (corners (-1/2, 1/2), (-1/2, -1/2),
 // (1/2, -1/2), (1/2, 1/2), the model corner order) onto the corners in
@@ -101,11 +107,18 @@ std::vector<PictureCards> distinctViews(const std::vector<PictureCards>& picture
     return distinct;
 }
 
-// The lens's bending at the picture's corner (pixels) and its standard
-// deviation, from the fitted k1 and k2 and their covariance.
+// The lens's bending (pixels) at the corner of the middle 90 % of the
+// picture, and its standard deviation, from the fitted k1 and k2 and their
+// covariance. The cards never reach farther: a card must lie whole in the
+// picture. The bending is taken at the corner's undistorted radius, where the
+// lens puts it: a barrel lens shows a wider field there than a pinhole, a
+// pincushion lens a narrower one.
 void cornerBending(const JointFit& fit, cv::Size size, double& bendingPx, double& sdPx) {
+    constexpr double kMiddleShare = 0.9;
     const double f = fit.focalPx[0];
-    const double r = 0.5 * std::hypot(size.width, size.height) / f;  // normalised
+    const double seen = 0.5 * kMiddleShare * std::hypot(size.width, size.height) / f;
+    const LensModel lens = LensModel::radial(size.width, size.height, f, fit.k1, fit.k2);
+    const double r = cv::norm(lens.undistortNormalised({seen, 0.0}));
     const double g1 = f * r * r * r, g2 = f * r * r * r * r * r;
     bendingPx = g1 * fit.k1 + g2 * fit.k2;
     const double variance = g1 * g1 * fit.k1Sd * fit.k1Sd + g2 * g2 * fit.k2Sd * fit.k2Sd +
@@ -268,6 +281,26 @@ Calibration calibrateFocal(const std::vector<PictureCards>& given, cv::Size pict
     if (lensPinnedDown(withLens, pictureSize)) {
         fit = withLens;
         lens = true;
+        // Cards whose edges the lens bends far from straight were read
+        // poorly: the tracker's lines through their sides miss the corners
+        // by more than the bias taken off them.
+        const std::vector<double> bent = edgeBendingPx(cardsOf(found), fit, pictureSize);
+        const double limit = kMaxEdgeBendingPx * pictureSize.width / kDesignedWidthPx;
+        std::vector<Indexed> straighter;
+        for (size_t i = 0; i < found.size(); ++i) {
+            if (bent[i] <= limit) {
+                straighter.push_back(found[i]);
+            }
+        }
+        if (straighter.size() < found.size() &&
+            static_cast<int>(straighter.size()) >= kMinTiltedViews) {
+            const JointFit again = fitJointly(cardsOf(straighter), pictureSize, fit.focalPx[0],
+                                              false, true, fit.k1, fit.k2);
+            if (again.converged && lensPinnedDown(again, pictureSize)) {
+                fit = again;
+                found = straighter;
+            }
+        }
         refineForBentEdges(found, pictureSize, fit);
     }
     // Misread cards (a wrong corner, a card half hidden) stand out by their

@@ -8,7 +8,9 @@
 // it and are left out; then everything is refined together: the focal length,
 // k1, k2 and each view's pose that minimise the corners' reprojection error.
 // When the cards never reach the picture's edges the lens cannot be told from
-// the focal length, and the focal length alone is measured.
+// the focal length, and the focal length alone is measured. Cards whose sides
+// the lens bends far from straight are left out of the lens: the tracker
+// reads their corners poorly.
 #pragma once
 
 #include <array>
@@ -53,8 +55,8 @@ constexpr double kAspectSignificance = 3.0;
 // one view, counted once (a still camera's frames differ by noise alone).
 constexpr double kSameViewPx = 2.0;
 // The lens is measured when the standard deviation of its bending at the
-// picture's corner is at most this many pixels; otherwise the focal length
-// alone.
+// corner of the middle 90 % of the picture is at most this many pixels;
+// otherwise the focal length alone.
 constexpr double kMaxLensCornerSdPx = 1.0;
 // A lens bending the picture's corner by less than this (or by less than two
 // of its standard deviations) is taken for none.

@@ -121,6 +121,14 @@ bool evaluate(const CardView& view, const Pose& pose, const Camera& cam, Terms t
     return true;
 }
 
+// Picture pixel of a camera-frame point in front of the camera.
+cv::Point2d projectThrough(const Camera& cam, const cv::Vec3d& p) {
+    const double x = p[0] / p[2], y = p[1] / p[2];
+    const double r2 = x * x + y * y;
+    const double radial = 1.0 + r2 * (cam.k1 + r2 * cam.k2);
+    return {cam.fx * x * radial + cam.cx, cam.fy * y * radial + cam.cy};
+}
+
 Camera cameraOf(const VecSd& shared, cv::Size size) {
     return {shared[0], shared[1], 0.5 * size.width, 0.5 * size.height, shared[2], shared[3]};
 }
@@ -318,6 +326,32 @@ JointFit fitJointly(const std::vector<CardView>& views, cv::Size size, double fo
     return fit;
 }
 
+std::vector<double> edgeBendingPx(const std::vector<CardView>& views, const JointFit& fit,
+                                  cv::Size size) {
+    std::vector<double> bending(views.size(), 0.0);
+    if (fit.rotations.size() != views.size()) {
+        return bending;
+    }
+    const Camera cam{fit.focalPx[0],    fit.focalPx[1], 0.5 * size.width,
+                     0.5 * size.height, fit.k1,         fit.k2};
+    for (size_t i = 0; i < views.size(); ++i) {
+        cv::Matx33d rotation;
+        cv::Rodrigues(fit.rotations[i], rotation);
+        const double h = 0.5 * views[i].edgeLength;
+        const cv::Vec3d model[4] = {{-h, h, 0.0}, {-h, -h, 0.0}, {h, -h, 0.0}, {h, h, 0.0}};
+        const auto project = [&](const cv::Vec3d& m) {
+            return projectThrough(cam, rotation * m + fit.translations[i]);
+        };
+        for (int side = 0; side < 4; ++side) {
+            const cv::Vec3d& a = model[side];
+            const cv::Vec3d& b = model[(side + 1) % 4];
+            const cv::Point2d chordMiddle = 0.5 * (project(a) + project(b));
+            bending[i] = std::max(bending[i], cv::norm(project(0.5 * (a + b)) - chordMiddle));
+        }
+    }
+    return bending;
+}
+
 std::vector<CardView> straightenedCorners(const std::vector<CardView>& views, const JointFit& fit,
                                           cv::Size size) {
     // The tracker finds a card's corners where lines fitted to points of its
@@ -332,12 +366,7 @@ std::vector<CardView> straightenedCorners(const std::vector<CardView>& views, co
     }
     const Camera cam{fit.focalPx[0],    fit.focalPx[1], 0.5 * size.width,
                      0.5 * size.height, fit.k1,         fit.k2};
-    const auto project = [&cam](const cv::Vec3d& p) {
-        const double x = p[0] / p[2], y = p[1] / p[2];
-        const double r2 = x * x + y * y;
-        const double radial = 1.0 + r2 * (cam.k1 + r2 * cam.k2);
-        return cv::Point2d(cam.fx * x * radial + cam.cx, cam.fy * y * radial + cam.cy);
-    };
+    const auto project = [&cam](const cv::Vec3d& p) { return projectThrough(cam, p); };
     for (size_t i = 0; i < views.size(); ++i) {
         cv::Matx33d rotation;
         cv::Rodrigues(fit.rotations[i], rotation);

@@ -52,4 +52,10 @@ JointFit fitJointly(const std::vector<CardView>& views, cv::Size pictureSize, do
 std::vector<CardView> straightenedCorners(const std::vector<CardView>& views, const JointFit& fit,
                                           cv::Size pictureSize);
 
+// How far the fitted camera bends each view's sides: the largest distance
+// (pixels) of a side's middle from the line through its ends, 0 for a view
+// the fit does not hold (the fit's views must be the ones given).
+std::vector<double> edgeBendingPx(const std::vector<CardView>& views, const JointFit& fit,
+                                  cv::Size pictureSize);
+
 }  // namespace quorvex::calibrate
