@@ -172,8 +172,8 @@ TEST_F(FollowRule, TheLastPlaceIsRememberedThroughAFrameWithoutTheCard) {
 
 // A detected table that its face contradicts: a black frame drawn on a dark
 // desk (grey 60), paper (white) beyond its printed top side and half its
-// bottom side,
-// and inside it cells of black and of dark grey 44 laid out as a card's code.
+// bottom side, and inside it cells of black and of dark grey 44 laid out as a
+// card's code.
 // Detection reads against the margin's median, the dark desk: the grey cells
 // read light, clearly enough, and the code is read. The face is read against
 // the paper beside the card: those cells are clearly dark there, far more of
