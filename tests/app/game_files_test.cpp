@@ -81,6 +81,39 @@ TEST(InstalledDataFolder, BesideTheProgramsFolder) {
     }
 }
 
+// The config folder of this process: $XDG_CONFIG_HOME when it is absolute;
+// a relative or empty one is invalid (XDG) and ignored for $HOME/.config;
+// with neither, none.
+TEST(SearchPlaces, ConfigHomeFromAnAbsoluteXdgConfigHomeElseHome) {
+    const char* savedXdg = std::getenv("XDG_CONFIG_HOME");
+    const char* savedHome = std::getenv("HOME");
+    const std::string xdg = savedXdg ? savedXdg : "";
+    const std::string home = savedHome ? savedHome : "";
+    const struct {
+        const char* xdg;  // nullptr: unset
+        const char* home;
+        const char* configHome;
+    } cases[] = {
+        {"/x/config", "/home/p", "/x/config"},              // absolute: taken
+        {"relative/config", "/home/p", "/home/p/.config"},  // relative: ignored
+        {"./config", "/home/p", "/home/p/.config"},         // relative to here: ignored
+        {"", "/home/p", "/home/p/.config"},                 // empty: ignored
+        {nullptr, "/home/p", "/home/p/.config"},            // unset: the default
+        {"/x/config", nullptr, "/x/config"},                // no home needed
+        {"relative/config", "relative/home", ""},           // neither absolute: none
+        {nullptr, nullptr, ""},                             // nowhere
+    };
+    for (const auto& c : cases) {
+        c.xdg ? ::setenv("XDG_CONFIG_HOME", c.xdg, 1) : ::unsetenv("XDG_CONFIG_HOME");
+        c.home ? ::setenv("HOME", c.home, 1) : ::unsetenv("HOME");
+        EXPECT_EQ(SearchPlaces::ofThisProcess().configHome, c.configHome)
+            << "XDG_CONFIG_HOME " << (c.xdg ? c.xdg : "unset") << ", HOME "
+            << (c.home ? c.home : "unset");
+    }
+    savedXdg ? ::setenv("XDG_CONFIG_HOME", xdg.c_str(), 1) : ::unsetenv("XDG_CONFIG_HOME");
+    savedHome ? ::setenv("HOME", home.c_str(), 1) : ::unsetenv("HOME");
+}
+
 // Which marker list is read, from which places.
 TEST_F(GameFilesTest, MarkerListSearchOrder) {
     enum class Found { Working, Config, Option, Default };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -41,6 +42,36 @@ class MarkerListSearch : public ::testing::Test {
     fs::path saved;
     fs::path root;
 };
+
+// The tools take the config folder as the game does: $XDG_CONFIG_HOME when
+// it is absolute; a relative or empty one is invalid (XDG) and ignored for
+// $HOME/.config; with neither, none.
+TEST(MarkerListPlaces, ConfigHomeFromAnAbsoluteXdgConfigHomeElseHome) {
+    const char* savedXdg = std::getenv("XDG_CONFIG_HOME");
+    const char* savedHome = std::getenv("HOME");
+    const std::string xdg = savedXdg ? savedXdg : "";
+    const std::string home = savedHome ? savedHome : "";
+    const struct {
+        const char* xdg;  // nullptr: unset
+        const char* home;
+        const char* configHome;
+    } cases[] = {
+        {"/x/config", "/home/p", "/x/config"},              // absolute: taken
+        {"relative/config", "/home/p", "/home/p/.config"},  // relative: ignored
+        {"", "/home/p", "/home/p/.config"},                 // empty: ignored
+        {nullptr, "/home/p", "/home/p/.config"},            // unset: the default
+        {"relative/config", "relative/home", ""},           // neither absolute: none
+    };
+    for (const auto& c : cases) {
+        c.xdg ? ::setenv("XDG_CONFIG_HOME", c.xdg, 1) : ::unsetenv("XDG_CONFIG_HOME");
+        c.home ? ::setenv("HOME", c.home, 1) : ::unsetenv("HOME");
+        EXPECT_EQ(MarkerListPlaces::ofThisProcess().configHome, c.configHome)
+            << "XDG_CONFIG_HOME " << (c.xdg ? c.xdg : "unset") << ", HOME "
+            << (c.home ? c.home : "unset");
+    }
+    savedXdg ? ::setenv("XDG_CONFIG_HOME", xdg.c_str(), 1) : ::unsetenv("XDG_CONFIG_HOME");
+    savedHome ? ::setenv("HOME", home.c_str(), 1) : ::unsetenv("HOME");
+}
 
 TEST_F(MarkerListSearch, FollowsTheGamesOrder) {
     const struct {
