@@ -104,7 +104,19 @@ void ScoreBoard::load() {
         return;
     }
     std::error_code error;
-    if (!fs::exists(path, error)) {
+    const fs::file_status status = fs::status(path, error);
+    if (!fs::exists(status)) {
+        return;
+    }
+    // A named pipe would keep the game waiting for a writer, a device be read
+    // without end: neither is read. (A folder reads as nothing and is moved
+    // aside below like any other list that is not one.)
+    if (!fs::is_regular_file(status) && !fs::is_directory(status)) {
+        warnings << "Warning: could not read the best games in " << path
+                 << " (not a regular file); it is left as it is and this run's games are not "
+                    "saved."
+                 << std::endl;
+        writable = false;
         return;
     }
     std::ifstream in(path, std::ios::binary);

@@ -119,9 +119,11 @@ void warnOnce(const std::string& path, const std::string& reason) {
 // loader, which closes it) and returns the picture as 24-bit rows, bytes
 // blue, green, red, top row first; nullptr with the reason on any failure.
 SDL_Surface* loadBgrSurface(const std::string& path, std::string& reason) {
+    // Only a regular file is opened: a named pipe would keep the game
+    // waiting for a writer, a device be read without end.
     struct stat status;
-    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-        reason = std::strerror(EISDIR);
+    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        reason = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file";
         return nullptr;
     }
     SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");

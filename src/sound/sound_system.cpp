@@ -30,6 +30,8 @@ void warnNotLoaded(const std::string& path, bool audioOpen) {
         reason = std::strerror(errno);
     } else if (S_ISDIR(status.st_mode)) {
         reason = std::strerror(EISDIR);
+    } else if (!S_ISREG(status.st_mode)) {
+        reason = "not a regular file";
     } else if (audioOpen) {
         reason = Mix_GetError();
     } else {
@@ -38,9 +40,17 @@ void warnNotLoaded(const std::string& path, bool audioOpen) {
     std::cerr << "Warning: could not load sound " << path << ": " << reason << std::endl;
 }
 
+// Only a regular file is opened: a named pipe would keep the game waiting
+// for a writer, a device be read without end. Anything else is left to the
+// mixer, which names the reason.
+bool mayOpen(const std::string& path) {
+    struct stat status;
+    return stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode);
+}
+
 // The mixer frees the file stream (free-source flag 1).
 Mix_Chunk* loadEffect(const std::string& path, bool audioOpen) {
-    SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
+    SDL_RWops* stream = mayOpen(path) ? SDL_RWFromFile(path.c_str(), "rb") : nullptr;
     Mix_Chunk* chunk = stream != nullptr ? Mix_LoadWAV_RW(stream, 1) : nullptr;
     if (chunk == nullptr) {
         warnNotLoaded(path, audioOpen);  // this sound is never heard
@@ -62,9 +72,10 @@ SoundSystem::SoundSystem(const std::string& soundFolder) {
     }
     leftArmed = true;
     rightArmed = true;
-    music = Mix_LoadMUS((soundFolder + "bg.ogg").c_str());
+    const std::string musicFile = soundFolder + "bg.ogg";
+    music = mayOpen(musicFile) ? Mix_LoadMUS(musicFile.c_str()) : nullptr;
     if (music == nullptr) {
-        warnNotLoaded(soundFolder + "bg.ogg", audioOpen);
+        warnNotLoaded(musicFile, audioOpen);
     }
     bumperSound = loadEffect(soundFolder + "bumper.wav", audioOpen);
     padSound = loadEffect(soundFolder + "pad.wav", audioOpen);

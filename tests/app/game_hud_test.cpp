@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <opencv2/core.hpp>
+
 #include "app/hud_layout.h"
 #include "app/hud_text.h"
 #include "app/viewport.h"
@@ -34,6 +36,7 @@ TEST_F(GameHud, BannerTextsFitEveryWindowAndPictureShape) {
         {800, 800, 640, 480},  {300, 600, 640, 480},  {640, 480, 480, 640},
         {480, 640, 480, 640},  {360, 480, 480, 640},  {1280, 720, 480, 640},
         {1024, 768, 480, 640}, {320, 240, 480, 480},  {2560, 1440, 640, 480},
+        {1280, 200, 640, 480}, {2560, 180, 640, 480}, {1280, 360, 480, 640},  // wide and short
     };
     for (const auto& c : cases) {
         const Viewport picture = fitViewport(c.windowW, c.windowH, c.pictureW, c.pictureH);
@@ -98,6 +101,104 @@ TEST_F(GameHud, FontInkStaysWithinItsMetrics) {
         EXPECT_LE(top - baselineFromBottom + 1, m.ascentPx) << "ink above the ascent";
         EXPECT_LE(baselineFromBottom - bottom, m.descentPx) << "ink below the descent";
     }
+    scene()->setWindow(app->getWindow());
+}
+
+// The banner drawn in small windows and in wide, short ones (the picture
+// keeps its shape in the middle), read back over black: the font and rows
+// are those the layout rules give such a picture, every yellow pixel lies in
+// the picture's rectangle and in the ink box of one of the four texts at the
+// places the layout chose, and every text has ink in its box. A banner drawn
+// for the window's size instead of the picture's, or at the designed places
+// whatever the size, puts ink outside them.
+TEST_F(GameHud, TheBannerDrawnInSmallAndWideShortWindows) {
+    startGame();
+    passes(1);
+    scene()->getGoodLuckOverlay()->setAlpha(0.0f);
+    const struct {
+        int windowW, windowH;
+        HudFont font;
+        int rows;
+        const char* what;
+    } cases[] = {
+        {640, 480, HudFont::Designed8x13, 1, "the designed size"},
+        {320, 240, HudFont::Helvetica10, 2, "half the designed size"},
+        {400, 300, HudFont::Helvetica10, 1, "smaller: one row still holds"},
+        {640, 200, HudFont::Helvetica10, 2, "wide and short: a 267 x 200 picture"},
+        {640, 180, HudFont::Helvetica10, 2, "wider and shorter: 240 x 180"},
+        {200, 480, HudFont::Helvetica10, 2, "narrow and tall: 200 x 150"},
+    };
+    scene()->setWindow(nullptr);  // drawn into the back buffer, read from there
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "window " << c.windowW << " x " << c.windowH << ", " << c.what);
+        scene()->resize(c.windowW, c.windowH);
+        const Viewport picture = fitViewport(c.windowW, c.windowH, kWindowWidth, kWindowHeight);
+        // The whole window cleared: the scene keeps its drawing to the picture.
+        glPushAttrib(GL_SCISSOR_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glPopAttrib();
+        scene()->drawHud(rules());
+        glFinish();
+        std::vector<unsigned char> rgb(kWindowWidth * kWindowHeight * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, kWindowWidth, kWindowHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+
+        const HudLayout& layout = scene()->getHudLayout();
+        EXPECT_EQ(layout.font, c.font);
+        EXPECT_EQ(layout.rows, c.rows);
+        // The texts as drawn, and their ink boxes in the window's pixels
+        // (rows counted up from the bottom, as GL reads them).
+        char time[30];
+        Scene::formatTime(time, rules().getTimePassed());
+        const std::string texts[kHudFieldCount] = {
+            "Tracked Markers: " + std::to_string(app->getTracker()->trackedCount()),
+            "Balls left: " + std::to_string(rules().getBallsShown()),
+            std::string("Time passed: ") + time, "Score: " + std::to_string(rules().getScore())};
+        const FontMetrics m = fontMetrics(layout.font);
+        cv::Rect boxes[kHudFieldCount];
+        for (int i = 0; i < kHudFieldCount; ++i) {
+            const int width = Scene::textWidth(layout.font, texts[i].c_str());
+            EXPECT_TRUE(
+                hudTextInside(layout.font, layout.place[i], width, picture.width, picture.height))
+                << texts[i];
+            const int baselineUp = picture.y + picture.height - layout.place[i].baselinePx;
+            boxes[i] = cv::Rect(picture.x + layout.place[i].xPx, baselineUp - m.descentPx, width,
+                                m.ascentPx + m.descentPx);
+        }
+        int outside = 0, outsidePicture = 0;
+        int inked[kHudFieldCount] = {};
+        for (int y = 0; y < kWindowHeight; ++y) {
+            for (int x = 0; x < kWindowWidth; ++x) {
+                const unsigned char* p = &rgb[3 * (y * kWindowWidth + x)];
+                if (!(p[0] > 200 && p[1] > 200 && p[2] < 80)) {
+                    continue;
+                }
+                outsidePicture += !cv::Rect(picture.x, picture.y, picture.width, picture.height)
+                                       .contains(cv::Point(x, y));
+                bool inABox = false;
+                for (int i = 0; i < kHudFieldCount; ++i) {
+                    if (boxes[i].contains(cv::Point(x, y))) {
+                        ++inked[i];
+                        inABox = true;
+                    }
+                }
+                outside += !inABox;
+            }
+        }
+        EXPECT_EQ(outsidePicture, 0) << "yellow pixels outside the picture";
+        EXPECT_EQ(outside, 0) << "yellow pixels outside the texts' boxes";
+        for (int i = 0; i < kHudFieldCount; ++i) {
+            EXPECT_GT(inked[i], 10) << texts[i] << ": no ink in its box";
+            for (int j = i + 1; j < kHudFieldCount; ++j) {
+                EXPECT_FALSE((boxes[i] & boxes[j]).area() > 0) << texts[i] << " / " << texts[j];
+            }
+        }
+    }
+    scene()->resize(kWindowWidth, kWindowHeight);
     scene()->setWindow(app->getWindow());
 }
 

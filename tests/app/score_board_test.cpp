@@ -170,6 +170,36 @@ TEST_F(ScoreBoardTest, AFolderInTheListsPlaceIsMovedAsideWhole) {
     EXPECT_TRUE(fs::is_regular_file(file));
 }
 
+// A named pipe or a device in the list's place is not read (a pipe would
+// keep the game waiting for a writer, /dev/zero be read without end), nor
+// written over: named once, and the games of this run are not saved.
+TEST_F(ScoreBoardTest, APipeOrADeviceInTheListsPlaceIsNeitherReadNorReplaced) {
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"a named pipe",
+         [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"/dev/zero", [](const std::string& path) { fs::create_symlink("/dev/zero", path); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder / "quorvex");
+        fs::create_directories(folder / "quorvex");
+        c.make(file);
+        std::ostringstream warnings;
+        ScoreBoard board(file, warnings);
+        board.load();
+        EXPECT_EQ(board.size(), 0u);
+        EXPECT_EQ(warnings.str(), "Warning: could not read the best games in " + file +
+                                      " (not a regular file); it is left as it is and this "
+                                      "run's games are not saved.\n");
+        board.add({1.0, 1, "d"});
+        EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(file))) << "replaced by a list";
+        EXPECT_FALSE(fs::exists(file + ".damaged"));
+    }
+}
+
 TEST(ScoreBoardPath, FollowsXdgDataHomeThenHome) {
     const char* savedXdg = std::getenv("XDG_DATA_HOME");
     const char* savedHome = std::getenv("HOME");
@@ -183,7 +213,9 @@ TEST(ScoreBoardPath, FollowsXdgDataHomeThenHome) {
         {"/x/data", "/home/p", "/x/data/quorvex/scores.json"},                // XDG first
         {nullptr, "/home/p", "/home/p/.local/share/quorvex/scores.json"},     // the default
         {"relative", "/home/p", "/home/p/.local/share/quorvex/scores.json"},  // ignored
-        {nullptr, nullptr, ""},  // nowhere: memory only
+        {"", "/home/p", "/home/p/.local/share/quorvex/scores.json"},          // empty: ignored
+        {"relative", "relative/home", ""},  // neither absolute: memory only
+        {nullptr, nullptr, ""},             // nowhere: memory only
     };
     for (const auto& c : cases) {
         c.xdg ? ::setenv("XDG_DATA_HOME", c.xdg, 1) : ::unsetenv("XDG_DATA_HOME");

@@ -12,13 +12,26 @@ e2e_start --virtual --windowed --light dim --threshold 130 --speed 0.25
 E2E_WINDOW=$(e2e_wait_window "Quorvex") || e2e_fail "no window"
 sleep 1
 e2e_toggle_game
-# Past the start-of-game fade, for a few seconds: no table.
-sleep 1.5
+# The start-of-game picture is blue where the table would stand, and fades
+# by the drawn frame (a second, many more on a busy machine): waited out for
+# up to about twenty seconds. A table drawn on the dim desk keeps the blue
+# there and fails the same way.
+clear=0
+for try in $(seq 40); do
+  e2e_window_shot "$E2E_OUT/fixed.png"
+  if [ "$(e2e_table_pixels "$E2E_OUT/fixed.png")" -lt 200 ]; then
+    clear=1
+    break
+  fi
+  sleep 0.5
+done
+[ "$clear" = 1 ] || e2e_fail "a table with the fixed threshold 130 in a dim room"
+# Then for a few seconds: still no table.
 for try in $(seq 6); do
+  sleep 0.5
   e2e_window_shot "$E2E_OUT/fixed.png"
   [ "$(e2e_table_pixels "$E2E_OUT/fixed.png")" -lt 200 ] ||
     e2e_fail "a table with the fixed threshold 130 in a dim room"
-  sleep 0.5
 done
 # The desk picture itself is dim: its lower band (no table there) is dark.
 dark=$(e2e_count_pixels "$E2E_OUT/fixed.png" 0 420 640 60 'r<0.45&&g<0.45&&b<0.45')

@@ -59,8 +59,15 @@ e2e_screenshot "$E2E_OUT/menu.png"
 check_bars "$E2E_OUT/menu.png" "menu"
 
 e2e_toggle_game
-sleep 2.5
-e2e_screenshot "$E2E_OUT/game.png"
+# The start-of-game picture lies over the whole picture, the HUD too, and
+# fades by the drawn frame (a second, many more on a busy machine): the
+# HUD's text shows in full yellow once it has gone, waited for up to about
+# twenty seconds.
+for try in $(seq 40); do
+  sleep 0.5
+  e2e_screenshot "$E2E_OUT/game.png"
+  [ "$(e2e_count_pixels "$E2E_OUT/game.png" 160 0 960 72 "$yellow")" -gt 400 ] && break
+done
 check_bars "$E2E_OUT/game.png" "game"
 # The HUD's banner and text across the picture's top, none in the bars.
 [ "$(e2e_count_pixels "$E2E_OUT/game.png" 160 0 960 72 "$yellow")" -gt 400 ] || e2e_fail "no HUD text"

@@ -45,7 +45,14 @@ check_game_view "$E2E_OUT/game.png" "virtual desk"
 
 # A hand over the left button card.
 : >"$E2E_OUT/mark"
-e2e_keydown Left; sleep 1; e2e_keyup Left
+# Held until the game says so (a pass takes longer on a busy machine), for
+# up to about ten seconds.
+e2e_keydown Left
+for try in $(seq 40); do
+  grep -q " L " "$E2E_OUT/stdout" && break
+  sleep 0.25
+done
+e2e_keyup Left
 grep -q " L " "$E2E_OUT/stdout" || e2e_fail "no L with the left card covered"
 
 # Hammering the flipper keys does not drain the balls. A new game first

@@ -49,7 +49,9 @@ for signal in TERM INT; do
   sleep 1
   e2e_toggle_game Game "SIG$signal"
   kill -s "$signal" "$E2E_PID"
-  ended_within 5000 || e2e_fail "SIG$signal in play: still running after 5 s"
+  # The loop ends after the pass it is in: on a busy machine a pass of the
+  # software-rendered game takes seconds. Ending is what is checked.
+  ended_within 20000 || e2e_fail "SIG$signal in play: still running after 20 s"
   [ "$E2E_STATUS" = 0 ] || e2e_fail "SIG$signal in play: status $E2E_STATUS, expected 0"
   echo "SIG$signal in play: ended in $took ms"
 done

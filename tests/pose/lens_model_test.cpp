@@ -1,6 +1,7 @@
 // The lens model against OpenCV's projectPoints, its inverse, and the camera
 // file read from and written for OpenCV's own calibration format.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -227,11 +228,16 @@ TEST_F(CameraFileTest, NamesTheReasonABadFileIsRefused) {
         EXPECT_FALSE(readCameraFile(path, camera, reason));
         EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
     }
-    // A folder is not a file.
-    CameraFile camera;
-    std::string reason;
-    EXPECT_FALSE(readCameraFile(folder, camera, reason));
-    EXPECT_EQ(reason, "not a regular file");
+    // A folder, a named pipe and a device are not files: refused before they
+    // are opened (a pipe would wait for a writer, here for ever).
+    const std::string pipe = folder + "/pipe.yml";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {folder, pipe, std::string("/dev/zero")}) {
+        CameraFile camera;
+        std::string reason;
+        EXPECT_FALSE(readCameraFile(path, camera, reason)) << path;
+        EXPECT_EQ(reason, "not a regular file") << path;
+    }
 }
 
 TEST(CameraFilePath, FollowsXdgConfigHomeElseHome) {
@@ -243,6 +249,8 @@ TEST(CameraFilePath, FollowsXdgConfigHomeElseHome) {
     setenv("XDG_CONFIG_HOME", "/xdg", 1);
     EXPECT_EQ(defaultCameraFilePath(), "/xdg/quorvex/camera.yml");
     setenv("XDG_CONFIG_HOME", "relative", 1);  // ignored, as XDG says
+    EXPECT_EQ(defaultCameraFilePath(), home + "/.config/quorvex/camera.yml");
+    setenv("XDG_CONFIG_HOME", "", 1);  // empty: ignored
     EXPECT_EQ(defaultCameraFilePath(), home + "/.config/quorvex/camera.yml");
     if (hadXdg) {
         setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);

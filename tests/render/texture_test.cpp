@@ -3,6 +3,7 @@
 #include "render/overlay_picture.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -299,6 +300,21 @@ INSTANTIATE_TEST_SUITE_P(
                     return (f / "folder.bmp").string();
                 },
                 "Is a directory"},
+        // Refused before it is opened: opening a named pipe would wait for a
+        // writer, here for ever.
+        BadCase{"named_pipe",
+                [](const fs::path& f) {
+                    const fs::path pipe = f / "pipe.bmp";
+                    EXPECT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+                    return pipe.string();
+                },
+                "not a regular file"},
+        BadCase{"device",
+                [](const fs::path& f) {
+                    fs::create_symlink("/dev/zero", f / "zero.bmp");
+                    return (f / "zero.bmp").string();
+                },
+                "not a regular file"},
         BadCase{"not_a_bmp",
                 [](const fs::path& f) {
                     return writeBytes(f, "text.bmp", {'h', 'e', 'l', 'l', 'o', '\n'});

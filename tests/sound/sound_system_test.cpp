@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -275,6 +276,18 @@ TEST_F(SoundTest, DamagedFilesAreNamedWithTheMixersReason) {
          [](const fs::path& p) {
              fs::remove(p);
              fs::create_directory(p);
+         }},
+        // Refused before they are opened: opening a named pipe would wait for
+        // a writer, here for ever.
+        {"effect that is a named pipe", "pad.wav",
+         [](const fs::path& p) {
+             fs::remove(p);
+             EXPECT_EQ(::mkfifo(p.c_str(), 0600), 0);
+         }},
+        {"music that is a named pipe", "bg.ogg",
+         [](const fs::path& p) {
+             fs::remove(p);
+             EXPECT_EQ(::mkfifo(p.c_str(), 0600), 0);
          }},
     };
     for (const Case& c : cases) {

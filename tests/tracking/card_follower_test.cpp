@@ -215,6 +215,58 @@ TEST_F(DeskSequence, OfTwoTablesTheOneAtTheLastPlaceWins) {
     }
 }
 
+// Two finds of one code that is not followed (a second bumper 1 card laid
+// on the desk beside the first): the one nearest the card's place in the
+// last frame is the card. In the first frame only one of them is in view
+// (the second card not yet laid, or a hand over the first); in the frames
+// after, both. Without a last place the later find would be taken: in one
+// of the two cases the card kept is the earlier find. (Following plays no
+// part: a bumper is not followed.)
+TEST_F(DeskSequence, OfTwoFindsOfABumperTheOneAtItsLastPlaceWins) {
+    const struct {
+        bool secondFirst;  // the second card alone in the first frame
+        const char* what;
+    } cases[] = {
+        {false, "the desk's bumper 1 first"},
+        {true, "the second bumper 1 first, the desk's under a hand"},
+    };
+    const MarkerPose second = viewPose(-0.3f, 0.2f, 0.55f, 0.2f, 0.0f, 0.0f);
+    int keptTheEarlierFind = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MarkerTracker fresh;
+        fresh.setMarkerConfig(gameCardEntries());
+        cv::Point2f table[4], truth[4], secondCorners[4];
+        cv::Mat frame = frameAt(0, table);
+        ASSERT_TRUE(desk.cardCorners(kBumper, truth));
+        if (c.secondFirst) {
+            coverNearPart(frame, truth, 1.3f);
+            ASSERT_TRUE(renderMarker(frame, kBumper, 0.08f, second, secondCorners));
+        }
+        fresh.processFrame(frame);
+        for (int k = 1; k <= 3; ++k) {
+            cv::Mat next = frameAt(k, table);
+            ASSERT_TRUE(renderMarker(next, kBumper, 0.08f, second, secondCorners));
+            ASSERT_TRUE(desk.cardCorners(kBumper, truth));
+            const cv::Point2f* kept = c.secondFirst ? secondCorners : truth;
+            if (k == 1) {
+                // Which of the two a tracker with no last place takes.
+                MarkerTracker noHistory;
+                noHistory.setMarkerConfig(gameCardEntries());
+                noHistory.processFrame(next);
+                cv::Point2f later[4];
+                ASSERT_TRUE(noHistory.getCorners(kBumper, later));
+                keptTheEarlierFind += worstCornerError(later, kept) > kFollowTolerancePx;
+            }
+            fresh.processFrame(next);
+            cv::Point2f found[4];
+            ASSERT_TRUE(fresh.getCorners(kBumper, found));
+            EXPECT_LT(worstCornerError(found, kept), kFollowTolerancePx) << "frame " << k;
+        }
+    }
+    EXPECT_EQ(keptTheEarlierFind, 1);
+}
+
 // The matchable places of a card's face: corners where the grey value changes
 // in two directions, never points along a straight edge.
 TEST(FaceFeatures, CornersOfTheFaceOnly) {

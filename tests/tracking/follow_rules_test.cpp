@@ -1,13 +1,15 @@
 // Each rule of following the table card, shown on a small rendered fixture
 // in which that rule decides: the memory of the last frames, the jump limit,
 // the start from matched points, the edge search along a motion-blurred
-// ramp, and the spread of the evidence over the card.
+// ramp, the spread of the evidence over the card, and a detected table that
+// its face contradicts.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 
 #include "sources/virtual_desk.h"
+#include "tracking/card_face.h"
 #include "tracking/card_follower.h"
 #include "tracking/tracker_stages.h"
 #include "tracking_fixtures.h"
@@ -165,6 +167,58 @@ TEST_F(FollowRule, TheLastPlaceIsRememberedThroughAFrameWithoutTheCard) {
                 EXPECT_LT(worstCornerError(found, truth), kFollowTolerancePx) << "frame " << k;
             }
         }
+    }
+}
+
+// A detected table that its face contradicts: a black frame drawn on a dark
+// desk (grey 60), paper (white) beyond its printed top side and half its
+// bottom side, and inside it cells of black and of dark grey 44 laid out as a
+// card's code.
+// Detection reads against the margin's median, the dark desk: the grey cells
+// read light, clearly enough, and the code is read. The face is read against
+// the paper beside the card: those cells are clearly dark there, far more of
+// them than a shadow's edge could flip, and the table is refused. Another
+// card's code drawn the same way is taken (its face is not asked), which
+// shows that the frame is detected and that the face alone decides.
+TEST(FollowRules, ADetectedTableThatItsFaceContradictsIsRefused) {
+    struct Case {
+        int code;
+        bool found;
+        const char* what;
+    };
+    const Case cases[] = {
+        {kTable, false, "the table's code: its face contradicts it"},
+        {gameCard(CardRole::Bumper1).code, true, "a bumper's code: taken as detected"},
+    };
+    constexpr int kDesk = 60, kRing = 0, kGreyCell = 44, kPaper = 255;
+    // A fixed threshold (the player's keys) between black and the grey cells:
+    // against the room's light the desk beside the paper would read dark too
+    // and join the frame's outline.
+    constexpr int kFixedThreshold = 30;
+    constexpr int kCellPx = 16, kLeft = 272, kTop = 192;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cv::Mat frame(480, 640, CV_8UC3, cv::Scalar(kDesk, kDesk, kDesk));
+        // Stored bottom row first: grid row 0 (the printed top) lies at the
+        // frame's higher rows, and the paper beyond it at higher rows still.
+        const auto cellRect = [&](int column, int row, int columns, int rows) {
+            return cv::Rect(kLeft + column * kCellPx, kTop + (5 - row - (rows - 1)) * kCellPx,
+                            columns * kCellPx, rows * kCellPx);
+        };
+        frame(cellRect(-3, -3, 12, 3)).setTo(cv::Scalar(kPaper, kPaper, kPaper));
+        frame(cellRect(-3, 6, 6, 3)).setTo(cv::Scalar(kPaper, kPaper, kPaper));
+        for (int row = 0; row < 6; ++row) {
+            for (int column = 0; column < 6; ++column) {
+                const bool ring = row == 0 || row == 5 || column == 0 || column == 5;
+                const int grey = ring || faceCellDark(c.code, column, row) ? kRing : kGreyCell;
+                frame(cellRect(column, row, 1, 1)).setTo(cv::Scalar(grey, grey, grey));
+            }
+        }
+        MarkerTracker tracker;
+        tracker.setMarkerConfig(gameCardEntries());
+        ASSERT_TRUE(tracker.setThreshold(kFixedThreshold));
+        tracker.processFrame(frame);
+        EXPECT_EQ(tracker.isTracked(c.code), c.found);
     }
 }
 

@@ -233,6 +233,29 @@ TEST_F(LookAlikeVideo, SecondTableCardWhileAHandCoversTheFirst) {
     EXPECT_GT(figures.framesOnItsCard, kFrames / 2);
 }
 
+// The table card taken up and laid where bumper 2 lay, bumper 2 taken off
+// the desk in the same moment. A table detected where a card now missing lay
+// is that card misread only when the table's whole face does not read
+// clearly there; here it does, and the table is at its new place at once.
+TEST_F(LookAlikeVideo, TheTableCardLaidWhereBumper2Lay) {
+    VirtualDesk desk(gameCardEntries(), false);
+    const GameCard& bumper2 = gameCard(CardRole::Bumper2);
+    constexpr int kFrames = 20, kMoved = 6;
+    for (int k = 0; k < kFrames; ++k) {
+        desk.setTime(k / VirtualDesk::kFramesPerSecond);
+        const bool moved = k >= kMoved;
+        desk.setCardRemoved(kBumper2, moved);
+        desk.setCardShift(kTable, moved ? bumper2.deskX : 0.0f, moved ? bumper2.deskY : 0.0f);
+        const cv::Mat frame = desk.grabFrame().clone();
+        cv::Point2f table[4];
+        ASSERT_TRUE(desk.cardCorners(kTable, table));
+        track(frame, table, k);
+        EXPECT_TRUE(tracker.isTracked(kTable)) << "frame " << k;
+        EXPECT_EQ(tracker.isTracked(kBumper2), !moved) << "frame " << k;
+    }
+    report("the table card laid where bumper 2 lay", kFrames);
+}
+
 // Of several finds of one code the one nearest to the card's last place is
 // kept, the later on a tie; without a last place, the later.
 TEST(ChooseFind, NearestToTheLastPlaceLaterOnATie) {
