@@ -114,7 +114,7 @@ TEST_F(GameHud, FontInkStaysWithinItsMetrics) {
 TEST_F(GameHud, TheBannerDrawnInSmallAndWideShortWindows) {
     startGame();
     passes(1);
-    scene()->getGoodLuckOverlay()->setAlpha(0.0f);
+    scene()->overlays().getGoodLuck()->setAlpha(0.0f);
     const struct {
         int windowW, windowH;
         HudFont font;
@@ -140,20 +140,20 @@ TEST_F(GameHud, TheBannerDrawnInSmallAndWideShortWindows) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         glPopAttrib();
-        scene()->drawHud(rules());
+        scene()->hud().draw(rules(), app->getDeskState(), scene()->overlays());
         glFinish();
         std::vector<unsigned char> rgb(kWindowWidth * kWindowHeight * 3);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadBuffer(GL_BACK);
         glReadPixels(0, 0, kWindowWidth, kWindowHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
 
-        const HudLayout& layout = scene()->getHudLayout();
+        const HudLayout& layout = scene()->hud().getLayout();
         EXPECT_EQ(layout.font, c.font);
         EXPECT_EQ(layout.rows, c.rows);
         // The texts as drawn, and their ink boxes in the window's pixels
         // (rows counted up from the bottom, as GL reads them).
         char time[30];
-        Scene::formatTime(time, rules().getTimePassed());
+        formatTime(time, rules().getTimePassed());
         const std::string texts[kHudFieldCount] = {
             "Tracked Markers: " + std::to_string(app->getTracker()->trackedCount()),
             "Balls left: " + std::to_string(rules().getBallsShown()),
@@ -161,7 +161,7 @@ TEST_F(GameHud, TheBannerDrawnInSmallAndWideShortWindows) {
         const FontMetrics m = fontMetrics(layout.font);
         cv::Rect boxes[kHudFieldCount];
         for (int i = 0; i < kHudFieldCount; ++i) {
-            const int width = Scene::textWidth(layout.font, texts[i].c_str());
+            const int width = hudTextWidth(layout.font, texts[i].c_str());
             EXPECT_TRUE(
                 hudTextInside(layout.font, layout.place[i], width, picture.width, picture.height))
                 << texts[i];

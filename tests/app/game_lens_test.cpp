@@ -69,7 +69,7 @@ TEST_F(LensOnTheDesk, ShowsTheStraightenedPictureWithTheTableOnItsCard) {
     }
     startGame();
     scene()->overlays().getGoodLuck()->setAlpha(0.0f);  // the picture and table in plain view
-    clockSeconds += 2.0;                            // past the start's fade
+    clockSeconds += 2.0;                                // past the start's fade
     passes(12);
     const std::vector<unsigned char> rgb = passReadBack();
     ASSERT_EQ(scene()->getWidth(), kWidth);
