@@ -30,6 +30,7 @@ double elapsedMs(std::chrono::steady_clock::time_point start) {
 
 std::vector<PictureCards> trackedLensSet(const LensModel& lens, int pictures, unsigned seed) {
     MarkerTracker tracker;
+    tracker.setFollowedCode(kTableMarkerCode);
     tracker.setMarkerConfig(gameCardEntries());
     CameraModel camera;
     camera.focalPx = static_cast<float>(kFocalPx);
@@ -148,6 +149,7 @@ void printLensOverlayTable() {
         }
         for (bool withLens : {false, true}) {
             MarkerTracker tracker;
+            tracker.setFollowedCode(kTableMarkerCode);
             tracker.setMarkerConfig(gameCardEntries());
             if (withLens) {
                 tracker.setLens(lens);

@@ -11,6 +11,7 @@
 #include "app/scene.h"
 #include "app/source_factory.h"
 #include "app/table.h"
+#include "cards/game_cards.h"
 #include "physics/physics_world.h"
 #include "pose/camera_file.h"
 #include "sound/sound_system.h"
@@ -67,6 +68,8 @@ Application::Application(const Options& startOptions)
     tracker = std::make_unique<MarkerTracker>();
     tracker->setFocalLength(camera.focalAt640Px);
     tracker->setLens(camera.lens);
+    // The table card is followed under a hand.
+    tracker->setFollowedCode(kTableMarkerCode);
     straightener.setLens(camera.lens, camera.focalAt640Px);
     tracker->readMarkerConfig(files.markerFile);
     checkGameCards(*tracker, std::cerr);

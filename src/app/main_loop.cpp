@@ -14,6 +14,7 @@
 #include "app/scene.h"
 #include "app/signals.h"
 #include "app/table.h"
+#include "app/threshold_keys.h"
 #include "cards/game_cards.h"
 #include "physics/ball.h"
 #include "physics/flipper.h"
@@ -137,15 +138,15 @@ void Application::handleKeyUp(SDL_Keycode key) {
             rules.loseBall();
             break;
         case SDLK_q:
-            tracker->raiseThreshold();
+            pressThresholdKey(*tracker, ThresholdKey::Raise);
             scene->showThresholdNotice(SDL_GetTicks());
             break;
         case SDLK_w:
-            tracker->lowerThreshold();
+            pressThresholdKey(*tracker, ThresholdKey::Lower);
             scene->showThresholdNotice(SDL_GetTicks());
             break;
         case SDLK_a:
-            tracker->setAutomaticThreshold();
+            pressThresholdKey(*tracker, ThresholdKey::Automatic);
             scene->showThresholdNotice(SDL_GetTicks());
             break;
         case SDLK_l:

@@ -350,6 +350,7 @@ void MarkerTracker::setMarkerConfig(const std::vector<MarkerFileEntry>& entries)
             markerConfig[rotateCode(file.code, r)] = entry;
         }
     }
+    makeFollowRules();
 }
 
 std::vector<LookAlikeCards> MarkerTracker::lookAlikeCards() const {

@@ -10,6 +10,7 @@
 #include "app/game_rules.h"
 #include "app/scene.h"
 #include "app/table.h"
+#include "cards/game_cards.h"
 #include "gl_window.h"
 #include "physics/physics_world.h"
 #include "render/texture.h"
@@ -60,6 +61,7 @@ class SceneView : public ::testing::Test {
 
     void build(const cv::Mat& picture) {
         frame = picture.clone();
+        tracker.setFollowedCode(kTableMarkerCode);
         tracker.readMarkerConfig("marker.cfg");
         scene = std::make_unique<Scene>(640, 480, &tracker, &table);
         scene->configureGl();

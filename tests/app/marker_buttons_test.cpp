@@ -40,6 +40,7 @@ TEST(MarkerButtons, OnlyConfiguredButtonsCanBePressed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MarkerTracker tracker;
+        tracker.setFollowedCode(kTableMarkerCode);
         tracker.setMarkerConfig(parseMarkerConfig(c.config, "marker.cfg"));
         MarkerButtons buttons;
         buttons.setup(&tracker, kLeftButtonCode, kRightButtonCode);
@@ -87,6 +88,7 @@ TEST(GameCards, OneWarningPerMissingCard) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MarkerTracker tracker;
+        tracker.setFollowedCode(kTableMarkerCode);
         tracker.setMarkerConfig(parseMarkerConfig(c.config, "marker.cfg"));
         std::ostringstream warnings;
         ASSERT_NO_THROW(checkGameCards(tracker, warnings));
@@ -101,6 +103,7 @@ TEST(GameCards, MissingTableCardIsAStartUpError) {
     };
     for (const std::string& config : configs) {
         MarkerTracker tracker;
+        tracker.setFollowedCode(kTableMarkerCode);
         tracker.setMarkerConfig(parseMarkerConfig(config, "marker.cfg"));
         std::ostringstream warnings;
         try {

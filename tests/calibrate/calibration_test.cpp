@@ -127,6 +127,7 @@ TEST(Calibration, RecoversTheFocalLengthFromTrackedCards) {
     const float focalLengths[] = {450.0f, 520.0f, 700.0f};
     for (float focal : focalLengths) {
         MarkerTracker tracker;
+        tracker.setFollowedCode(kTableMarkerCode);
         configureGameCards(tracker);
         cv::RNG rng(7);
         std::vector<PictureCards> pictures;
@@ -400,6 +401,7 @@ namespace {
 std::vector<PictureCards> trackedThroughLens(const std::vector<CameraPlacement>& placements,
                                              const CameraModel& camera, const LensModel* lens) {
     MarkerTracker tracker;
+    tracker.setFollowedCode(kTableMarkerCode);
     configureGameCards(tracker);
     std::vector<PictureCards> pictures;
     for (const CameraPlacement& p : placements) {

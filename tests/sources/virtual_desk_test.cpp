@@ -47,6 +47,7 @@ class DeskTracking : public ::testing::Test {
   protected:
     void SetUp() override {
         const std::string cfg = folder.writeText("marker.cfg", gameMarkerConfig());
+        tracker.setFollowedCode(kTableMarkerCode);
         tracker.readMarkerConfig(cfg);
     }
     void show(double seconds) {
@@ -272,6 +273,7 @@ TEST(VirtualDesk, FilmsThroughTheGivenFocalLength) {
         SCOPED_TRACE(::testing::Message() << focal << " px");
         VirtualDesk desk(kGameMarkers, false, focal);
         MarkerTracker tracker;
+        tracker.setFollowedCode(kTableMarkerCode);
         tracker.readMarkerConfig(cfg);
         tracker.setFocalLength(focal);
         desk.setTime(4.0);
@@ -344,6 +346,7 @@ TEST(VirtualDesk, CardsFromTheMarkerFile) {
         testing::gameMarkerConfig({CardRole::Table, CardRole::Bumper1}) + "1234#0.05\n");
     VirtualDesk desk(cfg, false);
     MarkerTracker tracker;
+    tracker.setFollowedCode(kTableMarkerCode);
     tracker.readMarkerConfig(folder.writeText("all.cfg", gameMarkerConfig()));
     tracker.processFrame(desk.currentFrame());
     EXPECT_EQ(2, tracker.trackedCount());

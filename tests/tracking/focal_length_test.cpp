@@ -33,6 +33,7 @@ TEST(TrackerFocalLength, TheTrueDistanceWithTheCamerasFocalLength) {
             testing::renderCard(frame, CardRole::Table, truth, corners, MarkerAppearance(), camera))
             << c.what;
         MarkerTracker tracker;
+        tracker.setFollowedCode(kTableMarkerCode);
         tracker.readMarkerConfig(testing::writeTempFile("focal.cfg", testing::gameMarkerConfig()));
         tracker.setFocalLength(c.focalAt640Px);
         tracker.processFrame(frame);

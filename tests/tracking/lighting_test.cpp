@@ -92,6 +92,7 @@ TEST(TrackingInAnyLight, SixCardsFoundWithTheirCodesAndCorners) {
         addNoise(frame, 2.0, rng);
 
         MarkerTracker tracker;
+        tracker.setFollowedCode(kTableMarkerCode);
         tracker.readMarkerConfig(testing::writeTempFile("light.cfg", testing::gameMarkerConfig()));
         tracker.processFrame(frame);
         EXPECT_EQ(tracker.trackedCount(), 6);
@@ -150,6 +151,7 @@ TEST(TrackingInAnyLight, CardUnderASoftShadowEdgeIsFound) {
         addNoise(frame, 2.0, rng);
 
         MarkerTracker tracker;
+        tracker.setFollowedCode(kTableMarkerCode);
         tracker.readMarkerConfig(testing::writeTempFile("shadow.cfg", testing::gameMarkerConfig()));
         tracker.processFrame(frame);
         cv::Point2f found[4];
@@ -166,6 +168,7 @@ TEST(TrackingInAnyLight, CardUnderASoftShadowEdgeIsFound) {
 
 TEST(TrackingInAnyLight, ClutteredDeskWithoutCardsGivesNothing) {
     MarkerTracker tracker;
+    tracker.setFollowedCode(kTableMarkerCode);
     tracker.readMarkerConfig(testing::writeTempFile("empty.cfg", testing::gameMarkerConfig()));
     for (DeskLight light : kLights) {
         for (int seed = 0; seed < 8; ++seed) {

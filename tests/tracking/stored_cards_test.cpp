@@ -46,6 +46,7 @@ TEST(StoredCards, EachIsFoundWithItsCodeAndCorners) {
     const std::vector<StoredCard> cards = readCards();
     ASSERT_GE(cards.size(), 6u) << "cards.txt not read from " << kDataDir;
     MarkerTracker tracker;
+    tracker.setFollowedCode(kTableMarkerCode);
     tracker.readMarkerConfig(testing::writeTempFile("stored.cfg", testing::gameMarkerConfig()));
     for (const StoredCard& card : cards) {
         SCOPED_TRACE(card.file);

@@ -58,7 +58,7 @@ TEST(TrackerAllocations, NoFrameSizedBufferPerFrame) {
         // Detection only: at the fixed level the table card is lost in the
         // dim frames, and following it searches a region of the picture
         // whose size follows the card's (its image pyramids are made anew).
-        tracker.params().followedCode = 0;
+        tracker.setFollowedCode(0);
         tracker.processFrame(frames[0]);  // the first frame sizes the buffers
         ASSERT_EQ(tracker.trackedCount(), 6) << c.what;
         testing::AllocationCount counter(quarterFrame);

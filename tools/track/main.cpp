@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cards/game_cards.h"
 #include "cli/command_line.h"
 #include "frame_inputs.h"
 #include "pose/camera_file.h"
@@ -169,6 +170,7 @@ bool chooseTrackCamera(MarkerTracker& tracker, const Arguments& args) {
 
 int runTool(const Arguments& args) {
     MarkerTracker tracker;
+    tracker.setFollowedCode(kTableMarkerCode);
     const std::string config = tools::findMarkerList(
         "quorvex-track", args.config, tools::MarkerListPlaces::ofThisProcess(), std::cerr);
     if (!tools::readMarkerFile(tracker, config, "quorvex-track: ")) {
