@@ -30,6 +30,7 @@
 #include "aruco_reader.h"
 #include "benchmark_run.h"
 #include "cards/game_cards.h"
+#include "cards/marker_list.h"
 #include "desk_views.h"
 #include "joint_fit.h"
 #include "lens_table.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "cards/game_cards.h"
+#include "cards/marker_list.h"
 #include "desk_views.h"
 #include "pose/pose_math.h"
 #include "sources/marker_renderer.h"
 #include "sources/virtual_desk.h"
-#include "tracking/marker_config.h"
 #include "tracking/marker_tracker.h"
 
 namespace quorvex::bench {

@@ -19,6 +19,7 @@
 #include "bench_scenes.h"
 #include "bench_sequences.h"
 #include "benchmark_run.h"
+#include "cards/marker_list.h"
 #include "sources/desk_light.h"
 #include "sources/marker_renderer.h"
 #include "tracking/marker_tracker.h"

@@ -12,6 +12,7 @@
 #include "app/source_factory.h"
 #include "app/table.h"
 #include "cards/game_cards.h"
+#include "cards/marker_list.h"
 #include "physics/physics_world.h"
 #include "pose/camera_file.h"
 #include "sound/sound_system.h"
@@ -71,7 +72,7 @@ Application::Application(const Options& startOptions)
     // The table card is followed under a hand.
     tracker->setFollowedCode(kTableMarkerCode);
     straightener.setLens(camera.lens, camera.focalAt640Px);
-    tracker->readMarkerConfig(files.markerFile);
+    tracker->setMarkerConfig(readMarkerConfig(files.markerFile));
     checkGameCards(*tracker, std::cerr);
     if (options.threshold >= 0) {
         tracker->setThreshold(options.threshold);

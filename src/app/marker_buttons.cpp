@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cards/game_cards.h"
+#include "cards/marker_list.h"
 #include "tracking/marker_tracker.h"
 
 namespace quorvex {

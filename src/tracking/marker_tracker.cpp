@@ -18,6 +18,32 @@ MarkerTracker::MarkerTracker() {
     makeFollowRules();
 }
 
+void MarkerTracker::setMarkerConfig(const std::vector<MarkerFileEntry>& entries) {
+    markerConfig.clear();
+    for (const MarkerFileEntry& file : entries) {
+        for (int r = 0; r < 4; ++r) {
+            MarkerConfigEntry entry;
+            entry.code = file.code;
+            entry.size = file.size;
+            entry.rotation = (4 - r) % 4;
+            // A code that equals some of its own turns is written more than
+            // once: the last turn wins.
+            markerConfig[rotateCode(file.code, r)] = entry;
+        }
+    }
+    makeFollowRules();
+}
+
+std::vector<LookAlikeCards> MarkerTracker::lookAlikeCards() const {
+    std::vector<MarkerFileEntry> cards;
+    for (const auto& [key, entry] : markerConfig) {
+        if (key == entry.code) {
+            cards.push_back({entry.code, entry.size, 0});
+        }
+    }
+    return findLookAlikes(cards);
+}
+
 void MarkerTracker::setParams(const TrackerParams& changed) {
     tunables = changed;
     makeFollowRules();

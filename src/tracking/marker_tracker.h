@@ -27,7 +27,7 @@
 #include "pose/pose_types.h"
 #include "tracking/card_follower.h"
 #include "tracking/local_threshold.h"
-#include "tracking/marker_config.h"
+#include "tracking/marker_codes.h"
 #include "tracking/marker_registry.h"
 #include "tracking/tracker_params.h"
 #include "tracking/tracker_stages.h"
@@ -76,12 +76,9 @@ class MarkerTracker {
     // The fixed level of manual mode (kept while automatic).
     int getThreshold() const { return threshold; }
 
-    // Registers every card of a marker file under its four quarter turns,
+    // Registers every card of a marker list under its four quarter turns,
     // in place of the cards registered before.
     void setMarkerConfig(const std::vector<MarkerFileEntry>& entries);
-    // setMarkerConfig of the free readMarkerConfig (tracking/marker_config.h);
-    // throws its MarkerConfigError, leaving the configuration as it was.
-    void readMarkerConfig(const std::string& fileName);
     const std::map<int, MarkerConfigEntry>& getMarkerConfig() const { return markerConfig; }
     // The registered cards that differ in fewer than kLookAlikeCells code
     // cells (findLookAlikes), in the order of their codes.
@@ -89,7 +86,8 @@ class MarkerTracker {
 
     // The code turned by n quarter turns (n mod 4; a negative n turns nothing);
     // each turn moves inner cell (r, c) to (c, 3 - r) and keeps bits 0..15.
-    static int rotateCode(int code, int n);
+    // (rotateCode of tracking/marker_codes.h.)
+    static int rotateCode(int code, int n) { return quorvex::rotateCode(code, n); }
 
     // The tunables of every stage; changes take effect from the next frame.
     const TrackerParams& params() const { return tunables; }

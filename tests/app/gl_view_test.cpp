@@ -11,6 +11,7 @@
 #include "app/scene.h"
 #include "app/table.h"
 #include "cards/game_cards.h"
+#include "cards/marker_list.h"
 #include "gl_window.h"
 #include "physics/physics_world.h"
 #include "render/texture.h"
@@ -62,7 +63,7 @@ class SceneView : public ::testing::Test {
     void build(const cv::Mat& picture) {
         frame = picture.clone();
         tracker.setFollowedCode(kTableMarkerCode);
-        tracker.readMarkerConfig("marker.cfg");
+        tracker.setMarkerConfig(readMarkerConfig("marker.cfg"));
         scene = std::make_unique<Scene>(640, 480, &tracker, &table);
         scene->configureGl();
         ::testing::internal::CaptureStdout();  // the loading messages

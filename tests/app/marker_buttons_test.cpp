@@ -7,8 +7,8 @@
 
 #include "app/marker_buttons.h"
 #include "cards/game_cards.h"
+#include "cards/marker_list.h"
 #include "game_markers.h"
-#include "tracking/marker_config.h"
 #include "tracking/marker_tracker.h"
 
 namespace quorvex {

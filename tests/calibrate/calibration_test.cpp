@@ -8,6 +8,7 @@
 #include <opencv2/calib3d.hpp>
 #include <string>
 
+#include "cards/marker_list.h"
 #include "desk_views.h"
 #include "game_markers.h"
 #include "joint_fit.h"
@@ -83,7 +84,8 @@ PictureCards trackCards(MarkerTracker& tracker, const cv::Mat& stored) {
 
 void configureGameCards(MarkerTracker& tracker) {
     testing::TempFolder folder;
-    tracker.readMarkerConfig(folder.writeText("marker.cfg", testing::gameMarkerConfig()));
+    tracker.setMarkerConfig(
+        readMarkerConfig(folder.writeText("marker.cfg", testing::gameMarkerConfig())));
 }
 
 TEST(Calibration, ClosedFormAndTiltOnExactCorners) {

@@ -48,7 +48,7 @@ class DeskTracking : public ::testing::Test {
     void SetUp() override {
         const std::string cfg = folder.writeText("marker.cfg", gameMarkerConfig());
         tracker.setFollowedCode(kTableMarkerCode);
-        tracker.readMarkerConfig(cfg);
+        tracker.setMarkerConfig(readMarkerConfig(cfg));
     }
     void show(double seconds) {
         desk.setTime(seconds);
@@ -274,7 +274,7 @@ TEST(VirtualDesk, FilmsThroughTheGivenFocalLength) {
         VirtualDesk desk(kGameMarkers, false, focal);
         MarkerTracker tracker;
         tracker.setFollowedCode(kTableMarkerCode);
-        tracker.readMarkerConfig(cfg);
+        tracker.setMarkerConfig(readMarkerConfig(cfg));
         tracker.setFocalLength(focal);
         desk.setTime(4.0);
         tracker.processFrame(desk.grabFrame());
@@ -347,7 +347,7 @@ TEST(VirtualDesk, CardsFromTheMarkerFile) {
     VirtualDesk desk(cfg, false);
     MarkerTracker tracker;
     tracker.setFollowedCode(kTableMarkerCode);
-    tracker.readMarkerConfig(folder.writeText("all.cfg", gameMarkerConfig()));
+    tracker.setMarkerConfig(readMarkerConfig(folder.writeText("all.cfg", gameMarkerConfig())));
     tracker.processFrame(desk.currentFrame());
     EXPECT_EQ(2, tracker.trackedCount());
     EXPECT_TRUE(tracker.isTracked(kTable));

@@ -34,7 +34,8 @@ TEST(TrackerFocalLength, TheTrueDistanceWithTheCamerasFocalLength) {
             << c.what;
         MarkerTracker tracker;
         tracker.setFollowedCode(kTableMarkerCode);
-        tracker.readMarkerConfig(testing::writeTempFile("focal.cfg", testing::gameMarkerConfig()));
+        tracker.setMarkerConfig(
+            readMarkerConfig(testing::writeTempFile("focal.cfg", testing::gameMarkerConfig())));
         tracker.setFocalLength(c.focalAt640Px);
         tracker.processFrame(frame);
         MarkerPose pose;

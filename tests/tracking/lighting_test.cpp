@@ -93,7 +93,8 @@ TEST(TrackingInAnyLight, SixCardsFoundWithTheirCodesAndCorners) {
 
         MarkerTracker tracker;
         tracker.setFollowedCode(kTableMarkerCode);
-        tracker.readMarkerConfig(testing::writeTempFile("light.cfg", testing::gameMarkerConfig()));
+        tracker.setMarkerConfig(
+            readMarkerConfig(testing::writeTempFile("light.cfg", testing::gameMarkerConfig())));
         tracker.processFrame(frame);
         EXPECT_EQ(tracker.trackedCount(), 6);
         for (int k = 0; k < 6; ++k) {
@@ -152,7 +153,8 @@ TEST(TrackingInAnyLight, CardUnderASoftShadowEdgeIsFound) {
 
         MarkerTracker tracker;
         tracker.setFollowedCode(kTableMarkerCode);
-        tracker.readMarkerConfig(testing::writeTempFile("shadow.cfg", testing::gameMarkerConfig()));
+        tracker.setMarkerConfig(
+            readMarkerConfig(testing::writeTempFile("shadow.cfg", testing::gameMarkerConfig())));
         tracker.processFrame(frame);
         cv::Point2f found[4];
         if (!tracker.getCorners(table.code, found)) {
@@ -169,7 +171,8 @@ TEST(TrackingInAnyLight, CardUnderASoftShadowEdgeIsFound) {
 TEST(TrackingInAnyLight, ClutteredDeskWithoutCardsGivesNothing) {
     MarkerTracker tracker;
     tracker.setFollowedCode(kTableMarkerCode);
-    tracker.readMarkerConfig(testing::writeTempFile("empty.cfg", testing::gameMarkerConfig()));
+    tracker.setMarkerConfig(
+        readMarkerConfig(testing::writeTempFile("empty.cfg", testing::gameMarkerConfig())));
     for (DeskLight light : kLights) {
         for (int seed = 0; seed < 8; ++seed) {
             cv::RNG rng(100 + seed);

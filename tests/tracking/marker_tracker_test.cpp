@@ -19,8 +19,8 @@ class TrackerFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         tracker.setFollowedCode(kTableMarkerCode);
-        tracker.readMarkerConfig(
-            testing::writeTempFile("tracker.cfg", testing::gameMarkerConfig()));
+        tracker.setMarkerConfig(
+            readMarkerConfig(testing::writeTempFile("tracker.cfg", testing::gameMarkerConfig())));
     }
     void track(const cv::Mat& frame) {
         last = frame;

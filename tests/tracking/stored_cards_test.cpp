@@ -47,7 +47,8 @@ TEST(StoredCards, EachIsFoundWithItsCodeAndCorners) {
     ASSERT_GE(cards.size(), 6u) << "cards.txt not read from " << kDataDir;
     MarkerTracker tracker;
     tracker.setFollowedCode(kTableMarkerCode);
-    tracker.readMarkerConfig(testing::writeTempFile("stored.cfg", testing::gameMarkerConfig()));
+    tracker.setMarkerConfig(
+        readMarkerConfig(testing::writeTempFile("stored.cfg", testing::gameMarkerConfig())));
     for (const StoredCard& card : cards) {
         SCOPED_TRACE(card.file);
         const cv::Mat picture = cv::imread(kDataDir + card.file, cv::IMREAD_GRAYSCALE);

@@ -51,7 +51,8 @@ TEST(TrackerAllocations, NoFrameSizedBufferPerFrame) {
     const Case cases[] = {{"automatic threshold", true}, {"fixed threshold", false}};
     for (const Case& c : cases) {
         MarkerTracker tracker;
-        tracker.readMarkerConfig(testing::writeTempFile("alloc.cfg", testing::gameMarkerConfig()));
+        tracker.setMarkerConfig(
+            readMarkerConfig(testing::writeTempFile("alloc.cfg", testing::gameMarkerConfig())));
         if (!c.automatic) {
             tracker.setThreshold(120);
         }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cards/game_cards.h"
+#include "cards/marker_list.h"
 #include "cli/command_line.h"
 #include "frame_inputs.h"
 #include "pose/camera_file.h"
