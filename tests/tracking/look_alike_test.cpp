@@ -129,9 +129,13 @@ TEST_F(LookAlikeVideo, Bumper2LaidWhereTheTableWas) {
         SCOPED_TRACE(c.what);
         tracker.setMarkerConfig(gameCardEntries());
         tracker.forgetHistory();
-        TrackerParams params = tracker.params();
-        params.minFollowTellingCells = c.tellingCells;
-        tracker.setParams(params);
+        // Tunables set only where they differ from the designed ones: the
+        // first case follows with the rival codes the marker list made.
+        if (c.tellingCells != tracker.params().minFollowTellingCells) {
+            TrackerParams params = tracker.params();
+            params.minFollowTellingCells = c.tellingCells;
+            tracker.setParams(params);
+        }
         figures = Figures();
         VirtualDesk desk(bigBumper2Desk(), false);
         const GameCard& bumper2 = gameCard(CardRole::Bumper2);
