@@ -29,6 +29,8 @@
 
 #include "aruco_reader.h"
 #include "benchmark_run.h"
+#include "cards/game_cards.h"
+#include "cards/marker_list.h"
 #include "desk_views.h"
 #include "joint_fit.h"
 #include "lens_table.h"
@@ -140,6 +142,7 @@ void printAccuracyTable() {
     for (float focal : focals) {
         const std::vector<DeskFrame> frames = deskFrames(focal);
         MarkerTracker tracker;
+        tracker.setFollowedCode(kTableMarkerCode);
         configure(tracker);
         ArucoReader plain(false), subPixel(true);
         cv::RNG rng(5);
@@ -228,6 +231,7 @@ void printCameraTable(int sets, bool withOpenCv) {
     const float focals[] = {400.0f, 520.0f, 640.0f, 800.0f, 1000.0f};
     const float cardSizes[] = {30.0f, 50.0f, 80.0f};
     MarkerTracker tracker;
+    tracker.setFollowedCode(kTableMarkerCode);
     configure(tracker);
     const cv::Size size(640, 480);
     int allSets = 0, allWithin = 0;
@@ -307,6 +311,7 @@ void printCameraTable(int sets, bool withOpenCv) {
 void BM_CalibrateFocal(benchmark::State& state) {
     const std::vector<DeskFrame> frames = deskFrames(520.0f);
     MarkerTracker tracker;
+    tracker.setFollowedCode(kTableMarkerCode);
     configure(tracker);
     std::vector<PictureCards> pictures;
     for (const DeskFrame& f : frames) {

@@ -9,11 +9,11 @@
 
 #include "aruco_reader.h"
 #include "cards/game_cards.h"
+#include "cards/marker_list.h"
 #include "desk_views.h"
 #include "pose/pose_math.h"
 #include "sources/marker_renderer.h"
 #include "sources/virtual_desk.h"
-#include "tracking/marker_config.h"
 #include "tracking/marker_tracker.h"
 
 namespace quorvex::bench {
@@ -31,6 +31,7 @@ double elapsedMs(std::chrono::steady_clock::time_point start) {
 
 std::vector<PictureCards> trackedLensSet(const LensModel& lens, int pictures, unsigned seed) {
     MarkerTracker tracker;
+    tracker.setFollowedCode(kTableMarkerCode);
     tracker.setMarkerConfig(gameCardEntries());
     CameraModel camera;
     camera.focalPx = static_cast<float>(kFocalPx);
@@ -87,6 +88,7 @@ void printRow(const char* who, double k1, double k2, int pictures, const LensMod
 // comes, through `lens` (null: none) into the pinhole of focalPx.
 bool trackerPose(const cv::Mat& frame, const LensModel* lens, double focalPx, MarkerPose& pose) {
     MarkerTracker tracker;
+    tracker.setFollowedCode(kTableMarkerCode);
     tracker.setMarkerConfig(gameCardEntries());
     tracker.setFocalLength(static_cast<float>(focalPx));
     if (lens != nullptr) {

@@ -27,6 +27,7 @@
 #include "bench_scenes.h"
 #include "bench_sequences.h"
 #include "benchmark_run.h"
+#include "cards/marker_list.h"
 #include "sources/desk_light.h"
 #include "sources/marker_renderer.h"
 #include "tracking/marker_tracker.h"
@@ -157,13 +158,17 @@ struct Detectors {
     MarkerTracker tracker;
     ArucoReader plain{false}, subPixel{true};
     cv::Mat upright;
-    Detectors() { tracker.setMarkerConfig(gameCardEntries()); }
+    Detectors() {
+        tracker.setFollowedCode(kTableMarkerCode);
+        tracker.setMarkerConfig(gameCardEntries());
+    }
 };
 
 // One row per detector for the frames of one scene kind.
 void scoreKind(const char* kind, const std::vector<BenchFrame>& frames, bool listMisses) {
     Detectors d;
     auto tracker = std::make_unique<MarkerTracker>();
+    tracker->setFollowedCode(kTableMarkerCode);
     tracker->setMarkerConfig(gameCardEntries());
     Score ours, arucoPlain, arucoSub;
     for (const BenchFrame& f : frames) {
@@ -379,6 +384,7 @@ void sequenceTable(const TableChoices& choices) {
         cv::Mat upright;
         for (const Sequence& seq : sequences) {
             MarkerTracker tracker;  // a new video: nothing seen before
+            tracker.setFollowedCode(kTableMarkerCode);
             tracker.setMarkerConfig(gameCardEntries());
             for (const SequenceFrame& s : seq) {
                 auto start = std::chrono::steady_clock::now();
@@ -440,6 +446,7 @@ std::vector<const BenchFrame*> select(int markers) {
 void BM_MarkerTracker(benchmark::State& state) {
     const std::vector<const BenchFrame*> frames = select(static_cast<int>(state.range(0)));
     MarkerTracker tracker;
+    tracker.setFollowedCode(kTableMarkerCode);
     tracker.setMarkerConfig(gameCardEntries());
     std::vector<double> times;
     size_t i = 0;

@@ -10,6 +10,8 @@
 #include "app/message_box.h"
 #include "app/scene.h"
 #include "app/source_factory.h"
+#include "cards/game_cards.h"
+#include "cards/marker_list.h"
 #include "physics/physics_world.h"
 #include "physics/table.h"
 #include "pose/camera_file.h"
@@ -67,8 +69,10 @@ Application::Application(const Options& startOptions)
     tracker = std::make_unique<MarkerTracker>();
     tracker->setFocalLength(camera.focalAt640Px);
     tracker->setLens(camera.lens);
+    // The table card is followed under a hand.
+    tracker->setFollowedCode(kTableMarkerCode);
     straightener.setLens(camera.lens, camera.focalAt640Px);
-    tracker->readMarkerConfig(files.markerFile);
+    tracker->setMarkerConfig(readMarkerConfig(files.markerFile));
     checkGameCards(*tracker, std::cerr);
     if (options.threshold >= 0) {
         tracker->setThreshold(options.threshold);

@@ -12,6 +12,7 @@
 #include "app/marker_buttons.h"
 #include "app/scene.h"
 #include "app/signals.h"
+#include "app/threshold_keys.h"
 #include "cards/game_cards.h"
 #include "physics/ball.h"
 #include "physics/flipper.h"
@@ -117,15 +118,15 @@ void Application::handleKeyUp(SDL_Keycode key) {
             rules.loseBall();
             break;
         case SDLK_q:
-            tracker->raiseThreshold();
+            pressThresholdKey(*tracker, ThresholdKey::Raise);
             scene->hud().showThresholdNotice(SDL_GetTicks());
             break;
         case SDLK_w:
-            tracker->lowerThreshold();
+            pressThresholdKey(*tracker, ThresholdKey::Lower);
             scene->hud().showThresholdNotice(SDL_GetTicks());
             break;
         case SDLK_a:
-            tracker->setAutomaticThreshold();
+            pressThresholdKey(*tracker, ThresholdKey::Automatic);
             scene->hud().showThresholdNotice(SDL_GetTicks());
             break;
         case SDLK_l:

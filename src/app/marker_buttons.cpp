@@ -6,6 +6,7 @@
 
 #include "app/desk_state.h"
 #include "cards/game_cards.h"
+#include "cards/marker_list.h"
 #include "tracking/marker_tracker.h"
 
 namespace quorvex {

@@ -176,6 +176,31 @@ const cv::Mat& VirtualDesk::grabFrame() {
     return frame;
 }
 
+const VirtualDesk::Card* VirtualDesk::seenCard(int code) const {
+    for (const Card& card : cards) {
+        if (card.code == code && card.seen) {
+            return &card;
+        }
+    }
+    return nullptr;
+}
+
+bool VirtualDesk::cardPose(int code, MarkerPose& pose) const {
+    const Card* card = seenCard(code);
+    if (card != nullptr) {
+        pose = card->pose;
+    }
+    return card != nullptr;
+}
+
+bool VirtualDesk::cardCorners(int code, cv::Point2f corners[4]) const {
+    const Card* card = seenCard(code);
+    if (card != nullptr) {
+        std::copy(card->corners, card->corners + 4, corners);
+    }
+    return card != nullptr;
+}
+
 // The table marker's pose: the camera looks down at the desk from the
 // player's side, 29 to 37 degrees from vertical and about 0.45 m away,
 // swaying slowly as a hand-held or loosely mounted webcam would.
@@ -230,15 +255,14 @@ void VirtualDesk::renderDesk(double t) {
     }
     background.copyTo(frame);
     const MarkerPose table = tablePose(t);
-    truth.clear();
     for (Card& card : cards) {
-        if (drawCard(card, table, t)) {
+        card.seen = drawCard(card, table, t);
+        if (card.seen) {
             if (lens) {
                 for (cv::Point2f& corner : card.corners) {
                     corner = lens->rawFromCanvas(corner);
                 }
             }
-            truth.record(card.code, card.pose, card.corners);
         }
     }
     hands.clear();

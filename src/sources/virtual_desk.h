@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "cards/marker_list.h"
 #include "pose/camera_model.h"
 #include "pose/pose_types.h"
 #include "sources/desk_hand.h"
@@ -26,8 +27,6 @@
 #include "sources/frame_pacer.h"
 #include "sources/image_source.h"
 #include "sources/lens_pictures.h"
-#include "tracking/marker_config.h"
-#include "tracking/marker_registry.h"
 
 namespace quorvex {
 
@@ -91,10 +90,8 @@ class VirtualDesk : public ImageSource {
     // Truth of the frame rendered last: the pose of a card in the camera
     // frame and the stored-frame pixels of its black square's corners (model
     // corners 0..3). False for codes not on the desk or hidden by a hand.
-    bool cardPose(int code, MarkerPose& pose) const { return truth.getPose(code, pose); }
-    bool cardCorners(int code, cv::Point2f corners[4]) const {
-        return truth.getCorners(code, corners);
-    }
+    bool cardPose(int code, MarkerPose& pose) const;
+    bool cardCorners(int code, cv::Point2f corners[4]) const;
     // The hands drawn in the frame rendered last (none, one or two), in
     // stored-frame pixels; handMask() of one gives the pixels it covers.
     const std::vector<HandPlacement>& handsShown() const { return hands; }
@@ -113,6 +110,7 @@ class VirtualDesk : public ImageSource {
         cv::Point2f sheetCorners[4];  // black square corners in `sheet`
         MarkerPose pose;              // in the frame rendered last
         cv::Point2f corners[4];       // in the frame rendered last
+        bool seen = false;            // in the frame rendered last
     };
 
     void build(const std::vector<MarkerFileEntry>& markers, bool paced, float focalPx,
@@ -123,13 +121,13 @@ class VirtualDesk : public ImageSource {
     // of the camera, not under a hand).
     bool drawCard(Card& card, const MarkerPose& table, double t);
     HandPlacement handOver(const Card& button, const MarkerPose& table) const;
+    const Card* seenCard(int code) const;
 
     std::vector<Card> cards;
     CameraModel camera;                // filming the desk
     cv::Mat background;                // the empty desk, rendered once
     float tableSize = 0.0f;            // the table card's black square (m), 0 if not on the desk
     std::vector<HandPlacement> hands;  // in the frame rendered last
-    MarkerRegistry truth;              // the cards seen in the frame rendered last
     long frameIndex = 0;
     bool leftHidden = false;
     bool rightHidden = false;

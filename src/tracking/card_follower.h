@@ -14,6 +14,9 @@
 // is always matched against the face, never against the last frame, so that
 // it does not drift.
 //
+// The stages live in files of their own: point_matching.h, edge_alignment.h
+// and face_reading.h (faceReadsWhole, the check of a whole face, is there).
+//
 // Corners are model corners 0..3 (printed top-left, bottom-left, bottom-right,
 // top-right) in stored-frame pixels; grid coordinates as in tracker_stages.h.
 #pragma once
@@ -22,6 +25,8 @@
 #include <vector>
 
 #include "tracking/card_face.h"
+#include "tracking/face_reading.h"
+#include "tracking/point_matching.h"
 #include "tracking/tracker_params.h"
 
 namespace quorvex {
@@ -40,14 +45,10 @@ struct FollowEvidence {
 
 // Work buffers kept from frame to frame.
 struct FollowBuffers {
-    cv::Mat face;  // the printed face of faceCode
-    int faceCode = -1;
+    PointMatchBuffers points;
     std::vector<FaceEdge> edges;  // the edge places of edgesCode's face
     int edgesCode = -1;
-    cv::Mat templ;  // the face drawn where the card is expected
-    std::vector<cv::Point2f> gridPoints, templPoints, framePoints, backPoints, support;
-    std::vector<unsigned char> status, backStatus;
-    std::vector<float> errors;
+    std::vector<cv::Point2f> support;  // the edge places that support a fit
 };
 
 // Finds the card of `code` near `predicted` (its corners as expected in this
@@ -63,14 +64,6 @@ struct FollowBuffers {
 bool followCard(const cv::Mat& grey, int code, const cv::Point2f predicted[4],
                 const TrackerParams& params, const std::vector<int>& rivals, FollowBuffers& buffers,
                 cv::Point2f corners[4], FollowEvidence* evidence = nullptr);
-
-// Whether the whole face of `code` reads clearly at `corners`: every cell of
-// the black square, at its centre and near its four corners, clearly as dark
-// or as light as the printed face has it. Another card that reads as `code`
-// only because a glare whitens (or a shadow darkens) the cells that tell them
-// apart has a soft-edged patch where some of those places read neither.
-bool faceReadsWhole(const cv::Mat& grey, int code, const cv::Point2f corners[4],
-                    const TrackerParams& params);
 
 // What the printed face says of a card found at some corners.
 enum class FaceCheck {

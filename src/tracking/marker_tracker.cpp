@@ -15,26 +15,57 @@ cv::Point2f centreOf(const cv::Point2f corners[4]) {
 MarkerTracker::MarkerTracker() {
     candidates.reserve(64);
     detections.reserve(16);
+    makeFollowRules();
+}
+
+void MarkerTracker::setMarkerConfig(const std::vector<MarkerFileEntry>& entries) {
+    markerConfig.clear();
+    for (const MarkerFileEntry& file : entries) {
+        for (int r = 0; r < 4; ++r) {
+            MarkerConfigEntry entry;
+            entry.code = file.code;
+            entry.size = file.size;
+            entry.rotation = (4 - r) % 4;
+            // A code that equals some of its own turns is written more than
+            // once: the last turn wins.
+            markerConfig[rotateCode(file.code, r)] = entry;
+        }
+    }
+    makeFollowRules();
+}
+
+std::vector<LookAlikeCards> MarkerTracker::lookAlikeCards() const {
+    std::vector<MarkerFileEntry> cards;
+    for (const auto& [key, entry] : markerConfig) {
+        if (key == entry.code) {
+            cards.push_back({entry.code, entry.size, 0});
+        }
+    }
+    return findLookAlikes(cards);
+}
+
+void MarkerTracker::setParams(const TrackerParams& changed) {
+    tunables = changed;
+    makeFollowRules();
+}
+
+void MarkerTracker::setFollowedCode(int code) {
+    followed = code;
+    makeFollowRules();
+}
+
+void MarkerTracker::makeFollowRules() {
+    rivals.clear();
+    for (const auto& [key, configured] : markerConfig) {
+        if (configured.code != followed) {
+            rivals.push_back(key);
+        }
+    }
+    lastFrameParams = tunables;
+    lastFrameParams.minFollowTellingCells = 0;
 }
 
 MarkerTracker::~MarkerTracker() = default;
-
-void MarkerTracker::raiseThreshold() {
-    if (mode == ThresholdMode::Automatic) {
-        mode = ThresholdMode::Manual;
-        threshold = kDefaultThreshold;
-    }
-    threshold = (threshold + kThresholdStep) % 256;
-}
-
-void MarkerTracker::lowerThreshold() {
-    if (mode == ThresholdMode::Automatic) {
-        mode = ThresholdMode::Manual;
-        threshold = kDefaultThreshold;
-    }
-    int t = threshold - kThresholdStep;
-    threshold = (t < 0 ? 0 : t) % 256;
-}
 
 bool MarkerTracker::setThreshold(int level) {
     if (level < 0 || level > 255) {
@@ -123,7 +154,7 @@ bool MarkerTracker::identify(const Candidate& candidate, Detection& detection) {
     for (int i = 0; i < 4; ++i) {
         detection.corners[i] = corners[(i + e.rotation) % 4];
     }
-    if (e.code == tunables.followedCode) {
+    if (e.code == followed) {
         // A table in a wrong place is worse than none: the table card is
         // checked against its printed face.
         const FaceCheck face =
@@ -164,7 +195,7 @@ void MarkerTracker::recordDetections() {
             continue;
         }
         TrackedMarker neighbour;
-        if (d.code == tunables.followedCode && misreadNeighbour(d, neighbour)) {
+        if (d.code == followed && misreadNeighbour(d, neighbour)) {
             // Kept as the card it is, so that it is known in the next frame too.
             if (!tracked.isTracked(neighbour.code)) {
                 tracked.record(neighbour.code, neighbour.pose, neighbour.corners);
@@ -238,7 +269,7 @@ bool MarkerTracker::placedLastFrame(int code, cv::Point2f corners[4]) const {
 }
 
 void MarkerTracker::followMissedCard() {
-    const int code = tunables.followedCode;
+    const int code = followed;
     if (code <= 0 || rememberedAge < 0) {
         return;
     }
@@ -282,22 +313,13 @@ void MarkerTracker::followMissedCard() {
     if ((tracked.isTracked(code) && !cutShort && !farAway) || entry == markerConfig.end()) {
         return;
     }
-    rivals.clear();
-    for (const auto& [key, configured] : markerConfig) {
-        if (configured.code != code) {
-            rivals.push_back(key);
-        }
-    }
     cv::Point2f corners[4];
     MarkerPose pose;
     // Two cards cannot lie in one place: where another configured card is
     // detected, the followed face is that card's.
     // A card placed in the very last frame is where it was: its telling
     // cells need only not favour another card.
-    followParams = tunables;
-    if (rememberedAge == 0) {
-        followParams.minFollowTellingCells = 0;
-    }
+    const TrackerParams& followParams = rememberedAge == 0 ? lastFrameParams : tunables;
     if (followCard(greyImage, code, predicted, followParams, rivals, followBuffers, corners) &&
         !detectedElsewhere(code, corners) &&
         poseFromCorners(corners, entry->second.size, greyImage.size(), focalAt640Px, pose, &lens)) {
@@ -307,7 +329,7 @@ void MarkerTracker::followMissedCard() {
 
 void MarkerTracker::rememberFollowedCard() {
     cv::Point2f corners[4];
-    if (tunables.followedCode > 0 && tracked.getCorners(tunables.followedCode, corners)) {
+    if (followed > 0 && tracked.getCorners(followed, corners)) {
         std::copy(corners, corners + 4, remembered);
         rememberedAge = 0;
     } else if (rememberedAge >= 0 && ++rememberedAge > tunables.followMemoryFrames) {

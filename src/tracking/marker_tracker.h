@@ -8,8 +8,8 @@
 // sub-pixel corners, the code read against the grey levels of the
 // candidate's own ring and margin (one level for the card; when that gives no
 // configured code, levels that follow the light across it), the
-// configuration, the pose. Then the table card, when detection missed it but
-// it was placed in the last frame, is followed by its printed face
+// configuration, the pose. Then the followed card (setFollowedCode), when
+// detection missed it but it was placed in the last frame, is followed by its printed face
 // (card_follower.h).
 //
 // Pixel coordinates are those of the stored frame (bottom row first): x the
@@ -27,7 +27,7 @@
 #include "pose/pose_types.h"
 #include "tracking/card_follower.h"
 #include "tracking/local_threshold.h"
-#include "tracking/marker_config.h"
+#include "tracking/marker_codes.h"
 #include "tracking/marker_registry.h"
 #include "tracking/tracker_params.h"
 #include "tracking/tracker_stages.h"
@@ -44,9 +44,7 @@ struct MarkerConfigEntry {
 
 class MarkerTracker {
   public:
-    // Grey levels of the binarisation threshold move by this much per key press.
-    static constexpr int kThresholdStep = 10;
-    // The fixed level that manual mode starts from when a key leaves automatic.
+    // The fixed binarisation level before one is set (grey).
     static constexpr int kDefaultThreshold = 120;
 
     MarkerTracker();
@@ -69,12 +67,8 @@ class MarkerTracker {
     // before the pose. Reported corners stay the raw frame's.
     void setLens(const LensModel& measured) { lens = measured; }
 
-    // Automatic is the default. raiseThreshold and lowerThreshold step the
-    // fixed level (raise wraps modulo 256: 250 -> 4; lower stops at 0); from
-    // automatic they first switch to manual at kDefaultThreshold, so the first
-    // raise gives 130 and the first lower 110.
-    void raiseThreshold();
-    void lowerThreshold();
+    // Automatic is the default. (The game's keys that move the fixed level
+    // are the app's: app/threshold_keys.h.)
     // Manual mode at `level`; false (nothing changed) unless 0 <= level <= 255.
     bool setThreshold(int level);
     void setAutomaticThreshold() { mode = ThresholdMode::Automatic; }
@@ -82,12 +76,9 @@ class MarkerTracker {
     // The fixed level of manual mode (kept while automatic).
     int getThreshold() const { return threshold; }
 
-    // Registers every card of a marker file under its four quarter turns,
+    // Registers every card of a marker list under its four quarter turns,
     // in place of the cards registered before.
     void setMarkerConfig(const std::vector<MarkerFileEntry>& entries);
-    // setMarkerConfig of the free readMarkerConfig (tracking/marker_config.h);
-    // throws its MarkerConfigError, leaving the configuration as it was.
-    void readMarkerConfig(const std::string& fileName);
     const std::map<int, MarkerConfigEntry>& getMarkerConfig() const { return markerConfig; }
     // The registered cards that differ in fewer than kLookAlikeCells code
     // cells (findLookAlikes), in the order of their codes.
@@ -95,11 +86,18 @@ class MarkerTracker {
 
     // The code turned by n quarter turns (n mod 4; a negative n turns nothing);
     // each turn moves inner cell (r, c) to (c, 3 - r) and keeps bits 0..15.
-    static int rotateCode(int code, int n);
+    // (rotateCode of tracking/marker_codes.h.)
+    static int rotateCode(int code, int n) { return quorvex::rotateCode(code, n); }
 
     // The tunables of every stage; changes take effect from the next frame.
     const TrackerParams& params() const { return tunables; }
-    TrackerParams& params() { return tunables; }
+    void setParams(const TrackerParams& changed);
+
+    // The one code that is followed by its printed face when detection
+    // misses it under a hand, and checked against its face when detected
+    // (0, the default: none). The game follows its table card.
+    void setFollowedCode(int code);
+    int followedCode() const { return followed; }
 
     // Forgets the frames before the next: the next frame is tracked as if it
     // were the first (no card is followed, no place preferred). For pictures
@@ -140,7 +138,10 @@ class MarkerTracker {
     void rememberFollowedCard();
     bool placedLastFrame(int code, cv::Point2f corners[4]) const;
 
+    void makeFollowRules();
+
     TrackerParams tunables;
+    int followed = 0;     // the followed code (0: none)
     cv::Mat greyImage;    // 8-bit grey of the frame processed last
     cv::Mat binaryImage;  // binarised greyImage
     cv::Mat wideImage;    // 8-bit copy of frames of other depths
@@ -166,8 +167,13 @@ class MarkerTracker {
     FollowBuffers followBuffers;
     std::vector<cv::Point2f> lastShared, nowShared;
     std::vector<cv::Point2f> findCentres;
-    std::vector<int> rivals;     // the configured codes not followed, in every quarter turn
-    TrackerParams followParams;  // the tunables for one following
+    // Made when the marker list, the followed code or the tunables are set,
+    // for every following: the configured codes other than the followed one
+    // (every key, so every quarter turn), and the tunables for a card placed
+    // in the very last frame, whose telling cells need only not favour another
+    // card (card_follower.h).
+    std::vector<int> rivals;
+    TrackerParams lastFrameParams;
 };
 
 }  // namespace quorvex

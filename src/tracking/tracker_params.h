@@ -6,8 +6,6 @@
 
 #include <array>
 
-#include "cards/game_cards.h"
-
 namespace quorvex {
 
 struct TrackerParams {
@@ -50,7 +48,7 @@ struct TrackerParams {
     // Grey levels between a marker's ring and margin below which they cannot
     // be told apart from a flat patch with noise.
     int minCodeContrast = 20;
-    // The followed card (the table) is taken from a detection whose code cell
+    // The followed card (the game's table) is taken from a detection whose code cell
     // nearest to the level lies less than this share of the ring-to-margin
     // contrast from it (0: on the level, 1: as dark as the ring or as light
     // as the margin) only when its printed face confirms it. Look-alikes read
@@ -58,9 +56,7 @@ struct TrackerParams {
     // level; so do true cards smeared by motion, which the face confirms.
     double minFollowedCodeClarity = 0.25;
 
-    // --- Following (the table card under a hand) ---
-    // The one code that is followed when detection misses it (0: none).
-    int followedCode = kTableMarkerCode;
+    // --- Following (one card under a hand: MarkerTracker::setFollowedCode) ---
     // It is followed from where it was placed up to this many frames ago
     // (a third of a second at 30 a second), so that one frame in which the
     // hand hides too much of it does not lose it until the hand has gone.

@@ -9,9 +9,9 @@
 
 #include "app/desk_state.h"
 #include "cards/game_cards.h"
+#include "cards/marker_list.h"
 #include "game_markers.h"
 #include "sources/virtual_desk.h"
-#include "tracking/marker_config.h"
 #include "tracking/marker_tracker.h"
 
 namespace quorvex {

@@ -8,12 +8,12 @@
 #include <opencv2/core.hpp>
 #include <vector>
 
+#include "cards/marker_list.h"
 #include "game_fixture.h"
 #include "render/overlay_picture.h"
 #include "sources/lens_pictures.h"
 #include "sources/marker_renderer.h"
 #include "sources/virtual_desk.h"
-#include "tracking/marker_config.h"
 
 namespace quorvex::testing {
 namespace {

@@ -13,6 +13,8 @@
 #include "app/hud.h"
 #include "app/hud_text.h"
 #include "app/scene.h"
+#include "cards/game_cards.h"
+#include "cards/marker_list.h"
 #include "gl_window.h"
 #include "physics/physics_world.h"
 #include "physics/table.h"
@@ -64,7 +66,8 @@ class SceneView : public ::testing::Test {
 
     void build(const cv::Mat& picture) {
         frame = picture.clone();
-        tracker.readMarkerConfig("marker.cfg");
+        tracker.setFollowedCode(kTableMarkerCode);
+        tracker.setMarkerConfig(readMarkerConfig("marker.cfg"));
         scene = std::make_unique<Scene>(640, 480, CameraModel(), &table);
         ::testing::internal::CaptureStdout();  // the loading messages
         scene->loadPictures("../data/");

@@ -8,8 +8,8 @@
 #include "app/desk_state.h"
 #include "app/marker_buttons.h"
 #include "cards/game_cards.h"
+#include "cards/marker_list.h"
 #include "game_markers.h"
-#include "tracking/marker_config.h"
 #include "tracking/marker_tracker.h"
 
 namespace quorvex {
@@ -42,6 +42,7 @@ TEST(MarkerButtons, OnlyConfiguredButtonsCanBePressed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MarkerTracker tracker;
+        tracker.setFollowedCode(kTableMarkerCode);
         tracker.setMarkerConfig(parseMarkerConfig(c.config, "marker.cfg"));
         MarkerButtons buttons;
         for (int pass = 0; pass < 3; ++pass) {
@@ -90,6 +91,7 @@ TEST(GameCards, OneWarningPerMissingCard) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MarkerTracker tracker;
+        tracker.setFollowedCode(kTableMarkerCode);
         tracker.setMarkerConfig(parseMarkerConfig(c.config, "marker.cfg"));
         std::ostringstream warnings;
         ASSERT_NO_THROW(checkGameCards(tracker, warnings));
@@ -104,6 +106,7 @@ TEST(GameCards, MissingTableCardIsAStartUpError) {
     };
     for (const std::string& config : configs) {
         MarkerTracker tracker;
+        tracker.setFollowedCode(kTableMarkerCode);
         tracker.setMarkerConfig(parseMarkerConfig(config, "marker.cfg"));
         std::ostringstream warnings;
         try {

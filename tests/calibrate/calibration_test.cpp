@@ -8,6 +8,7 @@
 #include <opencv2/calib3d.hpp>
 #include <string>
 
+#include "cards/marker_list.h"
 #include "desk_views.h"
 #include "game_markers.h"
 #include "joint_fit.h"
@@ -83,7 +84,8 @@ PictureCards trackCards(MarkerTracker& tracker, const cv::Mat& stored) {
 
 void configureGameCards(MarkerTracker& tracker) {
     testing::TempFolder folder;
-    tracker.readMarkerConfig(folder.writeText("marker.cfg", testing::gameMarkerConfig()));
+    tracker.setMarkerConfig(
+        readMarkerConfig(folder.writeText("marker.cfg", testing::gameMarkerConfig())));
 }
 
 TEST(Calibration, ClosedFormAndTiltOnExactCorners) {
@@ -127,6 +129,7 @@ TEST(Calibration, RecoversTheFocalLengthFromTrackedCards) {
     const float focalLengths[] = {450.0f, 520.0f, 700.0f};
     for (float focal : focalLengths) {
         MarkerTracker tracker;
+        tracker.setFollowedCode(kTableMarkerCode);
         configureGameCards(tracker);
         cv::RNG rng(7);
         std::vector<PictureCards> pictures;
@@ -400,6 +403,7 @@ namespace {
 std::vector<PictureCards> trackedThroughLens(const std::vector<CameraPlacement>& placements,
                                              const CameraModel& camera, const LensModel* lens) {
     MarkerTracker tracker;
+    tracker.setFollowedCode(kTableMarkerCode);
     configureGameCards(tracker);
     std::vector<PictureCards> pictures;
     for (const CameraPlacement& p : placements) {

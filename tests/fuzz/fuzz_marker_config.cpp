@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tracking/marker_config.h"
+#include "cards/marker_list.h"
 #include "tracking/marker_tracker.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "cards/game_cards.h"
+#include "cards/marker_list.h"
 #include "tracking/marker_tracker.h"
 
 namespace {
@@ -12,6 +14,7 @@ namespace {
 quorvex::MarkerTracker& tracker() {
     static quorvex::MarkerTracker* t = [] {
         auto* created = new quorvex::MarkerTracker;
+        created->setFollowedCode(quorvex::kTableMarkerCode);
         created->setMarkerConfig(quorvex::gameCardEntries());
         return created;
     }();
@@ -44,10 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (thresholdSteps == 0) {
         t.setAutomaticThreshold();
     } else {
-        t.setThreshold(quorvex::MarkerTracker::kDefaultThreshold);
-        for (int i = 1; i < thresholdSteps; ++i) {
-            t.raiseThreshold();
-        }
+        // 120, then the q key's steps of ten, wrapping past 255.
+        t.setThreshold((quorvex::MarkerTracker::kDefaultThreshold + 10 * (thresholdSteps - 1)) %
+                       256);
     }
     t.processFrame(frame);
     if (t.trackedCount() > 6) {

@@ -57,6 +57,8 @@ TEST(LensView, TheTrackerGivenTheLensPlacesTheTableAnywhereInThePicture) {
         MarkerPose truth;
         ASSERT_TRUE(desk.cardPose(kTableMarkerCode, truth));
         MarkerTracker withLens, without;
+        withLens.setFollowedCode(kTableMarkerCode);
+        without.setFollowedCode(kTableMarkerCode);
         withLens.setLens(LensModel::radial(640, 480, 400.0, kWebcamK1, kWebcamK2));
         for (MarkerTracker* tracker : {&withLens, &without}) {
             tracker->setMarkerConfig(gameCardEntries());
@@ -90,6 +92,7 @@ TEST(LensView, TheStraightenedPictureShowsTheCardsWhereThePinholePutsThem) {
         // The pinhole tracker finds the table card's corners in the
         // straightened picture where the pinhole projects the true pose.
         MarkerTracker pinhole;
+        pinhole.setFollowedCode(kTableMarkerCode);
         pinhole.setMarkerConfig(gameCardEntries());
         pinhole.processFrame(straight);
         cv::Point2f found[4], expected[4];

@@ -47,7 +47,8 @@ class DeskTracking : public ::testing::Test {
   protected:
     void SetUp() override {
         const std::string cfg = folder.writeText("marker.cfg", gameMarkerConfig());
-        tracker.readMarkerConfig(cfg);
+        tracker.setFollowedCode(kTableMarkerCode);
+        tracker.setMarkerConfig(readMarkerConfig(cfg));
     }
     void show(double seconds) {
         desk.setTime(seconds);
@@ -272,7 +273,8 @@ TEST(VirtualDesk, FilmsThroughTheGivenFocalLength) {
         SCOPED_TRACE(::testing::Message() << focal << " px");
         VirtualDesk desk(kGameMarkers, false, focal);
         MarkerTracker tracker;
-        tracker.readMarkerConfig(cfg);
+        tracker.setFollowedCode(kTableMarkerCode);
+        tracker.setMarkerConfig(readMarkerConfig(cfg));
         tracker.setFocalLength(focal);
         desk.setTime(4.0);
         tracker.processFrame(desk.grabFrame());
@@ -344,7 +346,8 @@ TEST(VirtualDesk, CardsFromTheMarkerFile) {
         testing::gameMarkerConfig({CardRole::Table, CardRole::Bumper1}) + "1234#0.05\n");
     VirtualDesk desk(cfg, false);
     MarkerTracker tracker;
-    tracker.readMarkerConfig(folder.writeText("all.cfg", gameMarkerConfig()));
+    tracker.setFollowedCode(kTableMarkerCode);
+    tracker.setMarkerConfig(readMarkerConfig(folder.writeText("all.cfg", gameMarkerConfig())));
     tracker.processFrame(desk.currentFrame());
     EXPECT_EQ(2, tracker.trackedCount());
     EXPECT_TRUE(tracker.isTracked(kTable));

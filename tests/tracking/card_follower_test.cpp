@@ -26,7 +26,10 @@ constexpr double kFollowTolerancePx = 3.0;
 // thirtieth of a second apart, with the true corners of every card.
 class DeskSequence : public ::testing::Test {
   protected:
-    DeskSequence() : desk(gameCardEntries(), false) { tracker.setMarkerConfig(gameCardEntries()); }
+    DeskSequence() : desk(gameCardEntries(), false) {
+        tracker.setFollowedCode(kTableMarkerCode);
+        tracker.setMarkerConfig(gameCardEntries());
+    }
 
     // The desk at frame k; the table card's true corners in `table`.
     cv::Mat frameAt(int k, cv::Point2f table[4]) {
@@ -352,6 +355,7 @@ TEST(LookAlike, FaintCodeInsideADrawnFrameIsNotTheTable) {
             }
         }
         MarkerTracker tracker;
+        tracker.setFollowedCode(kTableMarkerCode);
         tracker.setMarkerConfig(parseMarkerConfig(
             testing::gameMarkerConfig({CardRole::Table, CardRole::Bumper1}), "marker.cfg"));
         tracker.processFrame(frame);

@@ -33,7 +33,9 @@ TEST(TrackerFocalLength, TheTrueDistanceWithTheCamerasFocalLength) {
             testing::renderCard(frame, CardRole::Table, truth, corners, MarkerAppearance(), camera))
             << c.what;
         MarkerTracker tracker;
-        tracker.readMarkerConfig(testing::writeTempFile("focal.cfg", testing::gameMarkerConfig()));
+        tracker.setFollowedCode(kTableMarkerCode);
+        tracker.setMarkerConfig(
+            readMarkerConfig(testing::writeTempFile("focal.cfg", testing::gameMarkerConfig())));
         tracker.setFocalLength(c.focalAt640Px);
         tracker.processFrame(frame);
         MarkerPose pose;

@@ -146,8 +146,11 @@ TEST_F(FollowRule, TheLastPlaceIsRememberedThroughAFrameWithoutTheCard) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MarkerTracker tracker;
+        tracker.setFollowedCode(kTableMarkerCode);
         tracker.setMarkerConfig(gameCardEntries());
-        tracker.params().followMemoryFrames = c.memoryFrames;
+        TrackerParams params = tracker.params();
+        params.followMemoryFrames = c.memoryFrames;
+        tracker.setParams(params);
         cv::Point2f truth[4];
         tracker.processFrame(colourAt(0, truth));
         ASSERT_TRUE(tracker.isTracked(kTable));

@@ -92,7 +92,9 @@ TEST(TrackingInAnyLight, SixCardsFoundWithTheirCodesAndCorners) {
         addNoise(frame, 2.0, rng);
 
         MarkerTracker tracker;
-        tracker.readMarkerConfig(testing::writeTempFile("light.cfg", testing::gameMarkerConfig()));
+        tracker.setFollowedCode(kTableMarkerCode);
+        tracker.setMarkerConfig(
+            readMarkerConfig(testing::writeTempFile("light.cfg", testing::gameMarkerConfig())));
         tracker.processFrame(frame);
         EXPECT_EQ(tracker.trackedCount(), 6);
         for (int k = 0; k < 6; ++k) {
@@ -150,7 +152,9 @@ TEST(TrackingInAnyLight, CardUnderASoftShadowEdgeIsFound) {
         addNoise(frame, 2.0, rng);
 
         MarkerTracker tracker;
-        tracker.readMarkerConfig(testing::writeTempFile("shadow.cfg", testing::gameMarkerConfig()));
+        tracker.setFollowedCode(kTableMarkerCode);
+        tracker.setMarkerConfig(
+            readMarkerConfig(testing::writeTempFile("shadow.cfg", testing::gameMarkerConfig())));
         tracker.processFrame(frame);
         cv::Point2f found[4];
         if (!tracker.getCorners(table.code, found)) {
@@ -166,7 +170,9 @@ TEST(TrackingInAnyLight, CardUnderASoftShadowEdgeIsFound) {
 
 TEST(TrackingInAnyLight, ClutteredDeskWithoutCardsGivesNothing) {
     MarkerTracker tracker;
-    tracker.readMarkerConfig(testing::writeTempFile("empty.cfg", testing::gameMarkerConfig()));
+    tracker.setFollowedCode(kTableMarkerCode);
+    tracker.setMarkerConfig(
+        readMarkerConfig(testing::writeTempFile("empty.cfg", testing::gameMarkerConfig())));
     for (DeskLight light : kLights) {
         for (int seed = 0; seed < 8; ++seed) {
             cv::RNG rng(100 + seed);

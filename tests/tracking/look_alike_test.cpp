@@ -71,7 +71,10 @@ struct Figures {
 
 class LookAlikeVideo : public ::testing::Test {
   protected:
-    LookAlikeVideo() { tracker.setMarkerConfig(gameCardEntries()); }
+    LookAlikeVideo() {
+        tracker.setFollowedCode(kTableMarkerCode);
+        tracker.setMarkerConfig(gameCardEntries());
+    }
 
     // One frame tracked: `truth` the table card's corners, null when it is
     // off the desk.
@@ -126,7 +129,13 @@ TEST_F(LookAlikeVideo, Bumper2LaidWhereTheTableWas) {
         SCOPED_TRACE(c.what);
         tracker.setMarkerConfig(gameCardEntries());
         tracker.forgetHistory();
-        tracker.params().minFollowTellingCells = c.tellingCells;
+        // Tunables set only where they differ from the designed ones: the
+        // first case follows with the rival codes the marker list made.
+        if (c.tellingCells != tracker.params().minFollowTellingCells) {
+            TrackerParams params = tracker.params();
+            params.minFollowTellingCells = c.tellingCells;
+            tracker.setParams(params);
+        }
         figures = Figures();
         VirtualDesk desk(bigBumper2Desk(), false);
         const GameCard& bumper2 = gameCard(CardRole::Bumper2);
@@ -200,6 +209,7 @@ TEST_F(LookAlikeVideo, GlareOnBumper2WhileAHandCoversTheTable) {
         }
         // The glare's success, read as detection alone would read it.
         MarkerTracker alone;
+        alone.setFollowedCode(kTableMarkerCode);
         alone.setMarkerConfig(gameCardEntries());
         alone.processFrame(frame);
         cv::Point2f read[4];

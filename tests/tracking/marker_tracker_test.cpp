@@ -18,8 +18,9 @@ constexpr float kDeg = static_cast<float>(CV_PI / 180.0);
 class TrackerFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        tracker.readMarkerConfig(
-            testing::writeTempFile("tracker.cfg", testing::gameMarkerConfig()));
+        tracker.setFollowedCode(kTableMarkerCode);
+        tracker.setMarkerConfig(
+            readMarkerConfig(testing::writeTempFile("tracker.cfg", testing::gameMarkerConfig())));
     }
     void track(const cv::Mat& frame) {
         last = frame;
@@ -318,31 +319,12 @@ TEST(MarkerTrackerPose, PoseThatIsNotFiniteIsNotRecorded) {
         testing::renderCard(frame, CardRole::Table, viewPose(0, 0, 0.4f, 0.3f, 0.3f, 0), corners));
     for (const Case& c : cases) {
         MarkerTracker tracker;
+        tracker.setFollowedCode(kTableMarkerCode);
         tracker.setMarkerConfig({{kTableMarkerCode, c.size, 1}});
         tracker.processFrame(frame);
         EXPECT_EQ(tracker.isTracked(kTableMarkerCode), c.tracked) << "size " << c.size;
         EXPECT_EQ(tracker.trackedCount(), c.tracked ? 1 : 0) << "size " << c.size;
     }
-}
-
-TEST(MarkerTrackerThreshold, KeysMoveItInStepsOfTen) {
-    MarkerTracker tracker;
-    EXPECT_EQ(tracker.getThreshold(), 120);
-    for (int i = 0; i < 13; ++i) {
-        tracker.raiseThreshold();
-    }
-    EXPECT_EQ(tracker.getThreshold(), 250);
-    tracker.raiseThreshold();
-    EXPECT_EQ(tracker.getThreshold(), 4);  // wraps
-    tracker.lowerThreshold();
-    EXPECT_EQ(tracker.getThreshold(), 0);  // stops at 0
-    tracker.lowerThreshold();
-    EXPECT_EQ(tracker.getThreshold(), 0);
-    for (int i = 0; i < 3; ++i) {
-        tracker.raiseThreshold();
-    }
-    tracker.lowerThreshold();
-    EXPECT_EQ(tracker.getThreshold(), 20);
 }
 
 TEST_F(TrackerFixture, FixedThresholdDecidesWhatIsDark) {
@@ -357,9 +339,7 @@ TEST_F(TrackerFixture, FixedThresholdDecidesWhatIsDark) {
     ASSERT_TRUE(tracker.setThreshold(120));
     track(frame);
     EXPECT_EQ(tracker.trackedCount(), 1) << "threshold 120";
-    for (int i = 0; i < 3; ++i) {
-        tracker.lowerThreshold();
-    }
+    ASSERT_TRUE(tracker.setThreshold(90));
     // As a new picture: the card found a frame ago would be followed.
     tracker.forgetHistory();
     tracker.processFrame(frame);
@@ -367,36 +347,6 @@ TEST_F(TrackerFixture, FixedThresholdDecidesWhatIsDark) {
     tracker.setAutomaticThreshold();
     tracker.processFrame(frame);
     EXPECT_EQ(tracker.trackedCount(), 1) << "automatic";
-}
-
-TEST(MarkerTrackerThreshold, AutomaticUntilAKeyThenManualFrom120) {
-    struct Step {
-        const char* what;  // the call, as the game makes it on a key
-        void (*act)(MarkerTracker&);
-        ThresholdMode mode;
-        int level;
-    };
-    const auto raise = [](MarkerTracker& t) { t.raiseThreshold(); };
-    const auto lower = [](MarkerTracker& t) { t.lowerThreshold(); };
-    const auto automatic = [](MarkerTracker& t) { t.setAutomaticThreshold(); };
-    const Step steps[] = {
-        {"first q from automatic", raise, ThresholdMode::Manual, 130},
-        {"second q", raise, ThresholdMode::Manual, 140},
-        {"a", automatic, ThresholdMode::Automatic, 140},
-        {"first w from automatic", lower, ThresholdMode::Manual, 110},
-        {"w", lower, ThresholdMode::Manual, 100},
-        {"a again", automatic, ThresholdMode::Automatic, 100},
-        {"a while automatic", automatic, ThresholdMode::Automatic, 100},
-    };
-    MarkerTracker tracker;
-    EXPECT_EQ(tracker.getThresholdMode(), ThresholdMode::Automatic) << "the default";
-    for (const Step& s : steps) {
-        s.act(tracker);
-        EXPECT_EQ(tracker.getThresholdMode(), s.mode) << s.what;
-        if (s.mode == ThresholdMode::Manual) {
-            EXPECT_EQ(tracker.getThreshold(), s.level) << s.what;
-        }
-    }
 }
 
 TEST(MarkerTrackerThreshold, SetThresholdTakesLevelsFrom0To255) {

@@ -3,6 +3,7 @@
 // would show; in every build the registry must stay consistent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <opencv2/imgproc.hpp>
 #include <set>
 
@@ -154,7 +155,9 @@ cv::Mat makeFrame(Kind kind, cv::RNG& rng) {
 
 TEST(TrackerRobustness, RandomAndAdversarialFrames) {
     MarkerTracker tracker;
-    tracker.readMarkerConfig(testing::writeTempFile("robust.cfg", testing::gameMarkerConfig()));
+    tracker.setFollowedCode(kTableMarkerCode);
+    tracker.setMarkerConfig(
+        readMarkerConfig(testing::writeTempFile("robust.cfg", testing::gameMarkerConfig())));
     std::set<int> configured;
     for (const GameCard& card : kGameCards) {
         configured.insert(card.code);
@@ -168,10 +171,10 @@ TEST(TrackerRobustness, RandomAndAdversarialFrames) {
         // to the automatic one.
         switch (rng.uniform(0, 30)) {
             case 0:
-                tracker.raiseThreshold();
+                tracker.setThreshold((tracker.getThreshold() + 10) % 256);
                 break;
             case 1:
-                tracker.lowerThreshold();
+                tracker.setThreshold(std::max(0, tracker.getThreshold() - 10));
                 break;
             case 2:
                 tracker.setAutomaticThreshold();
@@ -199,7 +202,9 @@ TEST(TrackerRobustness, RandomAndAdversarialFrames) {
 
 TEST(TrackerRobustness, FrameSizeChangesAndMissingFrames) {
     MarkerTracker tracker;
-    tracker.readMarkerConfig(testing::writeTempFile("sizes.cfg", testing::gameMarkerConfig()));
+    tracker.setFollowedCode(kTableMarkerCode);
+    tracker.setMarkerConfig(
+        readMarkerConfig(testing::writeTempFile("sizes.cfg", testing::gameMarkerConfig())));
     tracker.processFrame(cv::Mat());  // no frame yet
     EXPECT_EQ(tracker.trackedCount(), 0);
     const cv::Size sizes[] = {{640, 480}, {320, 240}, {800, 600}, {640, 480}};

@@ -51,14 +51,15 @@ TEST(TrackerAllocations, NoFrameSizedBufferPerFrame) {
     const Case cases[] = {{"automatic threshold", true}, {"fixed threshold", false}};
     for (const Case& c : cases) {
         MarkerTracker tracker;
-        tracker.readMarkerConfig(testing::writeTempFile("alloc.cfg", testing::gameMarkerConfig()));
+        tracker.setMarkerConfig(
+            readMarkerConfig(testing::writeTempFile("alloc.cfg", testing::gameMarkerConfig())));
         if (!c.automatic) {
             tracker.setThreshold(120);
         }
         // Detection only: at the fixed level the table card is lost in the
         // dim frames, and following it searches a region of the picture
         // whose size follows the card's (its image pyramids are made anew).
-        tracker.params().followedCode = 0;
+        tracker.setFollowedCode(0);
         tracker.processFrame(frames[0]);  // the first frame sizes the buffers
         ASSERT_EQ(tracker.trackedCount(), 6) << c.what;
         testing::AllocationCount counter(quarterFrame);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cards/game_cards.h"
+#include "cards/marker_list.h"
 #include "game_markers.h"
 #include "sources/marker_renderer.h"
 #include "temp_folder.h"

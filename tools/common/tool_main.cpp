@@ -5,6 +5,7 @@
 #include <exception>
 #include <iostream>
 
+#include "cards/marker_list.h"
 #include "tracking/marker_tracker.h"
 
 namespace quorvex::tools {
@@ -21,7 +22,7 @@ int runGuarded(const char* name, const std::function<int()>& work) {
 
 bool readMarkerFile(MarkerTracker& tracker, const std::string& path, const std::string& prefix) {
     try {
-        tracker.readMarkerConfig(path);
+        tracker.setMarkerConfig(readMarkerConfig(path));
     } catch (const std::exception& e) {
         std::cerr << prefix << e.what() << "\n";
         return false;

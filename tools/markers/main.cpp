@@ -15,10 +15,10 @@
 #include <iostream>
 #include <optional>
 
+#include "cards/marker_list.h"
 #include "cli/command_line.h"
 #include "layout_drawing.h"
 #include "marker_sheet.h"
-#include "tracking/marker_config.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tracking/marker_config.h"
+#include "cards/marker_list.h"
 
 namespace quorvex::markers {
 

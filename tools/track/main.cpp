@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "cards/game_cards.h"
+#include "cards/marker_list.h"
 #include "cli/command_line.h"
 #include "frame_inputs.h"
 #include "pose/camera_file.h"
@@ -170,6 +172,7 @@ bool chooseTrackCamera(MarkerTracker& tracker, const Arguments& args) {
 
 int runTool(const Arguments& args) {
     MarkerTracker tracker;
+    tracker.setFollowedCode(kTableMarkerCode);
     const std::string config = tools::findMarkerList("quorvex-track", args.markers,
                                                      UserFolders::ofThisProcess(), std::cerr);
     if (!tools::readMarkerFile(tracker, config, "quorvex-track: ")) {

@@ -8,20 +8,18 @@
 // both fields; nothing else may. Every line must carry a card, no code may be
 // listed twice (nor a quarter turn of a listed code: the two cards could not
 // be told apart), and the file must list at least one card.
+//
+// The list comes as the tracker takes it (MarkerFileEntry,
+// tracking/marker_codes.h); where the game looks for the file is the app's.
 #pragma once
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-namespace quorvex {
+#include "tracking/marker_codes.h"
 
-// One card of the marker file.
-struct MarkerFileEntry {
-    int code = 0;       // 1..0xffff, as written in the file
-    float size = 0.0f;  // edge of the black square (metres)
-    int line = 0;       // 1-based line of the file it came from
-};
+namespace quorvex {
 
 // Edge lengths a card may have (metres).
 constexpr float kMinMarkerSizeMetres = 0.005f;
@@ -49,18 +47,9 @@ std::vector<MarkerFileEntry> parseMarkerConfig(const std::string& text,
 // them, one line each in the cards' order.
 std::vector<MarkerFileEntry> gameCardEntries();
 
-// Two listed cards whose codes differ in fewer than kLookAlikeCells code
-// cells, one of them turned the way that comes closest: a glare or a shadow
-// over those cells makes one read as the other. The game's own table and
-// bumper 2 cards differ in two.
-constexpr int kLookAlikeCells = 3;
-struct LookAlikeCards {
-    int first = 0;   // the code listed first
-    int second = 0;  // the code listed later
-    int cells = 0;   // the cells they differ in
-};
-std::vector<LookAlikeCards> findLookAlikes(const std::vector<MarkerFileEntry>& entries);
-// The warning that names both cards, one line without a newline.
+// The warning that names both cards of a pair that look alike
+// (findLookAlikes), by the game's names where they are the game's cards;
+// one line without a newline.
 std::string lookAlikeWarning(const LookAlikeCards& pair);
 
 }  // namespace quorvex

@@ -1,5 +1,5 @@
 // The marker file: one configured marker per line, "HEXCODE # SIZE ; comment".
-#include "tracking/marker_config.h"
+#include "cards/marker_list.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,7 +16,6 @@
 #include <string_view>
 
 #include "cards/game_cards.h"
-#include "tracking/marker_tracker.h"
 
 namespace quorvex {
 
@@ -198,7 +197,7 @@ std::vector<MarkerFileEntry> parseMarkerConfig(const std::string& text,
         MarkerFileEntry entry = parseLine(text.substr(start, end - start), where);
         entry.line = lineNumber;
         for (int turn = 0; turn < 4; ++turn) {
-            const auto earlier = seen.find(MarkerTracker::rotateCode(entry.code, turn));
+            const auto earlier = seen.find(rotateCode(entry.code, turn));
             if (earlier == seen.end()) {
                 continue;
             }
@@ -213,7 +212,7 @@ std::vector<MarkerFileEntry> parseMarkerConfig(const std::string& text,
         // Noted after the check, so that a code equal to one of its own
         // turns is not its own duplicate.
         for (int turn = 0; turn < 4; ++turn) {
-            seen[MarkerTracker::rotateCode(entry.code, turn)] = entries.size();
+            seen[rotateCode(entry.code, turn)] = entries.size();
         }
         entries.push_back(entry);
         start = end + 1;
@@ -285,28 +284,6 @@ std::vector<MarkerFileEntry> readMarkerConfig(const std::string& fileName) {
     return parseMarkerConfig(text, fileName);
 }
 
-std::vector<LookAlikeCards> findLookAlikes(const std::vector<MarkerFileEntry>& entries) {
-    std::vector<LookAlikeCards> pairs;
-    for (size_t a = 0; a < entries.size(); ++a) {
-        for (size_t b = a + 1; b < entries.size(); ++b) {
-            int fewest = 16;
-            for (int turn = 0; turn < 4; ++turn) {
-                const int differ =
-                    entries[a].code ^ MarkerTracker::rotateCode(entries[b].code, turn);
-                int cells = 0;
-                for (int bits = differ & 0xffff; bits != 0; bits &= bits - 1) {
-                    ++cells;
-                }
-                fewest = std::min(fewest, cells);
-            }
-            if (fewest < kLookAlikeCells) {
-                pairs.push_back({entries[a].code, entries[b].code, fewest});
-            }
-        }
-    }
-    return pairs;
-}
-
 std::string lookAlikeWarning(const LookAlikeCards& pair) {
     const auto named = [](int code) {
         char hex[16];
@@ -318,52 +295,6 @@ std::string lookAlikeWarning(const LookAlikeCards& pair) {
            " differ in only " + std::to_string(pair.cells) + " code cell" +
            (pair.cells == 1 ? "" : "s") +
            ": a glare or a shadow on them can make one read as the other";
-}
-
-int MarkerTracker::rotateCode(int code, int n) {
-    const int turns = n % 4;  // keeps the sign of n: negative n turns nothing
-    for (int t = 0; t < turns; ++t) {
-        int turned = 0;
-        // Inner cell (r, c) is bit 15 - 4r - c; a quarter turn moves it to (c, 3 - r).
-        for (int r = 0; r < 4; ++r) {
-            for (int c = 0; c < 4; ++c) {
-                if ((code >> (15 - 4 * r - c)) & 1) {
-                    turned |= 1 << (15 - 4 * c - (3 - r));
-                }
-            }
-        }
-        code = turned;
-    }
-    return code;
-}
-
-void MarkerTracker::setMarkerConfig(const std::vector<MarkerFileEntry>& entries) {
-    markerConfig.clear();
-    for (const MarkerFileEntry& file : entries) {
-        for (int r = 0; r < 4; ++r) {
-            MarkerConfigEntry entry;
-            entry.code = file.code;
-            entry.size = file.size;
-            entry.rotation = (4 - r) % 4;
-            // A code that equals some of its own turns is written more than
-            // once: the last turn wins.
-            markerConfig[rotateCode(file.code, r)] = entry;
-        }
-    }
-}
-
-std::vector<LookAlikeCards> MarkerTracker::lookAlikeCards() const {
-    std::vector<MarkerFileEntry> cards;
-    for (const auto& [key, entry] : markerConfig) {
-        if (key == entry.code) {
-            cards.push_back({entry.code, entry.size, 0});
-        }
-    }
-    return findLookAlikes(cards);
-}
-
-void MarkerTracker::readMarkerConfig(const std::string& fileName) {
-    setMarkerConfig(quorvex::readMarkerConfig(fileName));
 }
 
 }  // namespace quorvex
