@@ -28,6 +28,7 @@ constexpr CardLight kPressed = CardLight::Pressed;
 DeskState deskAfterFrames(MarkerTracker& tracker, const std::string& config, bool leftHand,
                           bool rightHand) {
     const std::vector<MarkerFileEntry> cards = parseMarkerConfig(config, "marker.cfg");
+    tracker.setFollowedCode(kTableMarkerCode);  // as the game does
     tracker.setMarkerConfig(cards);
     VirtualDesk desk(cards, false);
     for (int frame = 0; frame < 6; ++frame) {

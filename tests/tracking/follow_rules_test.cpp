@@ -218,6 +218,7 @@ TEST(FollowRules, ADetectedTableThatItsFaceContradictsIsRefused) {
             }
         }
         MarkerTracker tracker;
+        tracker.setFollowedCode(kTableMarkerCode);
         tracker.setMarkerConfig(gameCardEntries());
         ASSERT_TRUE(tracker.setThreshold(kFixedThreshold));
         tracker.processFrame(frame);
