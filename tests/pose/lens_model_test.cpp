@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <opencv2/calib3d.hpp>
@@ -86,6 +87,32 @@ TEST(LensModel, PinholeFromRawTakesTheCallersFocalLength) {
     EXPECT_NEAR(p.x, 320.0 + 80.0, 1e-9);
     EXPECT_NEAR(p.y, 240.0 - 40.0, 1e-9);
 }
+
+// Sets an environment variable for one test and gives it back as it was
+// (its value, or unset) when the test ends, also when an assertion ends it.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        const char* before = std::getenv(name);
+        had_ = before != nullptr;
+        saved_ = had_ ? before : "";
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (had_) {
+            setenv(name_, saved_.c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    const char* name_;
+    bool had_ = false;
+    std::string saved_;
+};
 
 // A file in a fresh folder, removed with it.
 class CameraFileTest : public ::testing::Test {
@@ -241,22 +268,14 @@ TEST_F(CameraFileTest, NamesTheReasonABadFileIsRefused) {
 }
 
 TEST(CameraFilePath, FollowsXdgConfigHomeElseHome) {
-    const std::string savedXdg =
-        std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
-    const bool hadXdg = std::getenv("XDG_CONFIG_HOME") != nullptr;
     setenv("HOME", std::getenv("HOME") ? std::getenv("HOME") : "/home/someone", 1);
     const std::string home = std::getenv("HOME");
-    setenv("XDG_CONFIG_HOME", "/xdg", 1);
+    ScopedEnv xdg("XDG_CONFIG_HOME", "/xdg");
     EXPECT_EQ(defaultCameraFilePath(), "/xdg/quorvex/camera.yml");
     setenv("XDG_CONFIG_HOME", "relative", 1);  // ignored, as XDG says
     EXPECT_EQ(defaultCameraFilePath(), home + "/.config/quorvex/camera.yml");
     setenv("XDG_CONFIG_HOME", "", 1);  // empty: ignored
     EXPECT_EQ(defaultCameraFilePath(), home + "/.config/quorvex/camera.yml");
-    if (hadXdg) {
-        setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
-    } else {
-        unsetenv("XDG_CONFIG_HOME");
-    }
 }
 
 }  // namespace
@@ -268,9 +287,7 @@ namespace {
 // Which camera a program films with: --focal, --calibration, the config
 // folder's file, or the default; a file that cannot be used is named.
 TEST_F(CameraFileTest, ChoosesTheCameraAndNamesAFileItCannotUse) {
-    const std::string saved = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
-    const bool hadXdg = std::getenv("XDG_CONFIG_HOME") != nullptr;
-    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    ScopedEnv xdg("XDG_CONFIG_HOME", folder);
     std::filesystem::create_directories(folder + "/quorvex");
     CameraFile measured;
     measured.lens = LensModel::radial(1280, 960, 1000.0, -0.2, 0.05);
@@ -309,11 +326,6 @@ TEST_F(CameraFileTest, ChoosesTheCameraAndNamesAFileItCannotUse) {
     choice = chooseCamera("", false, 400.0f, 640, 480);
     EXPECT_TRUE(choice.warning.empty());
     EXPECT_NE(choice.said.find("the default"), std::string::npos) << choice.said;
-    if (hadXdg) {
-        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    } else {
-        unsetenv("XDG_CONFIG_HOME");
-    }
 }
 
 }  // namespace
