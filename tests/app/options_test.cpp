@@ -79,6 +79,23 @@ const OptionCase kCases[] = {
     {"unpaced camera", {"--unpaced"}, false, {}, {}, 0, "", false, false},
 };
 
+// Parses `args` into `options`. With `refusal` nullptr the line must parse;
+// else it must be refused with an error that holds `refusal`. True when it
+// parsed, so that the caller goes on to check the values.
+bool parsesAsExpected(const std::vector<std::string>& args, const char* refusal, Options& options) {
+    std::string error;
+    const bool ok = parseOptions(args, options, error);
+    if (ok != (refusal == nullptr)) {
+        ADD_FAILURE() << (ok ? "taken, expected refused" : "refused, expected taken") << ": "
+                      << error;
+        return false;
+    }
+    if (!ok) {
+        EXPECT_NE(error.find(refusal), std::string::npos) << error;
+    }
+    return ok;
+}
+
 TEST(Options, ParsesTheTableOfCases) {
     for (const OptionCase& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -326,10 +343,7 @@ TEST(Options, CameraFileAndLens) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Options options;
-        std::string error;
-        ASSERT_EQ(parseOptions(c.args, options, error), c.refusal == nullptr) << error;
-        if (c.refusal != nullptr) {
-            EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+        if (!parsesAsExpected(c.args, c.refusal, options)) {
             continue;
         }
         EXPECT_EQ(options.calibrationPath, c.calibration);
@@ -421,10 +435,7 @@ TEST(Options, FilePlacesAndVersion) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Options options;
-        std::string error;
-        ASSERT_EQ(parseOptions(c.args, options, error), c.error == nullptr) << error;
-        if (c.error != nullptr) {
-            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        if (!parsesAsExpected(c.args, c.error, options)) {
             continue;
         }
         EXPECT_EQ(options.dataDir, c.dataDir);
@@ -483,13 +494,9 @@ TEST(Options, FrameRateAndUnpaced) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
         Options options;
-        std::string error;
-        ASSERT_EQ(parseOptions(c.args, options, error), c.ok) << error;
-        if (c.ok) {
+        if (parsesAsExpected(c.args, c.ok ? nullptr : c.error, options)) {
             EXPECT_EQ(options.framesPerSecond, c.fps);
             EXPECT_EQ(options.stepPerPass, c.stepPerPass);
-        } else {
-            EXPECT_NE(error.find(c.error), std::string::npos) << error;
         }
     }
 }
