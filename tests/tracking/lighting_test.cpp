@@ -92,9 +92,7 @@ TEST(TrackingInAnyLight, SixCardsFoundWithTheirCodesAndCorners) {
         addNoise(frame, 2.0, rng);
 
         MarkerTracker tracker;
-        tracker.setFollowedCode(kTableMarkerCode);
-        tracker.setMarkerConfig(
-            readMarkerConfig(testing::writeTempFile("light.cfg", testing::gameMarkerConfig())));
+        testing::setUpAsTheGame(tracker, "light.cfg");
         tracker.processFrame(frame);
         EXPECT_EQ(tracker.trackedCount(), 6);
         for (int k = 0; k < 6; ++k) {
@@ -152,9 +150,7 @@ TEST(TrackingInAnyLight, CardUnderASoftShadowEdgeIsFound) {
         addNoise(frame, 2.0, rng);
 
         MarkerTracker tracker;
-        tracker.setFollowedCode(kTableMarkerCode);
-        tracker.setMarkerConfig(
-            readMarkerConfig(testing::writeTempFile("shadow.cfg", testing::gameMarkerConfig())));
+        testing::setUpAsTheGame(tracker, "shadow.cfg");
         tracker.processFrame(frame);
         cv::Point2f found[4];
         if (!tracker.getCorners(table.code, found)) {
@@ -170,9 +166,7 @@ TEST(TrackingInAnyLight, CardUnderASoftShadowEdgeIsFound) {
 
 TEST(TrackingInAnyLight, ClutteredDeskWithoutCardsGivesNothing) {
     MarkerTracker tracker;
-    tracker.setFollowedCode(kTableMarkerCode);
-    tracker.setMarkerConfig(
-        readMarkerConfig(testing::writeTempFile("empty.cfg", testing::gameMarkerConfig())));
+    testing::setUpAsTheGame(tracker, "empty.cfg");
     for (DeskLight light : kLights) {
         for (int seed = 0; seed < 8; ++seed) {
             cv::RNG rng(100 + seed);

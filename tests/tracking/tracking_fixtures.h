@@ -46,6 +46,20 @@ inline cv::Mat whiteFrame(int width = 640, int height = 480) {
     return cv::Mat(height, width, CV_8UC3, cv::Scalar(255, 255, 255));
 }
 
+// A tracker set up as the game sets one up: following the table card, the
+// game's cards listed.
+inline void setUpAsTheGame(MarkerTracker& tracker) {
+    tracker.setFollowedCode(kTableMarkerCode);
+    tracker.setMarkerConfig(gameCardEntries());
+}
+
+// The same with the game's cards read from their marker file, written as
+// `fileName`, as a player's list is read.
+inline void setUpAsTheGame(MarkerTracker& tracker, const std::string& fileName) {
+    tracker.setFollowedCode(kTableMarkerCode);
+    tracker.setMarkerConfig(readMarkerConfig(writeTempFile(fileName, gameMarkerConfig())));
+}
+
 // The largest distance (px) between corresponding corners of two quads.
 inline double worstCornerError(const cv::Point2f a[4], const cv::Point2f b[4]) {
     double worst = 0.0;
