@@ -26,10 +26,7 @@ constexpr double kFollowTolerancePx = 3.0;
 // thirtieth of a second apart, with the true corners of every card.
 class DeskSequence : public ::testing::Test {
   protected:
-    DeskSequence() : desk(gameCardEntries(), false) {
-        tracker.setFollowedCode(kTableMarkerCode);
-        tracker.setMarkerConfig(gameCardEntries());
-    }
+    DeskSequence() : desk(gameCardEntries(), false) { testing::setUpAsTheGame(tracker); }
 
     // The desk at frame k; the table card's true corners in `table`.
     cv::Mat frameAt(int k, cv::Point2f table[4]) {
