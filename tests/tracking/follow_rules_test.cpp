@@ -146,8 +146,7 @@ TEST_F(FollowRule, TheLastPlaceIsRememberedThroughAFrameWithoutTheCard) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MarkerTracker tracker;
-        tracker.setFollowedCode(kTableMarkerCode);
-        tracker.setMarkerConfig(gameCardEntries());
+        testing::setUpAsTheGame(tracker);
         TrackerParams params = tracker.params();
         params.followMemoryFrames = c.memoryFrames;
         tracker.setParams(params);
@@ -218,8 +217,7 @@ TEST(FollowRules, ADetectedTableThatItsFaceContradictsIsRefused) {
             }
         }
         MarkerTracker tracker;
-        tracker.setFollowedCode(kTableMarkerCode);
-        tracker.setMarkerConfig(gameCardEntries());
+        testing::setUpAsTheGame(tracker);
         ASSERT_TRUE(tracker.setThreshold(kFixedThreshold));
         tracker.processFrame(frame);
         EXPECT_EQ(tracker.isTracked(c.code), c.found);
