@@ -71,10 +71,7 @@ struct Figures {
 
 class LookAlikeVideo : public ::testing::Test {
   protected:
-    LookAlikeVideo() {
-        tracker.setFollowedCode(kTableMarkerCode);
-        tracker.setMarkerConfig(gameCardEntries());
-    }
+    LookAlikeVideo() { testing::setUpAsTheGame(tracker); }
 
     // One frame tracked: `truth` the table card's corners, null when it is
     // off the desk.
@@ -209,8 +206,7 @@ TEST_F(LookAlikeVideo, GlareOnBumper2WhileAHandCoversTheTable) {
         }
         // The glare's success, read as detection alone would read it.
         MarkerTracker alone;
-        alone.setFollowedCode(kTableMarkerCode);
-        alone.setMarkerConfig(gameCardEntries());
+        testing::setUpAsTheGame(alone);
         alone.processFrame(frame);
         cv::Point2f read[4];
         bumperReadAsTable += k >= kGlareFrom && alone.getCorners(kTable, read) &&
