@@ -17,11 +17,7 @@ constexpr float kDeg = static_cast<float>(CV_PI / 180.0);
 // A tracker that knows the six game markers (table 0.08 m, the others 0.05 m).
 class TrackerFixture : public ::testing::Test {
   protected:
-    void SetUp() override {
-        tracker.setFollowedCode(kTableMarkerCode);
-        tracker.setMarkerConfig(
-            readMarkerConfig(testing::writeTempFile("tracker.cfg", testing::gameMarkerConfig())));
-    }
+    void SetUp() override { testing::setUpAsTheGame(tracker, "tracker.cfg"); }
     void track(const cv::Mat& frame) {
         last = frame;
         tracker.processFrame(frame);
