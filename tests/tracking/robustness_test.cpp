@@ -155,9 +155,7 @@ cv::Mat makeFrame(Kind kind, cv::RNG& rng) {
 
 TEST(TrackerRobustness, RandomAndAdversarialFrames) {
     MarkerTracker tracker;
-    tracker.setFollowedCode(kTableMarkerCode);
-    tracker.setMarkerConfig(
-        readMarkerConfig(testing::writeTempFile("robust.cfg", testing::gameMarkerConfig())));
+    testing::setUpAsTheGame(tracker, "robust.cfg");
     std::set<int> configured;
     for (const GameCard& card : kGameCards) {
         configured.insert(card.code);
@@ -202,9 +200,7 @@ TEST(TrackerRobustness, RandomAndAdversarialFrames) {
 
 TEST(TrackerRobustness, FrameSizeChangesAndMissingFrames) {
     MarkerTracker tracker;
-    tracker.setFollowedCode(kTableMarkerCode);
-    tracker.setMarkerConfig(
-        readMarkerConfig(testing::writeTempFile("sizes.cfg", testing::gameMarkerConfig())));
+    testing::setUpAsTheGame(tracker, "sizes.cfg");
     tracker.processFrame(cv::Mat());  // no frame yet
     EXPECT_EQ(tracker.trackedCount(), 0);
     const cv::Size sizes[] = {{640, 480}, {320, 240}, {800, 600}, {640, 480}};
