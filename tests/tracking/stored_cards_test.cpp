@@ -46,9 +46,7 @@ TEST(StoredCards, EachIsFoundWithItsCodeAndCorners) {
     const std::vector<StoredCard> cards = readCards();
     ASSERT_GE(cards.size(), 6u) << "cards.txt not read from " << kDataDir;
     MarkerTracker tracker;
-    tracker.setFollowedCode(kTableMarkerCode);
-    tracker.setMarkerConfig(
-        readMarkerConfig(testing::writeTempFile("stored.cfg", testing::gameMarkerConfig())));
+    testing::setUpAsTheGame(tracker, "stored.cfg");
     for (const StoredCard& card : cards) {
         SCOPED_TRACE(card.file);
         const cv::Mat picture = cv::imread(kDataDir + card.file, cv::IMREAD_GRAYSCALE);
