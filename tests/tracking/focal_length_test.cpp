@@ -33,9 +33,7 @@ TEST(TrackerFocalLength, TheTrueDistanceWithTheCamerasFocalLength) {
             testing::renderCard(frame, CardRole::Table, truth, corners, MarkerAppearance(), camera))
             << c.what;
         MarkerTracker tracker;
-        tracker.setFollowedCode(kTableMarkerCode);
-        tracker.setMarkerConfig(
-            readMarkerConfig(testing::writeTempFile("focal.cfg", testing::gameMarkerConfig())));
+        testing::setUpAsTheGame(tracker, "focal.cfg");
         tracker.setFocalLength(c.focalAt640Px);
         tracker.processFrame(frame);
         MarkerPose pose;
