@@ -40,26 +40,37 @@ const struct Shift {
     {"far right corner", 0.16f, 0.11f},
 };
 
-void shiftLayout(VirtualDesk& desk, const Shift& s) {
+// The webcam's lens as the tracker and the straightener take it: the desk's
+// 640 x 480 pictures, focal length 400 px.
+LensModel webcamLens() {
+    return LensModel::radial(640, 480, 400.0, kWebcamK1, kWebcamK2);
+}
+
+// The desk filmed through the webcam's lens with the cards' layout moved by
+// `s`, at time 0; false when the desk refuses the lens.
+bool bentAndShifted(VirtualDesk& desk, const Shift& s) {
+    if (!desk.setLens(kWebcamK1, kWebcamK2)) {
+        return false;
+    }
     for (const MarkerFileEntry& card : gameCardEntries()) {
         desk.setCardShift(card.code, s.dx, s.dy);
     }
+    desk.setTime(0.0);
+    return true;
 }
 
 TEST(LensView, TheTrackerGivenTheLensPlacesTheTableAnywhereInThePicture) {
     for (const Shift& s : kShifts) {
         SCOPED_TRACE(s.where);
         VirtualDesk desk(gameCardEntries(), false);
-        ASSERT_TRUE(desk.setLens(kWebcamK1, kWebcamK2));
-        shiftLayout(desk, s);
-        desk.setTime(0.0);
+        ASSERT_TRUE(bentAndShifted(desk, s));
         const cv::Mat& frame = desk.grabFrame();
         MarkerPose truth;
         ASSERT_TRUE(desk.cardPose(kTableMarkerCode, truth));
         MarkerTracker withLens, without;
         withLens.setFollowedCode(kTableMarkerCode);
         without.setFollowedCode(kTableMarkerCode);
-        withLens.setLens(LensModel::radial(640, 480, 400.0, kWebcamK1, kWebcamK2));
+        withLens.setLens(webcamLens());
         for (MarkerTracker* tracker : {&withLens, &without}) {
             tracker->setMarkerConfig(gameCardEntries());
             tracker->processFrame(frame);
@@ -79,14 +90,12 @@ TEST(LensView, TheStraightenedPictureShowsTheCardsWhereThePinholePutsThem) {
     for (const Shift& s : kShifts) {
         SCOPED_TRACE(s.where);
         VirtualDesk desk(gameCardEntries(), false);
-        ASSERT_TRUE(desk.setLens(kWebcamK1, kWebcamK2));
-        shiftLayout(desk, s);
-        desk.setTime(0.0);
+        ASSERT_TRUE(bentAndShifted(desk, s));
         const cv::Mat& frame = desk.grabFrame();
         MarkerPose truth;
         ASSERT_TRUE(desk.cardPose(kTableMarkerCode, truth));
         PictureStraightener straightener;
-        straightener.setLens(LensModel::radial(640, 480, 400.0, kWebcamK1, kWebcamK2), 400.0f);
+        straightener.setLens(webcamLens(), 400.0f);
         const cv::Mat& straight = straightener.straighten(frame);
         ASSERT_EQ(straight.size(), frame.size());
         // The pinhole tracker finds the table card's corners in the
