@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,43 @@ struct OrderCase {
     std::function<void()> draw;
 };
 
+// Every piece's look, each drawn by one case at a place near the table's
+// origin, so that what one drawing leaves is seen by the next.
+class EveryLookTest : public LookTest {
+  protected:
+    void SetUp() override {
+        LookTest::SetUp();
+        frame = quietly<FrameLook>(missing("windows.bmp"));
+        flipper = quietly<FlipperLook>(missing("panel.bmp"), 0.0f, kRed);
+        bumper = quietly<BumperLook>(missing("bumper.bmp"));
+        ball = quietly<BallLook>(missing("ball.bmp"));
+        sideBox = std::make_unique<SideBoxLook>();
+    }
+
+    std::vector<OrderCase> drawings() const {
+        return {
+            {"frame", [this] { frame->draw(0.2f, 0.2f, 0.04f); }},
+            {"flipper",
+             [this] { flipper->draw(kBody, kRotation, kBoxSize, kPlace, kIdentityRotation); }},
+            {"bumper", [this] { bumper->draw(kPlace, 0.01f, 0.01f); }},
+            {"ball", [this] { ball->draw(kPlace, kIdentityRotation, 0.008); }},
+            {"side box", [this] { sideBox->draw(kPlace, kIdentityRotation, kSideSize); }},
+        };
+    }
+
+    static constexpr float kPlace[3] = {0.01f, 0.0f, 0.0f};
+    static constexpr double kBody[3] = {0.01, 0, 0.01};
+    static constexpr double kRotation[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    static constexpr double kBoxSize[3] = {0.08, 0.01, 0.01};
+    static constexpr float kSideSize[3] = {0.02f, 0.08f, 0.05f};
+
+    std::unique_ptr<FrameLook> frame;
+    std::unique_ptr<FlipperLook> flipper;
+    std::unique_ptr<BumperLook> bumper;
+    std::unique_ptr<BallLook> ball;
+    std::unique_ptr<SideBoxLook> sideBox;
+};
+
 // The game's GL state, lit from the viewer.
 void gameState() {
     for (GLenum capability : {GL_DEPTH_TEST, GL_BLEND, GL_LIGHTING, GL_LIGHT0, GL_COLOR_MATERIAL}) {
@@ -296,12 +334,7 @@ TEST_F(LookTest, SideBoxBlendsItsWhiteAtThirtyPercentAfterTheBall) {
     glClearColor(0, 0, 0, 1);
 }
 
-TEST_F(LookTest, EveryLookDrawsTheSameWhateverThePieceBeforeItLeft) {
-    const auto frame = quietly<FrameLook>(missing("windows.bmp"));
-    const auto flipper = quietly<FlipperLook>(missing("panel.bmp"), 0.0f, kRed);
-    const auto bumper = quietly<BumperLook>(missing("bumper.bmp"));
-    const auto ball = quietly<BallLook>(missing("ball.bmp"));
-    const SideBoxLook sideBox;
+TEST_F(EveryLookTest, EveryLookDrawsTheSameWhateverThePieceBeforeItLeft) {
     // A blue texture that a look must not draw with unless it binds its own.
     GLuint stray = 0;
     glGenTextures(1, &stray);
@@ -310,18 +343,7 @@ TEST_F(LookTest, EveryLookDrawsTheSameWhateverThePieceBeforeItLeft) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, blue);
 
-    const float place[3] = {0.01f, 0.0f, 0.0f};
-    const double body[3] = {0.01, 0, 0.01};
-    const double rotation[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
-    const double boxSize[3] = {0.08, 0.01, 0.01};
-    const float sideSize[3] = {0.02f, 0.08f, 0.05f};
-    const OrderCase cases[] = {
-        {"frame", [&] { frame->draw(0.2f, 0.2f, 0.04f); }},
-        {"flipper", [&] { flipper->draw(body, rotation, boxSize, place, kIdentityRotation); }},
-        {"bumper", [&] { bumper->draw(place, 0.01f, 0.01f); }},
-        {"ball", [&] { ball->draw(place, kIdentityRotation, 0.008); }},
-        {"side box", [&] { sideBox.draw(place, kIdentityRotation, sideSize); }},
-    };
+    const std::vector<OrderCase> cases = drawings();
     // What a piece drawn before may leave: the colour, the normal, texturing
     // with some texture bound, the line width.
     const struct {
@@ -373,26 +395,10 @@ TEST_F(LookTest, EveryLookDrawsTheSameWhateverThePieceBeforeItLeft) {
 
 // Each look gives back what it changes: a look drawn with texturing on, a
 // texture of the caller's bound and lines 2 pixels wide leaves them so.
-TEST_F(LookTest, EveryLookGivesBackTheStateItChanges) {
-    const auto frame = quietly<FrameLook>(missing("windows.bmp"));
-    const auto flipper = quietly<FlipperLook>(missing("panel.bmp"), 0.0f, kRed);
-    const auto bumper = quietly<BumperLook>(missing("bumper.bmp"));
-    const auto ball = quietly<BallLook>(missing("ball.bmp"));
-    const SideBoxLook sideBox;
+TEST_F(EveryLookTest, EveryLookGivesBackTheStateItChanges) {
     GLuint callers = 0;
     glGenTextures(1, &callers);
-    const float place[3] = {0.01f, 0.0f, 0.0f};
-    const double body[3] = {0.01, 0, 0.01};
-    const double rotation[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
-    const double boxSize[3] = {0.08, 0.01, 0.01};
-    const float sideSize[3] = {0.02f, 0.08f, 0.05f};
-    const OrderCase cases[] = {
-        {"frame", [&] { frame->draw(0.2f, 0.2f, 0.04f); }},
-        {"flipper", [&] { flipper->draw(body, rotation, boxSize, place, kIdentityRotation); }},
-        {"bumper", [&] { bumper->draw(place, 0.01f, 0.01f); }},
-        {"ball", [&] { ball->draw(place, kIdentityRotation, 0.008); }},
-        {"side box", [&] { sideBox.draw(place, kIdentityRotation, sideSize); }},
-    };
+    const std::vector<OrderCase> cases = drawings();
     for (const OrderCase& c : cases) {
         SCOPED_TRACE(c.name);
         gameState();
