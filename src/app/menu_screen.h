@@ -11,13 +11,12 @@ class GameRules;
 class ScoreBoard;
 class Texture;
 
+// Owns its picture, so it is never copied.
 class MenuScreen {
   public:
     MenuScreen();
     // The picture is a GL texture: the context must still be current here.
     ~MenuScreen();
-    MenuScreen(const MenuScreen&) = delete;
-    MenuScreen& operator=(const MenuScreen&) = delete;
 
     // Loads gui_bg2.bmp from imagesFolder (ending in '/') and says so on the
     // standard output ("Loading ... to textureID n"). Needs a GL context.

@@ -102,7 +102,7 @@ CandidateBuffers::CandidateBuffers() : storage(cvCreateMemStorage(0)) {
     polygon.reserve(16);
 }
 
-CandidateBuffers::~CandidateBuffers() {
+void MemStorageRelease::operator()(CvMemStorage* storage) const {
     cvReleaseMemStorage(&storage);
 }
 
@@ -112,10 +112,10 @@ void findCandidates(cv::Mat& binary, const TrackerParams& params, CandidateBuffe
     // Two levels: outer boundaries of bright regions, and the holes in them.
     // A hole (a child of an outer boundary) bounds a dark region enclosed by
     // bright pixels, such as a marker's black square on lighter paper.
-    cvClearMemStorage(buffers.storage);
+    cvClearMemStorage(buffers.storage.get());
     CvMat image = cvMat(binary);
     CvSeq* first = nullptr;
-    cvFindContours(&image, buffers.storage, &first, sizeof(CvContour), CV_RETR_CCOMP,
+    cvFindContours(&image, buffers.storage.get(), &first, sizeof(CvContour), CV_RETR_CCOMP,
                    CV_CHAIN_APPROX_SIMPLE, cvPoint(0, 0));
     Candidate candidate;
     for (CvSeq* outer = first; outer != nullptr; outer = outer->h_next) {

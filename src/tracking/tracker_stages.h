@@ -12,6 +12,7 @@
 // (5.5, -0.5) are quad corners 0..3.
 #pragma once
 
+#include <memory>
 #include <opencv2/core.hpp>
 #include <vector>
 
@@ -50,16 +51,18 @@ struct Candidate {
     double perimeter = 0.0;   // of the polygon's contour (px)
     bool coarse = false;      // from a coarser tolerance or the hull: refine twice
 };
+// Frees OpenCV's C memory storage (it takes the pointer's address).
+struct MemStorageRelease {
+    void operator()(CvMemStorage* storage) const;
+};
+
 // Work buffers of the contour search; the memory storage is emptied, not
-// freed, per frame.
+// freed, per frame. Moved, never copied.
 class CandidateBuffers {
   public:
     CandidateBuffers();
-    ~CandidateBuffers();
-    CandidateBuffers(const CandidateBuffers&) = delete;
-    CandidateBuffers& operator=(const CandidateBuffers&) = delete;
 
-    CvMemStorage* storage;  // owned
+    std::unique_ptr<CvMemStorage, MemStorageRelease> storage;
     std::vector<cv::Point> contour;
     std::vector<cv::Point> polygon;
     std::vector<cv::Point> hull;
