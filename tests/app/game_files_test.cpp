@@ -61,6 +61,19 @@ class GameFilesTest : public ::testing::Test {
     std::string userFile() const { return (root / "config/quorvex/marker.cfg").string(); }
     fs::path cardsToldStamp() const { return root / "config/quorvex/printable-cards-told"; }
 
+    // The message findGameFiles fails with; "" and a test failure saying
+    // `whenFound` when it finds the files after all.
+    std::string failureText(const Options& options, std::ostream& notes, std::ostream& warnings,
+                            const char* whenFound) const {
+        try {
+            findGameFiles(options, places, notes, warnings);
+        } catch (const std::runtime_error& failure) {
+            return failure.what();
+        }
+        ADD_FAILURE() << whenFound;
+        return "";
+    }
+
     fs::path root;
     fs::path previous;
     UserFolders places;
@@ -223,14 +236,10 @@ TEST_F(GameFilesTest, DanglingLinkIsNamed) {
         fs::create_symlink(root / "nowhere.cfg", c.link);
         std::ostringstream notes;
         std::ostringstream warnings;
-        try {
-            findGameFiles(Options{}, places, notes, warnings);
-            ADD_FAILURE() << "a dangling link was taken";
-        } catch (const std::runtime_error& failure) {
-            const std::string text = failure.what();
-            EXPECT_NE(text.find("a symbolic link to a missing file"), std::string::npos) << text;
-            EXPECT_NE(text.find((root / "nowhere.cfg").string()), std::string::npos) << text;
-        }
+        const std::string text =
+            failureText(Options{}, notes, warnings, "a dangling link was taken");
+        EXPECT_NE(text.find("a symbolic link to a missing file"), std::string::npos) << text;
+        EXPECT_NE(text.find((root / "nowhere.cfg").string()), std::string::npos) << text;
         EXPECT_EQ(notes.str(), "") << "nothing was copied";
         EXPECT_FALSE(fs::exists(root / "nowhere.cfg"));
         fs::remove(c.link);
@@ -240,16 +249,11 @@ TEST_F(GameFilesTest, DanglingLinkIsNamed) {
 TEST_F(GameFilesTest, NoMarkerListAnywhereNamesThePlacesTried) {
     fs::create_directories(installed() / "images");
     std::ostringstream sink;
-    try {
-        findGameFiles(Options{}, places, sink, sink);
-        FAIL() << "no marker list, yet no failure";
-    } catch (const std::runtime_error& failure) {
-        const std::string text = failure.what();
-        EXPECT_EQ(text.rfind("readMarkerConfig: Could not open file!", 0), 0u) << text;
-        for (const std::string& place :
-             {(root / "work").string(), userFile(), (installed() / "marker.cfg").string()}) {
-            EXPECT_NE(text.find(place), std::string::npos) << place << " in: " << text;
-        }
+    const std::string text = failureText(Options{}, sink, sink, "no marker list, yet no failure");
+    EXPECT_EQ(text.rfind("readMarkerConfig: Could not open file!", 0), 0u) << text;
+    for (const std::string& place :
+         {(root / "work").string(), userFile(), (installed() / "marker.cfg").string()}) {
+        EXPECT_NE(text.find(place), std::string::npos) << place << " in: " << text;
     }
     EXPECT_FALSE(fs::exists(userFile()));
 }
@@ -319,15 +323,10 @@ TEST_F(GameFilesTest, MediaNowhereNamesTheFoldersTried) {
             options.dataDir = c.dataOption;
         }
         std::ostringstream sink;
-        try {
-            findGameFiles(options, places, sink, sink);
-            FAIL() << "no media, yet no failure";
-        } catch (const std::runtime_error& failure) {
-            const std::string text = failure.what();
-            EXPECT_EQ(text.rfind("Could not load the game's pictures and sounds", 0), 0u) << text;
-            for (const std::string& part : c.named) {
-                EXPECT_NE(text.find(part), std::string::npos) << part << " in: " << text;
-            }
+        const std::string text = failureText(options, sink, sink, "no media, yet no failure");
+        EXPECT_EQ(text.rfind("Could not load the game's pictures and sounds", 0), 0u) << text;
+        for (const std::string& part : c.named) {
+            EXPECT_NE(text.find(part), std::string::npos) << part << " in: " << text;
         }
         EXPECT_EQ(sink.str(), "");
     }
