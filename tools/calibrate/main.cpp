@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "calibration.h"
-#include "cards/game_cards.h"
 #include "cli/command_line.h"
 #include "frame_inputs.h"
 #include "sources/image_source.h"
@@ -252,11 +251,7 @@ std::string timeNow() {
 
 int runTool(const Arguments& args) {
     MarkerTracker tracker;
-    tracker.setFollowedCode(kTableMarkerCode);
-    const std::string config = tools::findMarkerList("quorvex-calibrate", args.markers,
-                                                     UserFolders::ofThisProcess(), std::cerr);
-    if (!tools::readMarkerFile(tracker, config,
-                               "quorvex-calibrate: marker file " + config + ": ")) {
+    if (!tools::setUpGameTracker(tracker, "quorvex-calibrate", args.markers)) {
         return 1;
     }
     CardCollector cards(tracker);

@@ -5,6 +5,7 @@
 #include <exception>
 #include <iostream>
 
+#include "cards/game_cards.h"
 #include "cards/marker_list.h"
 #include "tracking/marker_tracker.h"
 
@@ -20,11 +21,13 @@ int runGuarded(const char* name, const std::function<int()>& work) {
     }
 }
 
-bool readMarkerFile(MarkerTracker& tracker, const std::string& path, const std::string& prefix) {
+bool setUpGameTracker(MarkerTracker& tracker, const char* tool, const std::string& given) {
+    tracker.setFollowedCode(kTableMarkerCode);
+    const std::string path = findMarkerList(tool, given, UserFolders::ofThisProcess(), std::cerr);
     try {
         tracker.setMarkerConfig(readMarkerConfig(path));
     } catch (const std::exception& e) {
-        std::cerr << prefix << e.what() << "\n";
+        std::cerr << tool << ": marker file " << path << ": " << e.what() << "\n";
         return false;
     }
     return true;

@@ -40,9 +40,11 @@ int toolMain(const char* name, int argc, char** argv,
     return runGuarded(name, [&args, run] { return run(args); });
 }
 
-// Reads the marker file into `tracker`. False, after `prefix` and the
-// reader's message (the file, the line and the reason) on standard error,
-// when it cannot.
-bool readMarkerFile(MarkerTracker& tracker, const std::string& path, const std::string& prefix);
+// Sets `tracker` up for the game's cards as the game does: it follows the
+// table card and reads the marker list `tool` finds for `given` (--markers;
+// see findMarkerList). False, after "TOOL: marker file PATH: " and the
+// reader's message (the line and the reason) on standard error, when the
+// list cannot be read.
+bool setUpGameTracker(MarkerTracker& tracker, const char* tool, const std::string& given);
 
 }  // namespace quorvex::tools

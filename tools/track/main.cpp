@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "cards/game_cards.h"
 #include "cards/marker_list.h"
 #include "cli/command_line.h"
 #include "frame_inputs.h"
@@ -172,10 +171,7 @@ bool chooseTrackCamera(MarkerTracker& tracker, const Arguments& args) {
 
 int runTool(const Arguments& args) {
     MarkerTracker tracker;
-    tracker.setFollowedCode(kTableMarkerCode);
-    const std::string config = tools::findMarkerList("quorvex-track", args.markers,
-                                                     UserFolders::ofThisProcess(), std::cerr);
-    if (!tools::readMarkerFile(tracker, config, "quorvex-track: ")) {
+    if (!tools::setUpGameTracker(tracker, "quorvex-track", args.markers)) {
         return 1;
     }
     for (const LookAlikeCards& pair : tracker.lookAlikeCards()) {
