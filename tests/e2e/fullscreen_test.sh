@@ -24,6 +24,28 @@ check_bars() {  # screenshot, what
   [ "$(e2e_count_pixels "$shot" 1118 0 2 720 "$dark")" -lt 40 ] || e2e_fail "$what: picture does not end at column 1119"
 }
 
+# Takes screenshots with SHOT_COMMAND into FILE, a second apart, until the
+# start-of-game picture has gone. It lies over the whole picture and fades
+# by the drawn frame: a second or, on a busy machine, many more. Gone when
+# the picture's outer sixth (the region x y w h, where only the still desk
+# shows) is the same in two shots in a row: under 2 % of its pixels differ
+# by more than 10 %. Waits up to about 30 s; the checks that follow judge
+# the last shot.
+wait_start_picture_gone() {  # shot_command file x y w h
+  local shot=$1 file=$2 region="$5x$6+$3+$4" before="$E2E_OUT/strip-before.png"
+  local now="$E2E_OUT/strip-now.png" differing
+  "$shot" "$file"
+  convert "$file" -crop "$region" +repage "$before"
+  for try in $(seq 30); do
+    sleep 1
+    "$shot" "$file"
+    convert "$file" -crop "$region" +repage "$now"
+    differing=$(compare -metric AE -fuzz 10% "$before" "$now" null: 2>&1)
+    [ "${differing%%.*}" -lt $(($5 * $6 / 50)) ] 2>/dev/null && break
+    cp "$now" "$before"
+  done
+}
+
 # Width and height of the table's floor (the bounding box of its blue) in a
 # region (x y w h) of a screenshot.
 table_box() {
@@ -38,8 +60,7 @@ e2e_start --windowed --video "$still"
 E2E_WINDOW=$(e2e_wait_window "Quorvex") || e2e_fail "no window"
 sleep 1
 e2e_toggle_game
-sleep 2.5
-e2e_window_shot "$E2E_OUT/windowed.png"
+wait_start_picture_gone e2e_window_shot "$E2E_OUT/windowed.png" 0 50 106 430
 read -r small_w small_h < <(table_box "$E2E_OUT/windowed.png" 0 50 640 430)
 # Height of the "Tracked Markers" text at the top left (8 x 13 font here).
 small_text=$(convert "$E2E_OUT/windowed.png" -crop 200x40+0+0 +repage -fx "$yellow" -trim -format "%h" info:)
@@ -59,15 +80,7 @@ e2e_screenshot "$E2E_OUT/menu.png"
 check_bars "$E2E_OUT/menu.png" "menu"
 
 e2e_toggle_game
-# The start-of-game picture lies over the whole picture, the HUD too, and
-# fades by the drawn frame (a second, many more on a busy machine): the
-# HUD's text shows in full yellow once it has gone, waited for up to about
-# twenty seconds.
-for try in $(seq 40); do
-  sleep 0.5
-  e2e_screenshot "$E2E_OUT/game.png"
-  [ "$(e2e_count_pixels "$E2E_OUT/game.png" 160 0 960 72 "$yellow")" -gt 400 ] && break
-done
+wait_start_picture_gone e2e_screenshot "$E2E_OUT/game.png" 160 100 160 620
 check_bars "$E2E_OUT/game.png" "game"
 # The HUD's banner and text across the picture's top, none in the bars.
 [ "$(e2e_count_pixels "$E2E_OUT/game.png" 160 0 960 72 "$yellow")" -gt 400 ] || e2e_fail "no HUD text"
