@@ -50,65 +50,58 @@ void setNoiseLabel(benchmark::State& state) {
     state.SetLabel("noise " + std::to_string(kNoiseLevels[state.range(0)]).substr(0, 4) + " px");
 }
 
-void BM_EstimateMarkerPose(benchmark::State& state) {
+// Runs `work` on the samples of the benchmark's noise level in turn, one
+// sample an iteration; the index is the sample's.
+template <typename Work>
+void overSamples(benchmark::State& state, Work work) {
     const Views& v = views(static_cast<int>(state.range(0)));
     size_t i = 0;
     for (auto _ : state) {
-        const PoseSample& s = v.samples[i];
+        work(v.samples[i], i);
+        i = (i + 1) % v.samples.size();
+    }
+    setNoiseLabel(state);
+}
+
+void BM_EstimateMarkerPose(benchmark::State& state) {
+    overSamples(state, [](const PoseSample& s, size_t) {
         Quaternion q;
         Vector3 t;
         benchmark::DoNotOptimize(estimateMarkerPose(q, t, s.corners, s.edge));
         benchmark::DoNotOptimize(q);
         benchmark::DoNotOptimize(t);
-        i = (i + 1) % v.samples.size();
-    }
-    setNoiseLabel(state);
+    });
 }
 BENCHMARK(BM_EstimateMarkerPose)->DenseRange(0, 2);
 
 void BM_PoseFromHomography(benchmark::State& state) {
-    const Views& v = views(static_cast<int>(state.range(0)));
-    size_t i = 0;
-    for (auto _ : state) {
-        const PoseSample& s = v.samples[i];
+    overSamples(state, [](const PoseSample& s, size_t) {
         Quaternion q;
         Vector3 t;
         poseFromHomography(q, t, s.corners, s.edge, CameraModel::kDesignedFocalPx);
         benchmark::DoNotOptimize(q);
         benchmark::DoNotOptimize(t);
-        i = (i + 1) % v.samples.size();
-    }
-    setNoiseLabel(state);
+    });
 }
 BENCHMARK(BM_PoseFromHomography)->Arg(2);
 
 // The homography of the model square onto the corners: ours on fixed-size
 // locals beside OpenCV's, which returns a heap-allocated cv::Mat.
 void BM_HomographyFromFourPoints(benchmark::State& state) {
-    const Views& v = views(static_cast<int>(state.range(0)));
-    size_t i = 0;
-    for (auto _ : state) {
-        const PoseSample& s = v.samples[i];
+    overSamples(state, [](const PoseSample& s, size_t) {
         const float h = s.edge * 0.5f;
         const cv::Point2f square[4] = {{-h, h}, {-h, -h}, {h, -h}, {h, h}};
         benchmark::DoNotOptimize(homographyFromFourPoints(square, s.corners));
-        i = (i + 1) % v.samples.size();
-    }
-    setNoiseLabel(state);
+    });
 }
 BENCHMARK(BM_HomographyFromFourPoints)->Arg(2);
 
 void BM_GetPerspectiveTransform(benchmark::State& state) {
-    const Views& v = views(static_cast<int>(state.range(0)));
-    size_t i = 0;
-    for (auto _ : state) {
-        const PoseSample& s = v.samples[i];
+    overSamples(state, [](const PoseSample& s, size_t) {
         const float h = s.edge * 0.5f;
         const cv::Point2f square[4] = {{-h, h}, {-h, -h}, {h, -h}, {h, h}};
         benchmark::DoNotOptimize(cv::getPerspectiveTransform(square, s.corners));
-        i = (i + 1) % v.samples.size();
-    }
-    setNoiseLabel(state);
+    });
 }
 BENCHMARK(BM_GetPerspectiveTransform)->Arg(2);
 
@@ -121,9 +114,7 @@ void BM_RefinePose(benchmark::State& state) {
         poseFromHomography(startQ[k], startT[k], v.samples[k].corners, v.samples[k].edge,
                            CameraModel::kDesignedFocalPx);
     }
-    size_t i = 0;
-    for (auto _ : state) {
-        const PoseSample& s = v.samples[i];
+    overSamples(state, [&](const PoseSample& s, size_t i) {
         Vector3 model[4];
         markerModelSquare(s.edge, model);
         Quaternion q = startQ[i];
@@ -131,24 +122,20 @@ void BM_RefinePose(benchmark::State& state) {
         refinePose(q, t, 4, s.corners, model, CameraModel::kDesignedFocalPx);
         benchmark::DoNotOptimize(q);
         benchmark::DoNotOptimize(t);
-        i = (i + 1) % v.samples.size();
-    }
-    setNoiseLabel(state);
+    });
 }
 BENCHMARK(BM_RefinePose)->Arg(2);
 
 void BM_SolvePnPIppeSquare(benchmark::State& state) {
     const Views& v = views(static_cast<int>(state.range(0)));
-    size_t i = 0;
-    for (auto _ : state) {
+    // OpenCV's points of each sample, made beside it.
+    overSamples(state, [&v](const PoseSample&, size_t i) {
         Quaternion q;
         Vector3 t;
         benchmark::DoNotOptimize(solveIppeSquare(v.openCv[i], q, t));
         benchmark::DoNotOptimize(q);
         benchmark::DoNotOptimize(t);
-        i = (i + 1) % v.openCv.size();
-    }
-    setNoiseLabel(state);
+    });
 }
 BENCHMARK(BM_SolvePnPIppeSquare)->DenseRange(0, 2);
 
