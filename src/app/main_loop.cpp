@@ -118,15 +118,12 @@ void Application::handleKeyUp(SDL_Keycode key) {
             rules.loseBall();
             break;
         case SDLK_q:
-            pressThresholdKey(*tracker, ThresholdKey::Raise);
-            scene->hud().showThresholdNotice(SDL_GetTicks());
-            break;
         case SDLK_w:
-            pressThresholdKey(*tracker, ThresholdKey::Lower);
-            scene->hud().showThresholdNotice(SDL_GetTicks());
-            break;
         case SDLK_a:
-            pressThresholdKey(*tracker, ThresholdKey::Automatic);
+            // The new threshold shows on the HUD for a while.
+            pressThresholdKey(*tracker, key == SDLK_q   ? ThresholdKey::Raise
+                                        : key == SDLK_w ? ThresholdKey::Lower
+                                                        : ThresholdKey::Automatic);
             scene->hud().showThresholdNotice(SDL_GetTicks());
             break;
         case SDLK_l:
