@@ -14,6 +14,7 @@
 #include "pose/pose_math.h"
 #include "sources/marker_renderer.h"
 #include "sources/virtual_desk.h"
+#include "tracked_views.h"
 #include "tracking/marker_tracker.h"
 
 namespace quorvex::bench {
@@ -40,14 +41,7 @@ std::vector<PictureCards> trackedLensSet(const LensModel& lens, int pictures, un
         tracker.forgetHistory();
         tracker.processFrame(
             calibrate::renderDeskView(calibrate::handLaidCards(), p, camera, nullptr, &lens));
-        PictureCards cards;
-        for (const TrackedMarker& m : tracker.trackedMarkers()) {
-            CardView view;
-            std::copy(m.corners, m.corners + 4, view.corners);
-            view.edgeLength = tracker.getMarkerConfig().at(m.code).size;
-            cards.push_back(view);
-        }
-        set.push_back(cards);
+        set.push_back(calibrate::trackedCardViews(tracker));
     }
     return set;
 }

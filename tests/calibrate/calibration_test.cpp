@@ -15,6 +15,7 @@
 #include "sources/image_source.h"
 #include "sources/marker_renderer.h"
 #include "temp_folder.h"
+#include "tracked_views.h"
 #include "tracking/marker_tracker.h"
 
 namespace quorvex {
@@ -72,14 +73,7 @@ std::vector<CardView> flatten(const std::vector<PictureCards>& pictures) {
 // What the game's tracker finds in a stored frame, with the configured sizes.
 PictureCards trackCards(MarkerTracker& tracker, const cv::Mat& stored) {
     tracker.processFrame(stored);
-    PictureCards cards;
-    for (const TrackedMarker& m : tracker.trackedMarkers()) {
-        CardView view;
-        std::copy(m.corners, m.corners + 4, view.corners);
-        view.edgeLength = tracker.getMarkerConfig().at(m.code).size;
-        cards.push_back(view);
-    }
-    return cards;
+    return calibrate::trackedCardViews(tracker);
 }
 
 void configureGameCards(MarkerTracker& tracker) {

@@ -23,6 +23,7 @@
 #include "frame_inputs.h"
 #include "sources/image_source.h"
 #include "tool_main.h"
+#include "tracked_views.h"
 #include "tracking/marker_tracker.h"
 
 namespace quorvex::calibrate {
@@ -138,17 +139,7 @@ class CardCollector {
         // tracker expects every frame.
         StillSource source(picture, StillSource::RowOrder::TopRowFirst);
         tracker.processFrame(source.currentFrame());
-        PictureCards cards;
-        for (const TrackedMarker& marker : tracker.trackedMarkers()) {
-            const auto entry = tracker.getMarkerConfig().find(marker.code);
-            if (entry == tracker.getMarkerConfig().end()) {
-                continue;
-            }
-            CardView view;
-            std::copy(marker.corners, marker.corners + 4, view.corners);
-            view.edgeLength = entry->second.size;
-            cards.push_back(view);
-        }
+        const PictureCards cards = trackedCardViews(tracker);
         pictures.push_back(cards);
         sizes.push_back(picture.size());
         names.push_back(name);
