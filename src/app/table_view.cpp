@@ -2,12 +2,12 @@
 
 #include <GL/gl.h>
 
+#include "layout/table_layout.h"
 #include "physics/ball.h"
 #include "physics/bumper.h"
 #include "physics/flipper.h"
 #include "physics/side_box.h"
 #include "physics/table.h"
-#include "layout/table_layout.h"
 #include "render/look_constants.h"
 
 namespace quorvex {

@@ -1,9 +1,9 @@
 #include "physics/ball.h"
 
+#include "layout/table_layout.h"
 #include "physics/internal/ode_world.h"
 #include "physics/physics_constants.h"
 #include "physics/physics_world.h"
-#include "layout/table_layout.h"
 
 namespace quorvex {
 

@@ -1,8 +1,8 @@
 #include "physics/physics_world.h"
 
+#include "layout/table_layout.h"
 #include "physics/internal/ode_world.h"
 #include "physics/physics_constants.h"
-#include "layout/table_layout.h"
 
 namespace quorvex {
 

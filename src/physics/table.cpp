@@ -2,13 +2,13 @@
 
 #include <cstddef>
 
+#include "layout/table_layout.h"
 #include "physics/ball.h"
 #include "physics/bumper.h"
 #include "physics/flipper.h"
 #include "physics/internal/ode_world.h"
 #include "physics/physics_world.h"
 #include "physics/side_box.h"
-#include "layout/table_layout.h"
 
 namespace quorvex {
 
