@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/score_board.h"
+#include "scoped_env.h"
 #include "temp_folder.h"
 
 namespace quorvex {
@@ -201,10 +202,8 @@ TEST_F(ScoreBoardTest, APipeOrADeviceInTheListsPlaceIsNeitherReadNorReplaced) {
 }
 
 TEST(ScoreBoardPath, FollowsXdgDataHomeThenHome) {
-    const char* savedXdg = std::getenv("XDG_DATA_HOME");
-    const char* savedHome = std::getenv("HOME");
-    const std::string xdg = savedXdg ? savedXdg : "";
-    const std::string home = savedHome ? savedHome : "";
+    const testing::ScopedEnv xdg("XDG_DATA_HOME");
+    const testing::ScopedEnv home("HOME");
     const struct {
         const char* xdg;  // nullptr: unset
         const char* home;
@@ -218,12 +217,10 @@ TEST(ScoreBoardPath, FollowsXdgDataHomeThenHome) {
         {nullptr, nullptr, ""},             // nowhere: memory only
     };
     for (const auto& c : cases) {
-        c.xdg ? ::setenv("XDG_DATA_HOME", c.xdg, 1) : ::unsetenv("XDG_DATA_HOME");
-        c.home ? ::setenv("HOME", c.home, 1) : ::unsetenv("HOME");
+        xdg.set(c.xdg);
+        home.set(c.home);
         EXPECT_EQ(defaultScoresPath(), c.path) << (c.xdg ? c.xdg : "unset");
     }
-    savedXdg ? ::setenv("XDG_DATA_HOME", xdg.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
-    savedHome ? ::setenv("HOME", home.c_str(), 1) : ::unsetenv("HOME");
 }
 
 }  // namespace

@@ -10,13 +10,13 @@
 #include <nlohmann/json.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "desk_views.h"
 #include "game_markers.h"
+#include "scoped_env.h"
 #include "temp_folder.h"
 #include "tool_run.h"
 
@@ -52,16 +52,7 @@ class CalibrateTool : public ::testing::Test {
     // The tool keeps the camera in the config folder: the folder's own.
     void SetUp() override {
         folder.writeText("marker.cfg", testing::gameMarkerConfig());
-        const char* xdg = std::getenv("XDG_CONFIG_HOME");
-        savedXdg = xdg != nullptr ? std::optional<std::string>(xdg) : std::nullopt;
-        setenv("XDG_CONFIG_HOME", folder.file("config").c_str(), 1);
-    }
-    void TearDown() override {
-        if (savedXdg) {
-            setenv("XDG_CONFIG_HOME", savedXdg->c_str(), 1);
-        } else {
-            unsetenv("XDG_CONFIG_HOME");
-        }
+        xdg.set(folder.file("config").c_str());
     }
 
     void writeFolder(const std::string& name, const std::vector<cv::Mat>& pictures) {
@@ -71,7 +62,7 @@ class CalibrateTool : public ::testing::Test {
     }
 
     TempFolder folder;
-    std::optional<std::string> savedXdg;
+    const testing::ScopedEnv xdg{"XDG_CONFIG_HOME"};  // given back after the test
 };
 
 TEST_F(CalibrateTool, MeasuresTheFocalLengthOfAFolderOfPictures) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "folders/user_folders.h"
+#include "scoped_env.h"
 
 namespace quorvex {
 namespace {
@@ -68,19 +69,13 @@ TEST(UserFolders, ProgramFolderFromItsFile) {
 // This process's folders come from its environment; a relative value of
 // either variable is passed over.
 TEST(UserFolders, OfThisProcessReadsTheEnvironment) {
-    const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
-    const char* savedData = std::getenv("XDG_DATA_HOME");
-    const std::string config = savedConfig ? savedConfig : "";
-    const std::string data = savedData ? savedData : "";
-    ::setenv("XDG_CONFIG_HOME", "/x/config", 1);
-    ::setenv("XDG_DATA_HOME", "relative", 1);
+    const testing::ScopedEnv config("XDG_CONFIG_HOME", "/x/config");
+    const testing::ScopedEnv data("XDG_DATA_HOME", "relative");
     const UserFolders folders = UserFolders::ofThisProcess();
     EXPECT_EQ(folders.configHome, "/x/config");
     EXPECT_NE(folders.dataHome, "relative");
     EXPECT_FALSE(folders.programFolder.empty());
     EXPECT_EQ(folders.programFolder[0], '/');
-    savedConfig ? ::setenv("XDG_CONFIG_HOME", config.c_str(), 1) : ::unsetenv("XDG_CONFIG_HOME");
-    savedData ? ::setenv("XDG_DATA_HOME", data.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
 }
 
 TEST(InstalledDataFolder, BesideTheProgramsFolder) {

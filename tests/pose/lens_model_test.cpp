@@ -15,9 +15,12 @@
 
 #include "pose/camera_file.h"
 #include "pose/lens_model.h"
+#include "scoped_env.h"
 
 namespace quorvex {
 namespace {
+
+using testing::ScopedEnv;
 
 struct LensCase {
     const char* name;
@@ -87,32 +90,6 @@ TEST(LensModel, PinholeFromRawTakesTheCallersFocalLength) {
     EXPECT_NEAR(p.x, 320.0 + 80.0, 1e-9);
     EXPECT_NEAR(p.y, 240.0 - 40.0, 1e-9);
 }
-
-// Sets an environment variable for one test and gives it back as it was
-// (its value, or unset) when the test ends, also when an assertion ends it.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        const char* before = std::getenv(name);
-        had_ = before != nullptr;
-        saved_ = had_ ? before : "";
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (had_) {
-            setenv(name_, saved_.c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-  private:
-    const char* name_;
-    bool had_ = false;
-    std::string saved_;
-};
 
 // A file in a fresh folder, removed with it.
 class CameraFileTest : public ::testing::Test {
@@ -268,13 +245,13 @@ TEST_F(CameraFileTest, NamesTheReasonABadFileIsRefused) {
 }
 
 TEST(CameraFilePath, FollowsXdgConfigHomeElseHome) {
-    setenv("HOME", std::getenv("HOME") ? std::getenv("HOME") : "/home/someone", 1);
-    const std::string home = std::getenv("HOME");
-    ScopedEnv xdg("XDG_CONFIG_HOME", "/xdg");
+    const std::string home = "/home/someone";
+    const ScopedEnv homeSet("HOME", home);
+    const ScopedEnv xdg("XDG_CONFIG_HOME", "/xdg");
     EXPECT_EQ(defaultCameraFilePath(), "/xdg/quorvex/camera.yml");
-    setenv("XDG_CONFIG_HOME", "relative", 1);  // ignored, as XDG says
+    xdg.set("relative");  // ignored, as XDG says
     EXPECT_EQ(defaultCameraFilePath(), home + "/.config/quorvex/camera.yml");
-    setenv("XDG_CONFIG_HOME", "", 1);  // empty: ignored
+    xdg.set("");  // empty: ignored
     EXPECT_EQ(defaultCameraFilePath(), home + "/.config/quorvex/camera.yml");
 }
 
@@ -284,10 +261,12 @@ TEST(CameraFilePath, FollowsXdgConfigHomeElseHome) {
 namespace quorvex {
 namespace {
 
+using testing::ScopedEnv;
+
 // Which camera a program films with: --focal, --calibration, the config
 // folder's file, or the default; a file that cannot be used is named.
 TEST_F(CameraFileTest, ChoosesTheCameraAndNamesAFileItCannotUse) {
-    ScopedEnv xdg("XDG_CONFIG_HOME", folder);
+    const ScopedEnv xdg("XDG_CONFIG_HOME", folder);
     std::filesystem::create_directories(folder + "/quorvex");
     CameraFile measured;
     measured.lens = LensModel::radial(1280, 960, 1000.0, -0.2, 0.05);
