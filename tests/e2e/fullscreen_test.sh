@@ -5,7 +5,9 @@
 # stays inside the picture and the table stands on its card in the middle,
 # with the shape it has in the designed 640 x 480 window, 1.5 times larger.
 # Both runs film one still frame of the virtual desk, so that the table is
-# measured at the same camera place windowed and fullscreen.
+# measured at the same camera place windowed and fullscreen, at the slowest
+# game speed, so that a busy machine does not end the game (its balls fall
+# off a still desk) before the table is measured.
 E2E_SCREEN=1280x720x24
 E2E_WM=openbox
 . "$(dirname "$0")/e2e_lib.sh"
@@ -56,7 +58,7 @@ export SDL_AUDIODRIVER=dummy
 e2e_desk_frames "$E2E_OUT/desk" 1
 still="$E2E_OUT/desk/desk-0000.png"
 # The designed window first, for the table's size and shape.
-e2e_start --windowed --video "$still"
+e2e_start --windowed --video "$still" --speed 0.25
 E2E_WINDOW=$(e2e_wait_window "Quorvex") || e2e_fail "no window"
 sleep 1
 e2e_toggle_game
@@ -67,7 +69,7 @@ small_text=$(convert "$E2E_OUT/windowed.png" -crop 200x40+0+0 +repage -fx "$yell
 e2e_key Escape
 e2e_wait_exit 20 || e2e_fail "Escape did not end the windowed program"
 
-e2e_start --fullscreen --video "$still"
+e2e_start --fullscreen --video "$still" --speed 0.25
 E2E_WINDOW=$(e2e_wait_window "Quorvex") || e2e_fail "no window"
 for i in $(seq 100); do
   xdotool getwindowgeometry "$E2E_WINDOW" | grep -q "Geometry: 1280x720" && break
