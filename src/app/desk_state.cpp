@@ -10,10 +10,6 @@ namespace quorvex {
 
 namespace {
 
-bool isButton(CardRole role) {
-    return role == CardRole::LeftButton || role == CardRole::RightButton;
-}
-
 // Listed and not seen: a hand covers it.
 bool isCovered(const MarkerTracker& tracker, int code) {
     return isConfiguredCard(tracker, code) && !tracker.isTracked(code);
@@ -25,7 +21,7 @@ CardLights cardLights(const MarkerTracker& tracker) {
         const GameCard& card = kGameCards[i];
         if (tracker.isTracked(card.code)) {
             lights.light[i] = CardLight::Seen;
-        } else if (isButton(card.role) && isConfiguredCard(tracker, card.code)) {
+        } else if (isButtonRole(card.role) && isConfiguredCard(tracker, card.code)) {
             lights.light[i] = CardLight::Pressed;
         } else {
             lights.light[i] = CardLight::Unseen;

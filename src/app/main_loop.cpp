@@ -4,7 +4,6 @@
 // it. Game time follows the clock (GameTime), not the frame rate.
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 #include <iostream>
 
 #include "app/application.h"
@@ -13,7 +12,6 @@
 #include "app/scene.h"
 #include "app/signals.h"
 #include "app/threshold_keys.h"
-#include "cards/game_cards.h"
 #include "physics/ball.h"
 #include "physics/flipper.h"
 #include "physics/physics_constants.h"

@@ -36,11 +36,9 @@ void checkGameCards(const MarkerTracker& tracker, std::ostream& warnings) {
     }
     for (const GameCard& card : kGameCards) {
         if (card.role != CardRole::Table && !isConfiguredCard(tracker, card.code)) {
-            const bool button =
-                card.role == CardRole::LeftButton || card.role == CardRole::RightButton;
             warnings << "Warning: marker.cfg does not list the " << cardWithCode(card.code)
-                     << (button ? "; its flipper moves only by key"
-                                : "; its bumper stays in its start place")
+                     << (isButtonRole(card.role) ? "; its flipper moves only by key"
+                                                 : "; its bumper stays in its start place")
                      << std::endl;
         }
     }

@@ -46,6 +46,11 @@ constexpr const GameCard* findGameCard(int code) {
     return nullptr;
 }
 
+// A button card: covering it fires its flipper.
+constexpr bool isButtonRole(CardRole role) {
+    return role == CardRole::LeftButton || role == CardRole::RightButton;
+}
+
 static_assert(kGameCards[static_cast<int>(CardRole::RightButton)].role == CardRole::RightButton,
               "kGameCards is in the order of CardRole");
 
