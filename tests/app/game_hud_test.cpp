@@ -264,12 +264,35 @@ TEST_F(GameHud, ThresholdShowsAfterItsKeys) {
     }
 }
 
+// Window events that reach the queue from outside the test. The GL tests
+// share one X display: other programs' windows come and go over this one
+// (an expose, the pointer entering or leaving), and each such event is rightly
+// a reason to redraw, so a pass during which one came proves nothing.
+class OutsideWindowEvents {
+  public:
+    OutsideWindowEvents() { SDL_AddEventWatch(&count, this); }
+    ~OutsideWindowEvents() { SDL_DelEventWatch(&count, this); }
+    OutsideWindowEvents(const OutsideWindowEvents&) = delete;
+    OutsideWindowEvents& operator=(const OutsideWindowEvents&) = delete;
+    int seen = 0;
+
+  private:
+    static int count(void* self, SDL_Event* event) {
+        if (event->type == SDL_WINDOWEVENT) {
+            ++static_cast<OutsideWindowEvents*>(self)->seen;
+        }
+        return 0;
+    }
+};
+
 // The menu on the test clock: nothing in it moves, so it is drawn again at
 // most ten times a second, and at once after a key or a window event.
 TEST_F(GameHud, TheMenuRedrawsOnlyOnChangesOrTenTimesASecond) {
     ASSERT_EQ(rules().getMode(), Mode::Menu);
+    OutsideWindowEvents outside;
     passes(1);
     const long start = scene()->getFramesDrawn();
+    outside.seen = 0;
     // 120 passes in two seconds, nothing happening.
     for (int i = 0; i < 120; ++i) {
         clockSeconds += 1.0 / 60.0;
@@ -277,7 +300,23 @@ TEST_F(GameHud, TheMenuRedrawsOnlyOnChangesOrTenTimesASecond) {
     }
     const long idle = scene()->getFramesDrawn() - start;
     EXPECT_GE(idle, 18) << "about ten a second";
-    EXPECT_LE(idle, 21);
+    EXPECT_LE(idle, 21 + outside.seen);
+    // A pass 1 ms on, with nothing happening, draws nothing; one that an
+    // outside window event reached is tried again (20 tries are 20 ms, well
+    // before the next periodic redraw).
+    const auto quietPassDrawsNothing = [&] {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const long before = scene()->getFramesDrawn();
+            outside.seen = SDL_HasEvent(SDL_WINDOWEVENT) ? 1 : 0;
+            clockSeconds += 0.001;
+            passes(1);
+            if (outside.seen == 0) {
+                return scene()->getFramesDrawn() == before;
+            }
+        }
+        ADD_FAILURE() << "outside window events in every one of 20 passes";
+        return false;
+    };
     const struct {
         const char* name;
         std::function<void()> happen;
@@ -296,10 +335,8 @@ TEST_F(GameHud, TheMenuRedrawsOnlyOnChangesOrTenTimesASecond) {
         SCOPED_TRACE(change.name);
         clockSeconds += 0.2;
         passes(1);  // the periodic redraw
+        EXPECT_TRUE(quietPassDrawsNothing()) << "nothing changed";
         const long before = scene()->getFramesDrawn();
-        clockSeconds += 0.001;
-        passes(1);
-        EXPECT_EQ(scene()->getFramesDrawn(), before) << "nothing changed";
         change.happen();
         clockSeconds += 0.001;
         passes(1);
