@@ -6,18 +6,12 @@
 #include <string>
 
 #include "app/card_strip.h"
+#include "fixed_font_widths.h"
 
 namespace quorvex {
 namespace {
 
-// Pixels per character of each font, roughly as the real ones.
-int fakeWidth(HudFont font, const char* text) {
-    const int perChar = font == HudFont::Helvetica10    ? 5
-                        : font == HudFont::Designed8x13 ? 8
-                        : font == HudFont::Helvetica18  ? 9
-                                                        : 11;
-    return perChar * static_cast<int>(std::strlen(text));
-}
+using testing::fixedWidth;
 
 TEST(CardStrip, BoxesStayInThePictureInOrderWithoutOverlap) {
     const struct {
@@ -32,7 +26,7 @@ TEST(CardStrip, BoxesStayInThePictureInOrderWithoutOverlap) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-        const CardStripLayout layout = layoutCardStrip(c.width, c.height, c.asked, &fakeWidth);
+        const CardStripLayout layout = layoutCardStrip(c.width, c.height, c.asked, &fixedWidth);
         EXPECT_EQ(layout.font, c.font);
         for (int i = 0; i < kGameCardCount; ++i) {
             const CardBox& box = layout.box[i];
@@ -40,7 +34,7 @@ TEST(CardStrip, BoxesStayInThePictureInOrderWithoutOverlap) {
             EXPECT_GE(box.xPx, 0);
             EXPECT_GE(box.yPx, 0);
             EXPECT_LE(box.yPx + box.heightPx, c.height - kHudGapPx) << "above the bottom edge";
-            EXPECT_GE(box.widthPx, fakeWidth(layout.font, kGameCards[i].name)) << "holds its name";
+            EXPECT_GE(box.widthPx, fixedWidth(layout.font, kGameCards[i].name)) << "holds its name";
             EXPECT_GT(box.name.baselinePx, box.yPx);
             EXPECT_LT(box.name.baselinePx, box.yPx + box.heightPx);
             if (i > 0) {

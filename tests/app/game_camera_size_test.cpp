@@ -40,12 +40,8 @@ TEST(CameraSize, A1280By720CameraFollowsThroughToTheProjection) {
                                 std::to_string(static_cast<long>(getpid())) + ".png";
     ASSERT_TRUE(cv::imwrite(picture, upright));
 
-    Options options;
-    options.fullscreen = FullscreenChoice::Windowed;
-    options.source = SourceKind::Video;
+    Options options = testing::testOptions(SourceKind::Video);
     options.videoPath = picture;
-    options.unpaced = true;
-    options.stepPerPass = true;
     options.focalPx = kFocalAt640Px;
     auto app = std::make_unique<Application>(options);
     std::filesystem::remove(picture);

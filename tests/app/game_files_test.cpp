@@ -19,6 +19,7 @@
 
 #include "app/game_files.h"
 #include "game_markers.h"
+#include "temp_folder.h"
 
 namespace quorvex {
 namespace {
@@ -42,9 +43,7 @@ void writeFile(const fs::path& path, const std::string& text) {
 class GameFilesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/quorvex-files.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = folder.path();
         previous = fs::current_path();
         fs::create_directories(root / "work");
         fs::create_directories(root / "prefix/bin");
@@ -52,10 +51,7 @@ class GameFilesTest : public ::testing::Test {
         places.programFolder = (root / "prefix/bin").string();
         places.configHome = (root / "config").string();
     }
-    void TearDown() override {
-        fs::current_path(previous);
-        fs::remove_all(root);
-    }
+    void TearDown() override { fs::current_path(previous); }
 
     fs::path installed() const { return root / "prefix/share/quorvex"; }
     std::string userFile() const { return (root / "config/quorvex/marker.cfg").string(); }
@@ -74,6 +70,7 @@ class GameFilesTest : public ::testing::Test {
         return "";
     }
 
+    testing::TempFolder folder;
     fs::path root;
     fs::path previous;
     UserFolders places;

@@ -23,18 +23,22 @@
 
 namespace quorvex::testing {
 
+// The options of a program under test that reads `source`: windowed,
+// unpaced, one physics step a pass.
+inline Options testOptions(SourceKind source) {
+    Options options;
+    options.fullscreen = FullscreenChoice::Windowed;
+    options.source = source;
+    options.unpaced = true;
+    options.stepPerPass = true;
+    return options;
+}
+
 class GameFixture : public ::testing::Test {
   protected:
     // The options of the program under test: windowed, on the unpaced
     // virtual desk. A test fixture may change them.
-    virtual Options startOptions() const {
-        Options options;
-        options.fullscreen = FullscreenChoice::Windowed;
-        options.source = SourceKind::Virtual;
-        options.unpaced = true;
-        options.stepPerPass = true;
-        return options;
-    }
+    virtual Options startOptions() const { return testOptions(SourceKind::Virtual); }
 
     void SetUp() override {
         // The program looks for marker.cfg here and its media in ../data/.

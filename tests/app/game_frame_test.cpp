@@ -16,6 +16,7 @@
 
 #include "app/application.h"
 #include "app/scene.h"
+#include "game_fixture.h"
 #include "render/overlay_picture.h"
 #include "sources/marker_renderer.h"
 
@@ -77,12 +78,8 @@ class TwoFrameVideo : public ::testing::Test {
             files.push_back(file);
         }
 
-        Options options;
-        options.fullscreen = FullscreenChoice::Windowed;
-        options.source = SourceKind::Video;
+        Options options = testing::testOptions(SourceKind::Video);
         options.videoPath = folder;
-        options.unpaced = true;
-        options.stepPerPass = true;
         app = std::make_unique<Application>(options);
         app->configureVideo();
         app->createWindow("Quorvex", kWindowWidth, kWindowHeight);

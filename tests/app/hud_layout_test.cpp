@@ -7,18 +7,12 @@
 #include <string>
 
 #include "app/hud_layout.h"
+#include "fixed_font_widths.h"
 
 namespace quorvex {
 namespace {
 
-// Character widths like those of the real fonts' digits and letters.
-int fixedWidth(HudFont font, const char* text) {
-    const int perChar = font == HudFont::Helvetica10    ? 6
-                        : font == HudFont::Designed8x13 ? 8
-                        : font == HudFont::Helvetica18  ? 10
-                                                        : 12;
-    return perChar * static_cast<int>(std::strlen(text));
-}
+using testing::fixedWidth;
 
 const char* const kTexts[kHudFieldCount] = {"Tracked Markers: 6", "Balls left: 3",
                                             "Time passed: 000123.456", "Score: 12345"};

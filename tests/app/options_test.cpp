@@ -96,6 +96,20 @@ bool parsesAsExpected(const std::vector<std::string>& args, const char* refusal,
     return ok;
 }
 
+// Each case's line parsed as the case expects (`args`, refused with an error
+// holding `refusal` unless that is nullptr); `check(c, options)` looks at the
+// options of each line that parsed.
+template <typename Cases, typename Check>
+void checkEachParsed(const Cases& cases, Check check) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Options options;
+        if (parsesAsExpected(c.args, c.refusal, options)) {
+            check(c, options);
+        }
+    }
+}
+
 TEST(Options, ParsesTheTableOfCases) {
     for (const OptionCase& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -340,16 +354,11 @@ TEST(Options, CameraFileAndLens) {
         // bends back on itself before the picture's corners
         {"folding lens", {"--virtual", "--lens", "-0.6,0"}, "folds the picture over", "", 0.0, 0.0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Options options;
-        if (!parsesAsExpected(c.args, c.refusal, options)) {
-            continue;
-        }
+    checkEachParsed(cases, [](const Case& c, const Options& options) {
         EXPECT_EQ(options.calibrationPath, c.calibration);
         EXPECT_DOUBLE_EQ(options.lensK1, c.k1);
         EXPECT_DOUBLE_EQ(options.lensK2, c.k2);
-    }
+    });
 }
 
 // Help after, before or among other options, also ones that would be
@@ -393,7 +402,7 @@ TEST(Options, FilePlacesAndVersion) {
     struct Case {
         const char* name;
         std::vector<std::string> args;
-        const char* error;  // nullptr: parses; else a text the error holds
+        const char* refusal;  // nullptr: parses; else a text the error holds
         std::string dataDir;
         std::string markersPath;
         bool version;
@@ -432,16 +441,11 @@ TEST(Options, FilePlacesAndVersion) {
          false},
         {"--config with an empty value", {"--config="}, "--config needs a file", "", "", false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Options options;
-        if (!parsesAsExpected(c.args, c.error, options)) {
-            continue;
-        }
+    checkEachParsed(cases, [](const Case& c, const Options& options) {
         EXPECT_EQ(options.dataDir, c.dataDir);
         EXPECT_EQ(options.markersPath, c.markersPath);
         EXPECT_EQ(options.version, c.version);
-    }
+    });
 }
 
 TEST(Options, UsageNamesEveryOption) {

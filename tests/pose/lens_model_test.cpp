@@ -16,6 +16,7 @@
 #include "pose/camera_file.h"
 #include "pose/lens_model.h"
 #include "scoped_env.h"
+#include "temp_folder.h"
 
 namespace quorvex {
 namespace {
@@ -94,21 +95,10 @@ TEST(LensModel, PinholeFromRawTakesTheCallersFocalLength) {
 // A file in a fresh folder, removed with it.
 class CameraFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quorvex-camera-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
     std::string file(const std::string& name, const std::string& text) {
-        const std::string path = folder + "/" + name;
-        std::ofstream(path) << text;
-        return path;
+        return folder.writeText(name, text);
     }
-    std::string folder;
+    testing::TempFolder folder;
 };
 
 TEST_F(CameraFileTest, ReadsWhatOpenCvWritesInTheStoredFrame) {
@@ -116,7 +106,7 @@ TEST_F(CameraFileTest, ReadsWhatOpenCvWritesInTheStoredFrame) {
     // point off the centre.
     const cv::Matx33d k(610.0, 0.0, 331.5, 0.0, 612.0, 227.0, 0.0, 0.0, 1.0);
     const cv::Mat d = (cv::Mat_<double>(1, 5) << -0.21, 0.07, 0.003, -0.002, -0.015);
-    const std::string path = folder + "/opencv.yml";
+    const std::string path = folder.file("opencv.yml");
     {
         cv::FileStorage fs(path, cv::FileStorage::WRITE);
         fs << "image_width" << 640 << "image_height" << 480;
@@ -146,7 +136,7 @@ TEST_F(CameraFileTest, OpenCvReadsWhatWeWrite) {
     camera.focalSdPx = 1.5;
     camera.cards = 120;
     camera.calibratedOn = "2026-12-16T04:30:00";
-    const std::string path = folder + "/camera.yml";
+    const std::string path = folder.file("camera.yml");
     std::string reason;
     ASSERT_TRUE(writeCameraFile(path, camera, reason)) << reason;
     cv::FileStorage fs(path, cv::FileStorage::READ);
@@ -226,7 +216,7 @@ TEST_F(CameraFileTest, NamesTheReasonABadFileIsRefused) {
     for (const BadFile& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path =
-            c.text.empty() ? folder + "/none.yml" : file(std::string(c.what) + ".yml", c.text);
+            c.text.empty() ? folder.file("none.yml") : file(std::string(c.what) + ".yml", c.text);
         CameraFile camera;
         std::string reason;
         EXPECT_FALSE(readCameraFile(path, camera, reason));
@@ -234,9 +224,9 @@ TEST_F(CameraFileTest, NamesTheReasonABadFileIsRefused) {
     }
     // A folder, a named pipe and a device are not files: refused before they
     // are opened (a pipe would wait for a writer, here for ever).
-    const std::string pipe = folder + "/pipe.yml";
+    const std::string pipe = folder.file("pipe.yml");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    for (const std::string& path : {folder, pipe, std::string("/dev/zero")}) {
+    for (const std::string& path : {folder.path(), pipe, std::string("/dev/zero")}) {
         CameraFile camera;
         std::string reason;
         EXPECT_FALSE(readCameraFile(path, camera, reason)) << path;
@@ -266,13 +256,13 @@ using testing::ScopedEnv;
 // Which camera a program films with: --focal, --calibration, the config
 // folder's file, or the default; a file that cannot be used is named.
 TEST_F(CameraFileTest, ChoosesTheCameraAndNamesAFileItCannotUse) {
-    const ScopedEnv xdg("XDG_CONFIG_HOME", folder);
-    std::filesystem::create_directories(folder + "/quorvex");
+    const ScopedEnv xdg("XDG_CONFIG_HOME", folder.path());
+    std::filesystem::create_directories(folder.file("quorvex"));
     CameraFile measured;
     measured.lens = LensModel::radial(1280, 960, 1000.0, -0.2, 0.05);
     std::string reason;
-    ASSERT_TRUE(writeCameraFile(folder + "/quorvex/camera.yml", measured, reason)) << reason;
-    const std::string wide = folder + "/wide.yml";
+    ASSERT_TRUE(writeCameraFile(folder.file("quorvex/camera.yml"), measured, reason)) << reason;
+    const std::string wide = folder.file("wide.yml");
     CameraFile wideCamera;
     wideCamera.lens = LensModel::radial(1280, 720, 1000.0, -0.2, 0.05);
     ASSERT_TRUE(writeCameraFile(wide, wideCamera, reason)) << reason;
@@ -282,7 +272,8 @@ TEST_F(CameraFileTest, ChoosesTheCameraAndNamesAFileItCannotUse) {
     EXPECT_NEAR(choice.focalAt640Px, 500.0, 1e-3);
     EXPECT_DOUBLE_EQ(choice.lens.fx, 500.0);
     EXPECT_TRUE(choice.warning.empty()) << choice.warning;
-    EXPECT_NE(choice.said.find(folder + "/quorvex/camera.yml"), std::string::npos) << choice.said;
+    EXPECT_NE(choice.said.find(folder.file("quorvex/camera.yml")), std::string::npos)
+        << choice.said;
     // --focal: a pinhole, no file read.
     choice = chooseCamera("", true, 520.0f, 640, 480);
     EXPECT_EQ(choice.focalAt640Px, 520.0f);
@@ -296,12 +287,12 @@ TEST_F(CameraFileTest, ChoosesTheCameraAndNamesAFileItCannotUse) {
               std::string::npos)
         << choice.warning;
     // A file that is not there.
-    choice = chooseCamera(folder + "/none.yml", false, 400.0f, 640, 480);
+    choice = chooseCamera(folder.file("none.yml"), false, 400.0f, 640, 480);
     EXPECT_NE(choice.warning.find("none.yml: no such file; using the default camera"),
               std::string::npos)
         << choice.warning;
     // No file in the config folder: the default, said as such.
-    std::remove((folder + "/quorvex/camera.yml").c_str());
+    std::remove((folder.file("quorvex/camera.yml")).c_str());
     choice = chooseCamera("", false, 400.0f, 640, 480);
     EXPECT_TRUE(choice.warning.empty());
     EXPECT_NE(choice.said.find("the default"), std::string::npos) << choice.said;

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "temp_folder.h"
 #include "wav_writer.h"
 
 namespace quorvex {
@@ -73,9 +74,7 @@ Heard heardOnChannel0() {
 class SoundTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char folderTemplate[] = "/tmp/quorvex_sound_XXXXXX";
-        ASSERT_NE(mkdtemp(folderTemplate), nullptr);
-        root = folderTemplate;
+        root = folder.path();
         soundFolder = root / "data" / "sound";
         fs::create_directories(soundFolder);
         testing::writeWav((soundFolder / "bumper.wav").string(), testing::stereoTone(kBumperTone));
@@ -88,10 +87,7 @@ class SoundTest : public ::testing::Test {
         ASSERT_EQ(std::system(encode.c_str()), 0) << "needs oggenc (vorbis-tools)";
     }
 
-    void TearDown() override {
-        SDL_Quit();
-        fs::remove_all(root);
-    }
+    void TearDown() override { SDL_Quit(); }
 
     // Chooses SDL's audio driver; SDL reads it when the audio starts.
     static void useDriver(const char* driver) {
@@ -101,6 +97,7 @@ class SoundTest : public ::testing::Test {
 
     std::string folderArg() const { return soundFolder.string() + "/"; }
 
+    testing::TempFolder folder;
     fs::path root;
     fs::path soundFolder;
 };

@@ -59,29 +59,42 @@ bool bentAndShifted(VirtualDesk& desk, const Shift& s) {
     return true;
 }
 
+// The desk through the webcam's lens with the cards' layout moved by `s`: its
+// picture at time 0 and the table card's true pose.
+struct BentView {
+    cv::Mat frame;
+    MarkerPose truth;
+};
+
+bool bentView(const Shift& s, BentView& view) {
+    VirtualDesk desk(gameCardEntries(), false);
+    if (!bentAndShifted(desk, s)) {
+        return false;
+    }
+    view.frame = desk.grabFrame().clone();
+    return desk.cardPose(kTableMarkerCode, view.truth);
+}
+
 TEST(LensView, TheTrackerGivenTheLensPlacesTheTableAnywhereInThePicture) {
     for (const Shift& s : kShifts) {
         SCOPED_TRACE(s.where);
-        VirtualDesk desk(gameCardEntries(), false);
-        ASSERT_TRUE(bentAndShifted(desk, s));
-        const cv::Mat& frame = desk.grabFrame();
-        MarkerPose truth;
-        ASSERT_TRUE(desk.cardPose(kTableMarkerCode, truth));
+        BentView view;
+        ASSERT_TRUE(bentView(s, view));
         MarkerTracker withLens, without;
         withLens.setFollowedCode(kTableMarkerCode);
         without.setFollowedCode(kTableMarkerCode);
         withLens.setLens(webcamLens());
         for (MarkerTracker* tracker : {&withLens, &without}) {
             tracker->setMarkerConfig(gameCardEntries());
-            tracker->processFrame(frame);
+            tracker->processFrame(view.frame);
         }
         MarkerPose seen, unbent;
         ASSERT_TRUE(withLens.getPose(kTableMarkerCode, seen));
-        EXPECT_LT(rotationErrorDegrees(seen.q, truth.q), 0.6);
-        EXPECT_LT(distanceMm(seen.t, truth.t), 3.0);
+        EXPECT_LT(rotationErrorDegrees(seen.q, view.truth.q), 0.6);
+        EXPECT_LT(distanceMm(seen.t, view.truth.t), 3.0);
         // The lens is what puts it there: a tracker without it is further off.
         if (s.dx != 0.0f && without.getPose(kTableMarkerCode, unbent)) {
-            EXPECT_GT(distanceMm(unbent.t, truth.t), distanceMm(seen.t, truth.t));
+            EXPECT_GT(distanceMm(unbent.t, view.truth.t), distanceMm(seen.t, view.truth.t));
         }
     }
 }
@@ -89,15 +102,12 @@ TEST(LensView, TheTrackerGivenTheLensPlacesTheTableAnywhereInThePicture) {
 TEST(LensView, TheStraightenedPictureShowsTheCardsWhereThePinholePutsThem) {
     for (const Shift& s : kShifts) {
         SCOPED_TRACE(s.where);
-        VirtualDesk desk(gameCardEntries(), false);
-        ASSERT_TRUE(bentAndShifted(desk, s));
-        const cv::Mat& frame = desk.grabFrame();
-        MarkerPose truth;
-        ASSERT_TRUE(desk.cardPose(kTableMarkerCode, truth));
+        BentView view;
+        ASSERT_TRUE(bentView(s, view));
         PictureStraightener straightener;
         straightener.setLens(webcamLens(), 400.0f);
-        const cv::Mat& straight = straightener.straighten(frame);
-        ASSERT_EQ(straight.size(), frame.size());
+        const cv::Mat& straight = straightener.straighten(view.frame);
+        ASSERT_EQ(straight.size(), view.frame.size());
         // The pinhole tracker finds the table card's corners in the
         // straightened picture where the pinhole projects the true pose.
         MarkerTracker pinhole;
@@ -106,7 +116,8 @@ TEST(LensView, TheStraightenedPictureShowsTheCardsWhereThePinholePutsThem) {
         pinhole.processFrame(straight);
         cv::Point2f found[4], expected[4];
         ASSERT_TRUE(pinhole.getCorners(kTableMarkerCode, found));
-        ASSERT_TRUE(markerCorners(truth, gameCard(CardRole::Table).sizeM, frame.size(), expected));
+        ASSERT_TRUE(markerCorners(view.truth, gameCard(CardRole::Table).sizeM, view.frame.size(),
+                                  expected));
         for (int k = 0; k < 4; ++k) {
             EXPECT_LT(cv::norm(found[k] - expected[k]), 0.6) << "corner " << k;
         }
