@@ -88,14 +88,18 @@ bool TableObject::hasGravity() const {
     return dBodyGetGravityMode(body->body) != 0;
 }
 
-int TableObject::getShapeClass() const {
-    return body->geom ? dGeomGetClass(body->geom) : -1;
+PieceShape TableObject::getShape() const {
+    const int shapeClass = body->geom ? dGeomGetClass(body->geom) : -1;
+    return shapeClass == dSphereClass    ? PieceShape::Sphere
+           : shapeClass == dBoxClass     ? PieceShape::Box
+           : shapeClass == dCapsuleClass ? PieceShape::Capsule
+                                         : PieceShape::None;  // no piece is of another class
 }
 
 void TableObject::getShapeSize(double size[3]) const {
     size[0] = size[1] = size[2] = 0.0;
-    switch (getShapeClass()) {
-        case dBoxClass: {
+    switch (getShape()) {
+        case PieceShape::Box: {
             dVector3 lengths;
             dGeomBoxGetLengths(body->geom, lengths);
             size[0] = lengths[0];
@@ -103,10 +107,10 @@ void TableObject::getShapeSize(double size[3]) const {
             size[2] = lengths[2];
             break;
         }
-        case dSphereClass:
+        case PieceShape::Sphere:
             size[0] = dGeomSphereGetRadius(body->geom);
             break;
-        case dCapsuleClass:
+        case PieceShape::Capsule:
             dGeomCapsuleGetParams(body->geom, &size[0], &size[1]);
             break;
         default:

@@ -10,6 +10,9 @@ namespace quorvex {
 class PhysicsWorld;
 struct PieceBody;
 
+// A piece's collision shape.
+enum class PieceShape { None, Sphere, Box, Capsule };
+
 class TableObject {
   public:
     // A body with gravity off, no geometry, no size. physics is not owned and
@@ -49,10 +52,10 @@ class TableObject {
     const double* getForce() const;
     double getMass() const;
     bool hasGravity() const;
-    // ODE's class number of the geometry (sphere 0, box 1, capsule 2), -1
-    // without one; and its size: a box's three edges, a sphere's radius, a
-    // capsule's radius and length (unused entries 0).
-    int getShapeClass() const;
+    // The geometry's shape (None without one) and its size: a box's three
+    // edges, a sphere's radius, a capsule's radius and length (unused
+    // entries 0).
+    PieceShape getShape() const;
     void getShapeSize(double size[3]) const;
 
     // The pose as of the last read or setPosition, single precision.

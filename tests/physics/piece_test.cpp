@@ -1,7 +1,6 @@
 // The table pieces without any display: their physical model (shape, mass,
 // gravity, hinge), placement and turns, and short scenarios of their motion.
 #include <gtest/gtest.h>
-#include <ode/ode.h>
 
 #include <algorithm>
 #include <cmath>
@@ -68,7 +67,7 @@ TEST(TableObjectTest, PlainPieceHasNoGravityNoShapeAndIgnoresATurn) {
     TableObject piece(&world);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "pieces print nothing";
     EXPECT_FALSE(piece.hasGravity());
-    EXPECT_EQ(piece.getShapeClass(), -1);
+    EXPECT_EQ(piece.getShape(), PieceShape::None);
     double size[3] = {1, 1, 1};
     piece.getShapeSize(size);
     EXPECT_EQ(size[0] + size[1] + size[2], 0.0);
@@ -97,7 +96,7 @@ TEST(TableObjectTest, StopMotionKeepsThePlaceAndDropsAllSpeed) {
 
 struct ShapeCase {
     const char* name;
-    int shapeClass;
+    PieceShape shape;
     double size[3];  // as getShapeSize reports it
     double mass;     // kg
     bool gravity;
@@ -106,19 +105,23 @@ struct ShapeCase {
 const double kBallR = static_cast<double>(0.008f);
 const double kCapR = static_cast<double>(0.01f);
 const ShapeCase kShapes[] = {
-    {"ball", dSphereClass, {kBallR, 0, 0}, 3.0 * 4.0 / 3.0 * M_PI* kBallR* kBallR* kBallR, true},
+    {"ball",
+     PieceShape::Sphere,
+     {kBallR, 0, 0},
+     3.0 * 4.0 / 3.0 * M_PI* kBallR* kBallR* kBallR,
+     true},
     {"flipper",
-     dBoxClass,
+     PieceShape::Box,
      {static_cast<double>(0.08f), static_cast<double>(0.01f), static_cast<double>(0.01f)},
      70.0 * 0.08 * 0.01 * 0.01,
      false},
     {"bumper",
-     dCapsuleClass,
+     PieceShape::Capsule,
      {kCapR, kCapR, 0},
      7.0 * (M_PI * kCapR * kCapR * kCapR + 4.0 / 3.0 * M_PI * kCapR * kCapR * kCapR),
      false},
     {"side box",
-     dBoxClass,
+     PieceShape::Box,
      {static_cast<double>(0.02f), static_cast<double>(0.08f), static_cast<double>(0.05f)},
      7.0 * 0.02 * 0.08 * 0.05,
      false},
@@ -136,7 +139,7 @@ TEST(PieceShapeTest, EachPieceHasItsShapeMassAndGravity) {
     for (int i = 0; i < 4; ++i) {
         const ShapeCase& c = kShapes[i];
         const TableObject& piece = *pieces[i];
-        EXPECT_EQ(piece.getShapeClass(), c.shapeClass) << c.name;
+        EXPECT_EQ(piece.getShape(), c.shape) << c.name;
         double size[3];
         piece.getShapeSize(size);
         for (int k = 0; k < 3; ++k) {
