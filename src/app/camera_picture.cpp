@@ -12,6 +12,10 @@ void CameraPicture::draw(const cv::Mat& frame) const {
         return;
     }
     const WindowCoordinates across;
+    // The zoom and the raster position, and the unpacking, are given back
+    // as they were.
+    glPushAttrib(GL_PIXEL_MODE_BIT | GL_CURRENT_BIT);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelZoom(static_cast<float>(width) / static_cast<float>(frame.cols),
                 static_cast<float>(height) / static_cast<float>(frame.rows));
     glRasterPos2f(-1.0f, -1.0f);
@@ -21,8 +25,8 @@ void CameraPicture::draw(const cv::Mat& frame) const {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(frame.step[0] / frame.elemSize()));
     glDrawPixels(frame.cols, frame.rows, frame.channels() == 3 ? GL_BGR : GL_LUMINANCE,
                  GL_UNSIGNED_BYTE, frame.data);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPopClientAttrib();
+    glPopAttrib();
 }
 
 }  // namespace quorvex

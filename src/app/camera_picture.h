@@ -15,8 +15,9 @@ class CameraPicture {
     }
     // An 8-bit BGR or grey frame, stored bottom row first; a frame of any
     // other kind draws nothing. Draws over what is there (no depth test is
-    // set here) and leaves the GL matrices and unpacking as it found them,
-    // the projection matrix selected.
+    // set here) and leaves the GL matrices, the pixel zoom, the raster
+    // position and the unpacking as it found them, the projection matrix
+    // selected.
     void draw(const cv::Mat& frame) const;
 
   private:

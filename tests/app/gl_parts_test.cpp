@@ -37,7 +37,7 @@ class SceneParts : public ::testing::Test {
 };
 
 // Grey frames draw as grey; frames of another depth or channel count draw
-// nothing, and the pixel unpacking is left as GL's default after a draw.
+// nothing, and the pixel zoom and unpacking are left as they were.
 TEST_F(SceneParts, TheCameraPictureTakesGreyAndBgrFramesOnly) {
     CameraPicture picture;
     picture.setViewport(GlWindow::kWidth, GlWindow::kHeight);
@@ -55,13 +55,22 @@ TEST_F(SceneParts, TheCameraPictureTakesGreyAndBgrFramesOnly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         glClear(GL_COLOR_BUFFER_BIT);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+        glPixelZoom(1.5f, 0.5f);
         picture.draw(c.frame);
+        GLfloat zoom[2] = {0.0f, 0.0f};
+        glGetFloatv(GL_ZOOM_X, &zoom[0]);
+        glGetFloatv(GL_ZOOM_Y, &zoom[1]);
+        EXPECT_EQ(zoom[0], 1.5f);
+        EXPECT_EQ(zoom[1], 0.5f);
+        glPixelZoom(1.0f, 1.0f);
         EXPECT_NEAR(GlWindow::readPixel(320, 240).r, c.level, kColourTolerance);
         GLint alignment = 0, rowLength = -1;
         glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
         glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
-        EXPECT_EQ(alignment, 4);
+        EXPECT_EQ(alignment, 2);
         EXPECT_EQ(rowLength, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     }
 }
 
@@ -161,11 +170,16 @@ TEST_F(SceneParts, TheHudShowsTheDeskItIsGiven) {
         return ink;
     };
     EXPECT_NE(trackedTextInk(1), trackedTextInk(11));
-    EXPECT_FALSE(hud.isThresholdNoticeVisible(SDL_GetTicks()));
+    hud.setNow(5000);
+    EXPECT_FALSE(hud.isThresholdNoticeVisible(5000));
     EXPECT_LT(hud.getThresholdPlace().xPx, 0) << "no notice before a key";
-    hud.showThresholdNotice(SDL_GetTicks());
+    hud.showThresholdNotice(5000);
     hud.draw(rules, desk, noPictures);
     EXPECT_GE(hud.getThresholdPlace().xPx, 0);
+    // On the HUD's clock, not the wall's: gone 2 s later.
+    hud.setNow(7000);
+    hud.draw(rules, desk, noPictures);
+    EXPECT_LT(hud.getThresholdPlace().xPx, 0) << "still shown";
 }
 
 }  // namespace
