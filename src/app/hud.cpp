@@ -3,7 +3,6 @@
 #include "app/hud.h"
 
 #include <GL/gl.h>
-#include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
@@ -79,7 +78,7 @@ void Hud::drawBanner(const GameRules& rules, const DeskState& desk) {
 
 void Hud::drawThresholdNotice(const DeskState& desk) {
     thresholdPlace = {-1, -1};
-    if (!thresholdNotice.isVisible(SDL_GetTicks())) {
+    if (!thresholdNotice.isVisible(nowMs)) {
         return;
     }
     // At the bottom left, clear of the banner and the overlays' middle.

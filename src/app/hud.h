@@ -29,11 +29,14 @@ class Hud {
     // as they were (the projection matrix selected).
     void draw(const GameRules& rules, const DeskState& desk, Overlays& overlays);
 
-    // The binarisation threshold shows for TimedNotice::kShownMs from nowMs,
-    // an SDL_GetTicks time: the keys that change it call this.
-    void showThresholdNotice(std::uint32_t nowMs) { thresholdNotice.show(nowMs); }
-    bool isThresholdNoticeVisible(std::uint32_t nowMs) const {
-        return thresholdNotice.isVisible(nowMs);
+    // The time the next draw shows, on the application's clock (clockMs of
+    // the pass's start): the notices come and go by it.
+    void setNow(std::uint32_t passMs) { nowMs = passMs; }
+    // The binarisation threshold shows for TimedNotice::kShownMs from
+    // passMs: the keys that change it call this.
+    void showThresholdNotice(std::uint32_t passMs) { thresholdNotice.show(passMs); }
+    bool isThresholdNoticeVisible(std::uint32_t passMs) const {
+        return thresholdNotice.isVisible(passMs);
     }
     // Whether the table card's hint shows (the application's TableCardWatch).
     void setTableHintShown(bool shown) { tableHintShown = shown; }
@@ -56,6 +59,7 @@ class Hud {
 
     int width = 640;  // the picture, pixels
     int height = 480;
+    std::uint32_t nowMs = 0;  // clockMs of the pass drawn
     TimedNotice thresholdNotice;
     bool tableHintShown = false;
     HudLayout layout;

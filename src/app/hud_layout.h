@@ -4,6 +4,7 @@
 // Also the threshold notice: the level, shown for a moment after each key.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "app/viewport.h"
@@ -76,8 +77,15 @@ struct ThresholdShown {
 // automatic" in automatic mode. Written into `out`.
 void formatThreshold(char (&out)[32], ThresholdShown threshold);
 
-// A notice shown for kShownMs after each show(), by the millisecond clock
-// (SDL_GetTicks; wraps after 49 days, which the difference survives).
+// A clock's seconds as the notices' milliseconds: whole milliseconds,
+// wrapping after 49 days (the differences the notices take survive it).
+inline std::uint32_t clockMs(double seconds) {
+    return static_cast<std::uint32_t>(
+        static_cast<std::uint64_t>(static_cast<std::int64_t>(std::floor(seconds * 1000.0))));
+}
+
+// A notice shown for kShownMs after each show(), by a millisecond clock
+// (clockMs of the application's clock).
 class TimedNotice {
   public:
     static constexpr std::uint32_t kShownMs = 2000;

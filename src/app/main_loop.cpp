@@ -8,6 +8,7 @@
 
 #include "app/application.h"
 #include "app/bumper_hits.h"
+#include "app/hud_layout.h"
 #include "app/marker_buttons.h"
 #include "app/scene.h"
 #include "app/signals.h"
@@ -122,7 +123,7 @@ void Application::handleKeyUp(SDL_Keycode key) {
             pressThresholdKey(*tracker, key == SDLK_q   ? ThresholdKey::Raise
                                         : key == SDLK_w ? ThresholdKey::Lower
                                                         : ThresholdKey::Automatic);
-            scene->hud().showThresholdNotice(SDL_GetTicks());
+            scene->hud().showThresholdNotice(clockMs(passStartSeconds));
             break;
         case SDLK_l:
             if (virtualDesk != nullptr) {
@@ -262,6 +263,7 @@ int Application::stepsForPass() {
 }
 
 void Application::drawPass(const cv::Mat& frame) {
+    scene->hud().setNow(clockMs(passStartSeconds));
     const double menuRedrawSeconds = 1.0 / kMenuRedrawsPerSecond;
     // A wake-up a hair early still counts: the sleep below is in whole
     // milliseconds.

@@ -228,7 +228,7 @@ TEST_F(GameHud, ThresholdShowsAfterItsKeys) {
     passes(1);
     // The good-luck picture would cover the corner while it fades.
     scene()->overlays().getGoodLuck()->setAlpha(0.0f);
-    EXPECT_FALSE(scene()->hud().isThresholdNoticeVisible(SDL_GetTicks()));
+    EXPECT_FALSE(scene()->hud().isThresholdNoticeVisible(clockMs(clockSeconds)));
     EXPECT_EQ(noticeInk(scene(), rules(), app->getDeskState()), 0) << "a notice before any key";
     scene()->setWindow(app->getWindow());
 
@@ -254,7 +254,7 @@ TEST_F(GameHud, ThresholdShowsAfterItsKeys) {
         char shown[32];
         formatThreshold(shown, app->getDeskState().threshold);
         EXPECT_STREQ(shown, c.text);
-        EXPECT_TRUE(scene()->hud().isThresholdNoticeVisible(SDL_GetTicks()));
+        EXPECT_TRUE(scene()->hud().isThresholdNoticeVisible(clockMs(clockSeconds)));
         const HudPlace place = scene()->hud().getThresholdPlace();
         EXPECT_TRUE(hudTextInside(scene()->hud().getThresholdFont(), place,
                                   hudTextWidth(scene()->hud().getThresholdFont(), shown),
@@ -262,6 +262,16 @@ TEST_F(GameHud, ThresholdShowsAfterItsKeys) {
         EXPECT_GT(noticeInk(scene(), rules(), app->getDeskState()), 40) << "no notice drawn";
         scene()->setWindow(app->getWindow());
     }
+    // The notice goes two seconds after the last key, on the game's clock.
+    clockSeconds += 1.99;
+    passes(1);
+    EXPECT_GT(noticeInk(scene(), rules(), app->getDeskState()), 40) << "gone too soon";
+    scene()->setWindow(app->getWindow());
+    clockSeconds += 0.02;
+    passes(1);
+    EXPECT_FALSE(scene()->hud().isThresholdNoticeVisible(clockMs(clockSeconds)));
+    EXPECT_EQ(noticeInk(scene(), rules(), app->getDeskState()), 0) << "still shown";
+    scene()->setWindow(app->getWindow());
 }
 
 // Window events that reach the queue from outside the test. The GL tests

@@ -140,6 +140,25 @@ TEST(ThresholdNotice, Texts) {
     }
 }
 
+// The application's clock (seconds, from any origin) as the notice's
+// milliseconds: whole milliseconds, wrapping as a 32-bit counter would, also
+// for a clock far beyond 49 days (a cast without the wrap is undefined there).
+TEST(ThresholdNotice, ClockMsWrapsLikeAMillisecondCounter) {
+    const struct {
+        double seconds;
+        std::uint32_t ms;
+    } cases[] = {
+        {0.0, 0u},
+        {1.2345, 1234u},              // whole milliseconds, rounded down
+        {4294967.2955, 4294967295u},  // the counter's last value
+        {4294967.2965, 0u},           // and its wrap
+        {1.0e7, 1410065408u},         // 10^10 ms, modulo 2^32
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(clockMs(c.seconds), c.ms) << c.seconds;
+    }
+}
+
 TEST(ThresholdNotice, ShownForTwoSecondsAfterEachKey) {
     TimedNotice notice;
     EXPECT_FALSE(notice.isVisible(0)) << "never shown";
