@@ -196,13 +196,15 @@ TEST(Calibration, SaysWhyItCannotCalibrate) {
 
 // The joint fit reaches the minimum cv::calibrateCamera finds with the
 // game's camera model (one focal length, principal point at the centre, no
-// distortion) on the same corners.
+// distortion) on the same corners; and with the principal point free.
 TEST(Calibration, JointFitReachesOpenCvsOptimum) {
     const struct {
         float focalPx;
         double noisePx;
-    } cases[] = {{450.0f, 0.3}, {800.0f, 0.5}};
+        bool principal;  // the principal point fitted
+    } cases[] = {{450.0f, 0.3, false}, {800.0f, 0.5, false}, {450.0f, 0.3, true}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.principal ? "principal point free" : "principal point at the centre");
         cv::RNG rng(3);
         const std::vector<CameraPlacement> some(filmingPlacements().begin(),
                                                 filmingPlacements().begin() + 4);
@@ -210,7 +212,9 @@ TEST(Calibration, JointFitReachesOpenCvsOptimum) {
             flatten(withNoise(exactViews(cameraOf(c.focalPx), some), c.noisePx, rng));
         const cv::Size size(640, 480);
         const double start = calibrate::closedFormFocal(views, size);
-        const calibrate::JointFit fit = calibrate::fitJointly(views, size, start, false);
+        const calibrate::JointFit fit =
+            calibrate::fitJointly(views, size, start, false, false, 0.0, 0.0,
+                                  calibrate::Principal{-1.0, -1.0, c.principal});
         ASSERT_TRUE(fit.converged) << c.focalPx;
 
         std::vector<std::vector<cv::Point3f>> object;
@@ -221,13 +225,16 @@ TEST(Calibration, JointFitReachesOpenCvsOptimum) {
         std::vector<cv::Mat> rotations, translations;
         const double cvRms = cv::calibrateCamera(
             object, image, size, camera, distortion, rotations, translations,
-            cv::CALIB_USE_INTRINSIC_GUESS | cv::CALIB_FIX_PRINCIPAL_POINT |
+            cv::CALIB_USE_INTRINSIC_GUESS | (c.principal ? 0 : cv::CALIB_FIX_PRINCIPAL_POINT) |
                 cv::CALIB_FIX_ASPECT_RATIO | cv::CALIB_ZERO_TANGENT_DIST | cv::CALIB_FIX_K1 |
                 cv::CALIB_FIX_K2 | cv::CALIB_FIX_K3,
             cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 200, 1e-14));
         EXPECT_NEAR(fit.focalPx[0], camera.at<double>(0, 0), 2e-4 * c.focalPx) << c.focalPx;
         EXPECT_EQ(fit.focalPx[0], fit.focalPx[1]) << c.focalPx;
         EXPECT_NEAR(fit.rmsPx, cvRms, 1e-3) << c.focalPx;
+        EXPECT_NEAR(fit.cx, camera.at<double>(0, 2), 0.01) << c.focalPx;
+        EXPECT_NEAR(fit.cy, camera.at<double>(1, 2), 0.01) << c.focalPx;
+        EXPECT_EQ(fit.cxSd > 0.0, c.principal) << c.focalPx;
         EXPECT_NEAR(fit.focalPx[0], c.focalPx, 3.0 * fit.focalSdPx[0]) << c.focalPx;
         EXPECT_EQ(fit.viewRmsPx.size(), views.size());
     }
