@@ -144,17 +144,59 @@ void printLensCalibrationTable(bool withOpenCv) {
         const auto start = std::chrono::steady_clock::now();
         const calibrate::Calibration c = calibrate::calibrateFocal(pictures, {640, 480});
         const double ms = elapsedMs(start);
-        const LensModel ours = LensModel::radial(640, 480, c.focalAtPicturePx, c.k1, c.k2);
+        LensModel ours = LensModel::radial(640, 480, c.focalAtPicturePx, c.k1, c.k2);
+        ours.cx = c.cxPx;
+        ours.cy = c.cyPx;
         printRow("quorvex-calibrate", s.k1, s.k2, s.pictures, ours, truth, ms,
                  c.outcome != calibrate::Outcome::Calibrated ? "refused"
-                 : c.lensMeasured                            ? ""
-                                                             : "focal length alone");
+                 : !c.lensMeasured                           ? "focal length alone"
+                 : c.principalFitted                         ? "principal point fitted"
+                                                             : "");
         if (withOpenCv) {
             double cvMs = 0.0;
             const LensModel cv = openCvLens(pictures, cvMs);
             printRow("cv::calibrateCamera", s.k1, s.k2, s.pictures, cv, truth, cvMs, "");
         }
     }
+}
+
+void printPrincipalPointTable() {
+    std::printf("\nThe principal point, lens sets at %.0f px (stored-frame pixels):\n", kFocalPx);
+    std::printf("%6s %5s %4s %13s %17s %13s %8s %8s %9s %8s\n", "k1", "k2", "pics", "true point",
+                "found", "sd", "err px", "ray med", "ray max", "ms");
+    const struct {
+        double k1, k2;
+        int pictures;
+        double dx, dy;
+    } sets[] = {{-0.1, 0.0, 20, 14.0, -9.0},   {-0.25, 0.08, 20, 14.0, -9.0},
+                {-0.35, 0.12, 20, 14.0, -9.0}, {-0.25, 0.08, 40, 14.0, -9.0},
+                {-0.25, 0.08, 20, 0.0, 0.0},   {-0.25, 0.08, 40, 0.0, 0.0}};
+    for (const auto& s : sets) {
+        LensModel truth = LensModel::radial(640, 480, kFocalPx, s.k1, s.k2);
+        truth.cx += s.dx;
+        truth.cy += s.dy;
+        const std::vector<PictureCards> pictures = trackedLensSet(truth, s.pictures, 7);
+        const auto start = std::chrono::steady_clock::now();
+        const calibrate::Calibration c = calibrate::calibrateFocal(pictures, {640, 480});
+        const double ms = elapsedMs(start);
+        LensModel ours = LensModel::radial(640, 480, c.focalAtPicturePx, c.k1, c.k2);
+        ours.cx = c.cxPx;
+        ours.cy = c.cyPx;
+        std::vector<double> errors = calibrate::rayErrorsPx(ours, truth);
+        std::sort(errors.begin(), errors.end());
+        char trueText[32], found[32], sd[32];
+        std::snprintf(trueText, sizeof trueText, "(%.1f, %.1f)", truth.cx, truth.cy);
+        std::snprintf(found, sizeof found, "%s(%.1f, %.1f)", c.principalFitted ? "" : "c ", c.cxPx,
+                      c.cyPx);
+        std::snprintf(sd, sizeof sd, "(%.1f, %.1f)", c.cxSdPx, c.cySdPx);
+        std::printf("%6.2f %5.2f %4d %13s %17s %13s %8.2f %8.2f %9.2f %8.0f%s\n", s.k1, s.k2,
+                    s.pictures, trueText, found, sd,
+                    std::hypot(c.cxPx - truth.cx, c.cyPx - truth.cy), errors[errors.size() / 2],
+                    errors.back(), ms,
+                    c.outcome != calibrate::Outcome::Calibrated ? "  refused" : "");
+        std::fflush(stdout);
+    }
+    std::printf("(c: kept at the picture's centre)\n");
 }
 
 void printLensOverlayTable() {
@@ -164,8 +206,10 @@ void printLensOverlayTable() {
     // cards through that lens.
     const calibrate::Calibration measuredCalibration =
         calibrate::calibrateFocal(trackedLensSet(lens, 30, 7), {640, 480});
-    const LensModel measured = LensModel::radial(640, 480, measuredCalibration.focalAtPicturePx,
-                                                 measuredCalibration.k1, measuredCalibration.k2);
+    LensModel measured = LensModel::radial(640, 480, measuredCalibration.focalAtPicturePx,
+                                           measuredCalibration.k1, measuredCalibration.k2);
+    measured.cx = measuredCalibration.cxPx;
+    measured.cy = measuredCalibration.cyPx;
     std::printf(
         "\nThe table through a webcam's lens (k1 %.2f, k2 %.2f, %.0f px), its camera\n"
         "measured from 30 pictures as f %.1f px, k1 %.3f, k2 %.3f:\n",

@@ -10,6 +10,12 @@ namespace quorvex::bench {
 // largest, px), the focal length's error, the time.
 void printLensCalibrationTable(bool withOpenCv);
 
+// Lens sets whose principal point lies off the picture's centre (by 14 px
+// across and 9 px down at 640 x 480), and a centred one beside each: the
+// principal point quorvex-calibrate finds (or keeps at the centre), its
+// standard deviations, and the measured camera's rays as above.
+void printPrincipalPointTable();
+
 // The virtual desk through a webcam's lens (k1 -0.25, k2 0.08, 400 px) with
 // the table card in the middle, near the edges and toward the corners: the
 // table's pose error and where its far points are drawn against where they

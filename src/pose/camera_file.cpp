@@ -145,6 +145,9 @@ bool readCameraFile(const std::string& path, CameraFile& camera, std::string& re
     result.pictures = static_cast<int>(readNumber(fs, "pictures"));
     result.cards = static_cast<int>(readNumber(fs, "cards"));
     result.lensFitted = readNumber(fs, "lens_fitted") != 0.0 || result.lens.bends();
+    result.principalFitted = readNumber(fs, "principal_point_fitted") != 0.0;
+    result.cxSdPx = readNumber(fs, "cx_sd_px");
+    result.cySdPx = readNumber(fs, "cy_sd_px");
     const cv::FileNode date = fs["calibrated_on"];
     result.calibratedOn = date.isString() ? static_cast<std::string>(date) : std::string();
     camera = result;
@@ -167,6 +170,8 @@ bool writeCameraFile(const std::string& path, const CameraFile& camera, std::str
         fs << "camera_matrix" << cv::Mat(k);
         fs << "distortion_coefficients" << cv::Mat(d);
         fs << "lens_fitted" << (camera.lensFitted ? 1 : 0);
+        fs << "principal_point_fitted" << (camera.principalFitted ? 1 : 0);
+        fs << "cx_sd_px" << camera.cxSdPx << "cy_sd_px" << camera.cySdPx;
         fs << "focal_sd_px" << camera.focalSdPx << "k1_sd" << camera.k1Sd << "k2_sd" << camera.k2Sd;
         fs << "rms_px" << camera.rmsPx << "pictures" << camera.pictures << "cards" << camera.cards;
         fs.release();

@@ -8,7 +8,9 @@
 //                                  terms zero)
 //
 // plus our own keys, which other programs ignore: focal_sd_px, k1_sd, k2_sd,
-// rms_px, pictures, cards, lens_fitted, calibrated_on. Pixels in the file are
+// rms_px, pictures, cards, lens_fitted, principal_point_fitted (0: cx, cy
+// are the picture's centre, not measured), cx_sd_px, cy_sd_px,
+// calibrated_on. Pixels in the file are
 // OpenCV's (top row first); LensModel's are the stored frame's (bottom row
 // first): cy becomes height - cy and p1 changes sign.
 #pragma once
@@ -28,7 +30,11 @@ struct CameraFile {
     double focalSdPx = 0.0, k1Sd = 0.0, k2Sd = 0.0;
     double rmsPx = 0.0;
     int pictures = 0, cards = 0;
-    bool lensFitted = false;   // false: the focal length alone was measured
+    bool lensFitted = false;  // false: the focal length alone was measured
+    // True when cx, cy were measured (with these standard deviations, px);
+    // false: held at the picture's centre.
+    bool principalFitted = false;
+    double cxSdPx = 0.0, cySdPx = 0.0;
     std::string calibratedOn;  // date and time, ISO 8601
 };
 

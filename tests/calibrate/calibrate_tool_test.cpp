@@ -110,6 +110,12 @@ TEST_F(CalibrateTool, MeasuresTheFocalLengthOfAFolderOfPictures) {
     ASSERT_TRUE(readCameraFile(kept, camera, reason)) << reason;
     EXPECT_NEAR(camera.lens.fx, focal, 0.05);
     EXPECT_EQ(camera.pictures, 12);
+    // A centred camera's principal point is kept at the centre, and the
+    // file and the JSON line say it was not measured.
+    EXPECT_FALSE(camera.principalFitted);
+    EXPECT_EQ(camera.lens.cx, 320.0);
+    EXPECT_EQ(camera.lens.cy, 240.0);
+    EXPECT_FALSE(result.at("principal_point_fitted").get<bool>());
 }
 
 // A 640 x 480 camera's pictures scaled to 640 x 360, as a video converted to

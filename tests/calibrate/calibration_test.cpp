@@ -196,13 +196,15 @@ TEST(Calibration, SaysWhyItCannotCalibrate) {
 
 // The joint fit reaches the minimum cv::calibrateCamera finds with the
 // game's camera model (one focal length, principal point at the centre, no
-// distortion) on the same corners.
+// distortion) on the same corners; and with the principal point free.
 TEST(Calibration, JointFitReachesOpenCvsOptimum) {
     const struct {
         float focalPx;
         double noisePx;
-    } cases[] = {{450.0f, 0.3}, {800.0f, 0.5}};
+        bool principal;  // the principal point fitted
+    } cases[] = {{450.0f, 0.3, false}, {800.0f, 0.5, false}, {450.0f, 0.3, true}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.principal ? "principal point free" : "principal point at the centre");
         cv::RNG rng(3);
         const std::vector<CameraPlacement> some(filmingPlacements().begin(),
                                                 filmingPlacements().begin() + 4);
@@ -210,7 +212,9 @@ TEST(Calibration, JointFitReachesOpenCvsOptimum) {
             flatten(withNoise(exactViews(cameraOf(c.focalPx), some), c.noisePx, rng));
         const cv::Size size(640, 480);
         const double start = calibrate::closedFormFocal(views, size);
-        const calibrate::JointFit fit = calibrate::fitJointly(views, size, start, false);
+        const calibrate::JointFit fit =
+            calibrate::fitJointly(views, size, start, false, false, 0.0, 0.0,
+                                  calibrate::Principal{-1.0, -1.0, c.principal});
         ASSERT_TRUE(fit.converged) << c.focalPx;
 
         std::vector<std::vector<cv::Point3f>> object;
@@ -221,13 +225,16 @@ TEST(Calibration, JointFitReachesOpenCvsOptimum) {
         std::vector<cv::Mat> rotations, translations;
         const double cvRms = cv::calibrateCamera(
             object, image, size, camera, distortion, rotations, translations,
-            cv::CALIB_USE_INTRINSIC_GUESS | cv::CALIB_FIX_PRINCIPAL_POINT |
+            cv::CALIB_USE_INTRINSIC_GUESS | (c.principal ? 0 : cv::CALIB_FIX_PRINCIPAL_POINT) |
                 cv::CALIB_FIX_ASPECT_RATIO | cv::CALIB_ZERO_TANGENT_DIST | cv::CALIB_FIX_K1 |
                 cv::CALIB_FIX_K2 | cv::CALIB_FIX_K3,
             cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 200, 1e-14));
         EXPECT_NEAR(fit.focalPx[0], camera.at<double>(0, 0), 2e-4 * c.focalPx) << c.focalPx;
         EXPECT_EQ(fit.focalPx[0], fit.focalPx[1]) << c.focalPx;
         EXPECT_NEAR(fit.rmsPx, cvRms, 1e-3) << c.focalPx;
+        EXPECT_NEAR(fit.cx, camera.at<double>(0, 2), 0.01) << c.focalPx;
+        EXPECT_NEAR(fit.cy, camera.at<double>(1, 2), 0.01) << c.focalPx;
+        EXPECT_EQ(fit.cxSd > 0.0, c.principal) << c.focalPx;
         EXPECT_NEAR(fit.focalPx[0], c.focalPx, 3.0 * fit.focalSdPx[0]) << c.focalPx;
         EXPECT_EQ(fit.viewRmsPx.size(), views.size());
     }
@@ -361,28 +368,44 @@ TEST(Calibration, PrintsTheResultForPeopleAndAsJson) {
     result.pictures = 23;
     result.cards = 120;
     result.rmsPx = 0.2149;
+    result.pictureSize = cv::Size(640, 480);
+    result.cxPx = 320.0;
+    result.cyPx = 240.0;
     EXPECT_EQ(
         calibrate::describe(result),
-        "focal length 518.7 \u00b1 1.8 px from 23 pictures, 120 cards (rms 0.21 px); the lens "
-        "was not measured (the cards stayed near the picture's centre): to measure it, film "
-        "again letting the cards reach the picture's edges and corners");
+        "focal length 518.7 \u00b1 1.8 px from 23 pictures, 120 cards (rms 0.21 px); principal "
+        "point at the picture's centre; the lens was not measured (the cards stayed near the "
+        "picture's centre): to measure it, film again letting the cards reach the picture's "
+        "edges and corners");
     EXPECT_EQ(calibrate::toJson(result),
               "{\"focal_px\": 518.7, \"focal_sd_px\": 1.8, \"k1\": 0.0000, \"k1_sd\": 0.0000, "
-              "\"k2\": 0.0000, \"k2_sd\": 0.0000, \"lens_measured\": false, \"pictures\": 23, "
-              "\"cards\": 120, \"rms_px\": 0.21, \"camera_file\": null}");
+              "\"k2\": 0.0000, \"k2_sd\": 0.0000, \"lens_measured\": false, \"cx_px\": 320.0, "
+              "\"cy_px\": 240.0, \"cx_sd_px\": 0.0, \"cy_sd_px\": 0.0, "
+              "\"principal_point_fitted\": false, \"pictures\": 23, \"cards\": 120, "
+              "\"rms_px\": 0.21, \"camera_file\": null}");
     result.lensMeasured = true;
     result.k1 = -0.2481;
     result.k1Sd = 0.0042;
     result.k2 = 0.0793;
     result.k2Sd = 0.0101;
+    // The principal point in OpenCV's pixels (top row first): stored row 232
+    // of 480 is row 248 from the top.
+    result.principalFitted = true;
+    result.cxPx = 331.26;
+    result.cyPx = 232.0;
+    result.cxSdPx = 0.84;
+    result.cySdPx = 2.31;
     EXPECT_EQ(calibrate::describe(result),
               "focal length 518.7 \u00b1 1.8 px, lens k1 -0.248 \u00b1 0.004, k2 0.079 \u00b1 "
-              "0.010 from 23 pictures, 120 cards (rms 0.21 px)");
+              "0.010 from 23 pictures, 120 cards (rms 0.21 px); principal point (331.3, 248.0) "
+              "\u00b1 (0.8, 2.3) px");
     // The path as a JSON string, quotes and backslashes escaped.
     EXPECT_EQ(calibrate::toJson(result, "/home/a \"b\"\\c/camera.yml"),
               "{\"focal_px\": 518.7, \"focal_sd_px\": 1.8, \"k1\": -0.2481, \"k1_sd\": 0.0042, "
-              "\"k2\": 0.0793, \"k2_sd\": 0.0101, \"lens_measured\": true, \"pictures\": 23, "
-              "\"cards\": 120, \"rms_px\": 0.21, \"camera_file\": \"/home/a "
+              "\"k2\": 0.0793, \"k2_sd\": 0.0101, \"lens_measured\": true, \"cx_px\": 331.3, "
+              "\"cy_px\": 248.0, \"cx_sd_px\": 0.8, \"cy_sd_px\": 2.3, "
+              "\"principal_point_fitted\": true, \"pictures\": 23, \"cards\": 120, "
+              "\"rms_px\": 0.21, \"camera_file\": \"/home/a "
               "\\\"b\\\"\\\\c/camera.yml\"}");
 }
 
@@ -540,6 +563,102 @@ TEST(Calibration, RetriesWithTheTiltedViewsWhenTheStartFails) {
     const calibrate::Calibration result = calibrate::calibrateFocal(pictures, {640, 480});
     ASSERT_EQ(result.outcome, Outcome::Calibrated) << calibrate::describe(result);
     EXPECT_NEAR(result.focalPx, 520.0, 0.01 * 520.0);
+}
+
+}  // namespace
+}  // namespace quorvex
+
+namespace quorvex {
+namespace {
+
+// The principal point comes back when the views pin it down, and stays at
+// the picture's centre when they do not, or put it there within their
+// noise. Off the centre, the truth is 10 to 14 px away (a webcam's sensor is
+// seldom centred better).
+TEST(CalibrationLens, FitsThePrincipalPointWhenTheViewsPinItDown) {
+    enum class Set {
+        Edges40,  // the tracker's corners, cards reaching the edges and corners
+        Edges20,  // the same from 20 pictures
+        Near,     // the tracker's corners, cards near the centre
+        Exact,    // exact corners from the filming placements, no noise
+    };
+    const struct {
+        const char* what;
+        double k1, k2;
+        double dx, dy;  // true principal point minus the centre, stored-frame px
+        Set set;
+        bool fitted;
+    } cases[] = {
+        {"typical webcam, off the centre", -0.25, 0.08, 14.0, -9.0, Set::Edges40, true},
+        {"no lens, off the centre", 0.0, 0.0, -12.0, 10.0, Set::Edges40, true},
+        {"typical webcam, centred", -0.25, 0.08, 0.0, 0.0, Set::Edges40, false},
+        {"typical webcam, centred, 20 pictures", -0.25, 0.08, 0.0, 0.0, Set::Edges20, false},
+        {"mild barrel, centred, 20 pictures", -0.1, 0.0, 0.0, 0.0, Set::Edges20, false},
+        {"strong barrel, centred, 20 pictures", -0.35, 0.12, 0.0, 0.0, Set::Edges20, false},
+        {"no lens, centred, 20 pictures", 0.0, 0.0, 0.0, 0.0, Set::Edges20, false},
+        // Cards near the centre pin neither the lens nor the point down.
+        {"cards near the centre", -0.25, 0.08, 14.0, -9.0, Set::Near, false},
+        // Exact corners tell even a point 0.3 px off the centre, but a point
+        // that close is the centre: no ray moves by half a pixel, and a
+        // pinhole's camera file leaves the game's picture as it comes.
+        {"exact corners, 0.3 px off", 0.0, 0.0, 0.3, 0.0, Set::Exact, false},
+    };
+    std::vector<CameraPlacement> near = filmingPlacements();
+    for (CameraPlacement& p : near) {
+        p.distance *= 1.3f;
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LensModel truth = LensModel::radial(640, 480, 400.0, c.k1, c.k2);
+        truth.cx += c.dx;
+        truth.cy += c.dy;
+        const auto exact = [&truth]() {
+            std::vector<PictureCards> pictures;
+            for (const CameraPlacement& p : filmingPlacements()) {
+                pictures.emplace_back();
+                calibrate::renderDeskView(handLaidCards(), p, cameraOf(400.0f), &pictures.back(),
+                                          &truth);
+            }
+            return pictures;
+        };
+        const std::vector<PictureCards> pictures =
+            c.set == Set::Exact  ? exact()
+            : c.set == Set::Near ? trackedThroughLens(near, cameraOf(400.0f), &truth)
+                                 : trackedThroughLens(calibrate::edgeReachingPlacements(
+                                                          c.set == Set::Edges40 ? 40 : 20, 7),
+                                                      cameraOf(400.0f), &truth);
+        const calibrate::Calibration result = calibrate::calibrateFocal(pictures, {640, 480});
+        const std::string line = calibrate::describe(result);
+        ASSERT_EQ(result.outcome, Outcome::Calibrated) << line;
+        EXPECT_EQ(result.principalFitted, c.fitted) << line;
+        if (c.fitted) {
+            // From cards reaching the edges, within 1.5 px: well below the
+            // 10 to 14 px a centred point would be off, and no looser than
+            // the noise allows (these sets give standard deviations of about
+            // 0.3 to 0.8 px along x, 1.1 to 2.3 px along y).
+            EXPECT_NEAR(result.cxPx, truth.cx, 1.5) << line;
+            EXPECT_NEAR(result.cyPx, truth.cy, 1.5) << line;
+            EXPECT_GT(result.cxSdPx, 0.0) << line;
+            EXPECT_GT(result.cySdPx, 0.0) << line;
+            EXPECT_NE(line.find("principal point ("), std::string::npos) << line;
+        } else {
+            EXPECT_EQ(result.cxPx, 320.0) << line;
+            EXPECT_EQ(result.cyPx, 240.0) << line;
+            EXPECT_NE(line.find("principal point at the picture's centre"), std::string::npos)
+                << line;
+        }
+        if (c.set == Set::Edges40) {
+            // The measured camera's rays, its principal point included.
+            LensModel measured =
+                LensModel::radial(640, 480, result.focalAtPicturePx, result.k1, result.k2);
+            measured.cx = result.cxPx;
+            measured.cy = result.cyPx;
+            const std::vector<double> errors = calibrate::rayErrorsPx(measured, truth);
+            EXPECT_LT(median(errors), 0.6) << line;
+            EXPECT_LT(*std::max_element(errors.begin(), errors.end()), 2.0) << line;
+            EXPECT_NEAR(result.focalPx, 400.0, 4.0) << line;
+        }
+    }
 }
 
 }  // namespace

@@ -133,6 +133,12 @@ TEST_F(CameraFileTest, ReadsWhatOpenCvWritesInTheStoredFrame) {
 TEST_F(CameraFileTest, OpenCvReadsWhatWeWrite) {
     CameraFile camera;
     camera.lens = LensModel::radial(640, 480, 401.5, -0.25, 0.08);
+    // A measured principal point: stored row 232 is OpenCV's row 248.
+    camera.lens.cx = 331.5;
+    camera.lens.cy = 232.0;
+    camera.principalFitted = true;
+    camera.cxSdPx = 0.8;
+    camera.cySdPx = 2.3;
     camera.focalSdPx = 1.5;
     camera.cards = 120;
     camera.calibratedOn = "2026-12-16T04:30:00";
@@ -148,14 +154,20 @@ TEST_F(CameraFileTest, OpenCvReadsWhatWeWrite) {
     EXPECT_EQ(static_cast<int>(fs["image_height"]), 480);
     ASSERT_EQ(k.size(), cv::Size(3, 3));
     EXPECT_DOUBLE_EQ(k.at<double>(0, 0), 401.5);
-    EXPECT_DOUBLE_EQ(k.at<double>(1, 2), 240.0);
+    EXPECT_DOUBLE_EQ(k.at<double>(0, 2), 331.5);
+    EXPECT_DOUBLE_EQ(k.at<double>(1, 2), 248.0);
+    EXPECT_EQ(static_cast<int>(fs["principal_point_fitted"]), 1);
     ASSERT_EQ(d.total(), 5u);
     EXPECT_DOUBLE_EQ(d.at<double>(0), -0.25);
     EXPECT_DOUBLE_EQ(d.at<double>(1), 0.08);
     // And we read it back whole.
     CameraFile back;
     ASSERT_TRUE(readCameraFile(path, back, reason)) << reason;
-    EXPECT_DOUBLE_EQ(back.lens.cy, 240.0);
+    EXPECT_DOUBLE_EQ(back.lens.cx, 331.5);
+    EXPECT_DOUBLE_EQ(back.lens.cy, 232.0);
+    EXPECT_TRUE(back.principalFitted);
+    EXPECT_DOUBLE_EQ(back.cxSdPx, 0.8);
+    EXPECT_DOUBLE_EQ(back.cySdPx, 2.3);
     EXPECT_DOUBLE_EQ(back.focalSdPx, 1.5);
     EXPECT_EQ(back.cards, 120);
     EXPECT_EQ(back.calibratedOn, "2026-12-16T04:30:00");

@@ -132,6 +132,20 @@ bool lensPinnedDown(const JointFit& fit, cv::Size size) {
     return fit.converged && std::isfinite(bending) && sd <= kMaxLensCornerSdPx;
 }
 
+// The principal point is fitted when the views pin it down off the centre
+// (kMaxPrincipalSdPx, kCentredPrincipalPx, kPrincipalSignificance); else it
+// stays at the picture's centre.
+bool principalOffCentre(const JointFit& fit, cv::Size size) {
+    const double scale = static_cast<double>(size.width) / kDesignedWidthPx;
+    const double dx = fit.cx - 0.5 * size.width, dy = fit.cy - 0.5 * size.height;
+    const bool pinned = fit.converged && fit.principalFitted &&
+                        fit.cxSd <= kMaxPrincipalSdPx * scale &&
+                        fit.cySd <= kMaxPrincipalSdPx * scale;
+    return pinned && std::hypot(dx, dy) > kCentredPrincipalPx * scale &&
+           (std::fabs(dx) > kPrincipalSignificance * fit.cxSd ||
+            std::fabs(dy) > kPrincipalSignificance * fit.cySd);
+}
+
 bool lensIsStraight(const JointFit& fit, cv::Size size) {
     double bending = 0.0, sd = 0.0;
     cornerBending(fit, size, bending, sd);
@@ -146,14 +160,21 @@ constexpr int kBentEdgeRounds = 3;
 // Where the lens fit starts k1 from (k2 from 0): none, a webcam's, a wide one's.
 constexpr double kLensStartsK1[] = {0.0, -0.2, -0.4};
 
+// The principal point as the next fit takes it: where `fit` has it, moved
+// by that fit too when `free`.
+Principal principalOf(const JointFit& fit, bool free) {
+    return Principal{fit.cx, fit.cy, free};
+}
+
 void refineForBentEdges(const std::vector<Indexed>& views, cv::Size size, JointFit& fit) {
     const std::vector<CardView> found = cardsOf(views);
     for (int round = 0; round < kBentEdgeRounds; ++round) {
         // Each round starts every view from its best pose through the lens
         // of the round before: a view far in a strong lens's corner, started
         // through no lens, may settle in the wrong one of its two poses.
-        const JointFit again = fitJointly(straightenedCorners(found, fit, size), size,
-                                          fit.focalPx[0], false, true, fit.k1, fit.k2);
+        const JointFit again =
+            fitJointly(straightenedCorners(found, fit), size, fit.focalPx[0], false, true, fit.k1,
+                       fit.k2, principalOf(fit, fit.principalFitted));
         if (!again.converged) {
             return;
         }
@@ -284,7 +305,7 @@ Calibration calibrateFocal(const std::vector<PictureCards>& given, cv::Size pict
         // Cards whose edges the lens bends far from straight were read
         // poorly: the tracker's lines through their sides miss the corners
         // by more than the bias taken off them.
-        const std::vector<double> bent = edgeBendingPx(cardsOf(found), fit, pictureSize);
+        const std::vector<double> bent = edgeBendingPx(cardsOf(found), fit);
         const double limit = kMaxEdgeBendingPx * pictureSize.width / kDesignedWidthPx;
         std::vector<Indexed> straighter;
         for (size_t i = 0; i < found.size(); ++i) {
@@ -303,6 +324,21 @@ Calibration calibrateFocal(const std::vector<PictureCards>& given, cv::Size pict
         }
         refineForBentEdges(found, pictureSize, fit);
     }
+    // The principal point, from where the camera so far puts the corners;
+    // kept when the views pin it down off the centre, and the lens's
+    // correction of the corners made again around it.
+    {
+        const std::vector<CardView> views =
+            lens ? straightenedCorners(cardsOf(found), fit) : cardsOf(found);
+        const JointFit free = fitJointly(views, pictureSize, fit.focalPx[0], false, lens, fit.k1,
+                                         fit.k2, principalOf(fit, true));
+        if (principalOffCentre(free, pictureSize)) {
+            fit = free;
+            if (lens) {
+                refineForBentEdges(found, pictureSize, fit);
+            }
+        }
+    }
     // Misread cards (a wrong corner, a card half hidden) stand out by their
     // reprojection error; drop them once and refine again.
     std::vector<double> sorted = fit.viewRmsPx;
@@ -315,14 +351,15 @@ Calibration calibrateFocal(const std::vector<PictureCards>& given, cv::Size pict
         }
     }
     if (kept.size() < found.size() && static_cast<int>(kept.size()) >= kMinTiltedViews) {
-        JointFit again =
-            fitJointly(cardsOf(kept), pictureSize, fit.focalPx[0], false, lens, fit.k1, fit.k2);
+        JointFit again = fitJointly(cardsOf(kept), pictureSize, fit.focalPx[0], false, lens, fit.k1,
+                                    fit.k2, principalOf(fit, fit.principalFitted));
         if (lens && again.converged) {
             refineForBentEdges(kept, pictureSize, again);
         }
         if (lens && again.converged && !lensPinnedDown(again, pictureSize)) {
             lens = false;
-            again = fitJointly(cardsOf(kept), pictureSize, fit.focalPx[0], false, false);
+            again = fitJointly(cardsOf(kept), pictureSize, fit.focalPx[0], false, false, 0.0, 0.0,
+                               principalOf(fit, fit.principalFitted));
         }
         if (again.converged) {
             fit = again;
@@ -337,6 +374,11 @@ Calibration calibrateFocal(const std::vector<PictureCards>& given, cv::Size pict
     result.focalPx = fit.focalPx[0] * toGame;
     result.focalSdPx = fit.focalSdPx[0] * toGame;
     result.rmsPx = fit.rmsPx;
+    result.principalFitted = fit.principalFitted;
+    result.cxPx = fit.principalFitted ? fit.cx : 0.5 * pictureSize.width;
+    result.cyPx = fit.principalFitted ? fit.cy : 0.5 * pictureSize.height;
+    result.cxSdPx = fit.principalFitted ? fit.cxSd : 0.0;
+    result.cySdPx = fit.principalFitted ? fit.cySd : 0.0;
     result.lensAdvice = !lens;
     result.lensMeasured = lens;
     if (lens && !lensIsStraight(fit, pictureSize)) {
@@ -355,9 +397,9 @@ Calibration calibrateFocal(const std::vector<PictureCards>& given, cv::Size pict
     // Square pixels first: pictures scaled to another shape also fit the one
     // focal length badly, which would pass for an uncertain one.
     const std::vector<CardView> keptViews =
-        lens ? straightenedCorners(cardsOf(kept), fit, pictureSize) : cardsOf(kept);
-    const JointFit apart =
-        fitJointly(keptViews, pictureSize, fit.focalPx[0], true, lens, fit.k1, fit.k2);
+        lens ? straightenedCorners(cardsOf(kept), fit) : cardsOf(kept);
+    const JointFit apart = fitJointly(keptViews, pictureSize, fit.focalPx[0], true, lens, fit.k1,
+                                      fit.k2, principalOf(fit, false));
     bool aspectUnclear = false;
     if (apart.converged) {
         result.focalXPx = apart.focalPx[0] * toGame;

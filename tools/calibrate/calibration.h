@@ -1,16 +1,15 @@
 // Focal length and lens of a webcam from pictures of the game's cards.
 //
 // Each card seen in a picture is one planar view: four corners of a square of
-// known edge. The camera has square pixels and its principal point at the
-// picture's centre; unknown are the focal length and the lens's radial terms
-// k1 and k2 (OpenCV's model). Every view's homography gives the focal length
-// in closed form; views that face the camera too squarely say nothing about
-// it and are left out; then everything is refined together: the focal length,
-// k1, k2 and each view's pose that minimise the corners' reprojection error.
-// When the cards never reach the picture's edges the lens cannot be told from
-// the focal length, and the focal length alone is measured. Cards whose sides
-// the lens bends far from straight are left out of the lens: the tracker
-// reads their corners poorly.
+// known edge. The camera has square pixels; unknown are the focal length,
+// the lens's radial terms k1 and k2 (OpenCV's model) and the principal point,
+// which stays at the picture's centre unless the views pin it down elsewhere. Every view's
+// homography gives the focal length in closed form; views that face the camera too squarely say
+// nothing about it and are left out; then everything is refined together: the focal length, k1, k2
+// and each view's pose that minimise the corners' reprojection error. When the cards never reach
+// the picture's edges the lens cannot be told from the focal length, and the focal length alone is
+// measured. The principal point is fitted last, from the camera so far. Cards whose sides the lens
+// bends far from straight are left out of the lens: the tracker reads their corners poorly.
 #pragma once
 
 #include <array>
@@ -61,6 +60,21 @@ constexpr double kMaxLensCornerSdPx = 1.0;
 // A lens bending the picture's corner by less than this (or by less than two
 // of its standard deviations) is taken for none.
 constexpr double kStraightLensPx = 0.5;
+// The principal point is fitted when the views pin it down off the centre:
+// its standard deviations along x and y at most kMaxPrincipalSdPx (pixels of
+// a 640-pixel-wide picture), and it lies farther from the centre than
+// kCentredPrincipalPx and than kPrincipalSignificance of its standard
+// deviations along x or y. Otherwise it stays at the picture's centre, where
+// the game's pinhole has it: a centred point is not moved by the noise, and
+// a point the views leave loose does not soak up what the camera model lacks
+// (pictures stretched to another shape move it far, with a standard
+// deviation of tens of pixels). Planar cards pin the point down less well
+// along the picture's shorter side: cards reaching the edges and corners of
+// a 640 x 480 picture give about 1 px along x and 2.5 px along y, cards near
+// the centre 5 and 16 px.
+constexpr double kMaxPrincipalSdPx = 3.0;
+constexpr double kCentredPrincipalPx = 0.5;
+constexpr double kPrincipalSignificance = 3.0;
 // A cell of the 3 x 3 coverage grid counts as covered by this many corners.
 constexpr int kCoveredCorners = 4;
 
@@ -97,10 +111,14 @@ struct Calibration {
     // lens was not measured or is straight.
     double k1 = 0.0, k2 = 0.0, k1Sd = 0.0, k2Sd = 0.0;
     bool lensMeasured = false;  // false: the focal length alone (see lensAdvice)
-    bool lensAdvice = false;    // the views did not pin the lens down
-    int sameViews = 0;          // pictures left out as the same view as another
-    cv::Size pictureSize;       // of the pictures calibrated from
-    Coverage coverage{};        // over the pictures' cards, same views counted once
+    // The principal point in stored-frame pixels of the pictures given, and
+    // its standard deviations; the picture's centre (sd 0) unless fitted.
+    double cxPx = 0.0, cyPx = 0.0, cxSdPx = 0.0, cySdPx = 0.0;
+    bool principalFitted = false;
+    bool lensAdvice = false;  // the views did not pin the lens down
+    int sameViews = 0;        // pictures left out as the same view as another
+    cv::Size pictureSize;     // of the pictures calibrated from
+    Coverage coverage{};      // over the pictures' cards, same views counted once
 };
 
 // The focal length (in pixels of a picture of pictureSize) from each view's
@@ -137,7 +155,10 @@ int coveredCells(const Coverage& coverage);
 std::string describe(const Calibration& calibration);
 // One line of JSON:
 // {"focal_px": F, "focal_sd_px": S, "k1": K1, "k1_sd": S1, "k2": K2, "k2_sd": S2,
-//  "lens_measured": B, "pictures": P, "cards": C, "rms_px": R, "camera_file": PATH}
+//  "lens_measured": B, "cx_px": X, "cy_px": Y, "cx_sd_px": SX, "cy_sd_px": SY,
+//  "principal_point_fitted": B, "pictures": P, "cards": C, "rms_px": R,
+//  "camera_file": PATH}
+// (the principal point in OpenCV's pixels, top row first)
 // (camera_file null when none was written).
 std::string toJson(const Calibration& calibration, const std::string& cameraFile = "");
 

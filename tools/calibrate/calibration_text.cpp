@@ -55,10 +55,21 @@ std::string describe(const Calibration& c) {
                               ", lens k1 %.3f \u00b1 %.3f, k2 %.3f \u00b1 %.3f", c.k1, c.k1Sd, c.k2,
                               c.k2Sd);
             }
+            // The principal point as the camera file has it: OpenCV's pixels,
+            // top row first.
+            char centre[120];
+            if (c.principalFitted) {
+                std::snprintf(centre, sizeof centre,
+                              "; principal point (%.1f, %.1f) \u00b1 (%.1f, %.1f) px", c.cxPx,
+                              c.pictureSize.height - c.cyPx, c.cxSdPx, c.cySdPx);
+            } else {
+                std::snprintf(centre, sizeof centre, "; principal point at the picture's centre");
+            }
             std::snprintf(line, sizeof line,
                           "focal length %.1f \u00b1 %.1f px%s from %d pictures, %d cards (rms "
-                          "%.2f px)%s",
-                          c.focalPx, c.focalSdPx, terms, c.pictures, c.cards, c.rmsPx, lens);
+                          "%.2f px)%s%s",
+                          c.focalPx, c.focalSdPx, terms, c.pictures, c.cards, c.rmsPx, centre,
+                          lens);
             break;
         }
         case Outcome::NoCardFound:
@@ -138,14 +149,17 @@ std::string toJson(const Calibration& c, const std::string& cameraFile) {
         }
         path += "\"";
     }
-    char line[400];
+    char line[600];
     std::snprintf(line, sizeof line,
                   "{\"focal_px\": %.1f, \"focal_sd_px\": %.1f, \"k1\": %.4f, \"k1_sd\": %.4f, "
-                  "\"k2\": %.4f, \"k2_sd\": %.4f, \"lens_measured\": %s, \"pictures\": %d, "
-                  "\"cards\": %d, \"rms_px\": %.2f, \"camera_file\": ",
+                  "\"k2\": %.4f, \"k2_sd\": %.4f, \"lens_measured\": %s, \"cx_px\": %.1f, "
+                  "\"cy_px\": %.1f, \"cx_sd_px\": %.1f, \"cy_sd_px\": %.1f, "
+                  "\"principal_point_fitted\": %s, \"pictures\": %d, \"cards\": %d, "
+                  "\"rms_px\": %.2f, \"camera_file\": ",
                   finite(c.focalPx), finite(c.focalSdPx), finite(c.k1), finite(c.k1Sd),
-                  finite(c.k2), finite(c.k2Sd), c.lensMeasured ? "true" : "false", c.pictures,
-                  c.cards, finite(c.rmsPx));
+                  finite(c.k2), finite(c.k2Sd), c.lensMeasured ? "true" : "false", finite(c.cxPx),
+                  finite(c.pictureSize.height - c.cyPx), finite(c.cxSdPx), finite(c.cySdPx),
+                  c.principalFitted ? "true" : "false", c.pictures, c.cards, finite(c.rmsPx));
     return std::string(line) + path + "}";
 }
 
@@ -153,6 +167,13 @@ CameraFile cameraFileOf(const Calibration& c, const std::string& date) {
     CameraFile camera;
     const cv::Size size = c.pictureSize;
     camera.lens = LensModel::radial(size.width, size.height, c.focalAtPicturePx, c.k1, c.k2);
+    if (c.principalFitted) {
+        camera.lens.cx = c.cxPx;
+        camera.lens.cy = c.cyPx;
+    }
+    camera.principalFitted = c.principalFitted;
+    camera.cxSdPx = c.cxSdPx;
+    camera.cySdPx = c.cySdPx;
     const double toPicture = static_cast<double>(size.width) / kDesignedWidthPx;
     camera.focalSdPx = c.focalSdPx * toPicture;
     camera.k1Sd = c.k1Sd;

@@ -140,7 +140,7 @@ cv::Mat renderDeskView(const std::vector<DeskCard>& cards, const CameraPlacement
                        const CameraModel& camera, calibrate::PictureCards* truth,
                        const LensModel* lens) {
     // Through a lens: the pinhole's wider canvas first, bent into the picture.
-    const bool bent = lens != nullptr && lens->bends();
+    const bool bent = lens != nullptr && !lens->isCentredPinhole();
     const LensBending bending(
         bent ? *lens : LensModel::radial(camera.widthPx, camera.heightPx, camera.focalPx, 0.0, 0.0),
         camera.focalPx);

@@ -58,8 +58,9 @@ MarkerPose cardPoseInCamera(const DeskCard& card, const CameraPlacement& placeme
 
 // A 640 x 480 (or camera.widthPx x camera.heightPx) BGR frame, stored bottom
 // row first, of the cards seen from the placement through `camera` on a grey
-// desk; with `lens` (for that picture size), through that lens, the pinhole
-// of camera.focalPx drawn first and bent. `truth` (may be null) receives the
+// desk; with `lens` (for that picture size), through that lens (its
+// principal point too, anywhere in the picture), the pinhole of
+// camera.focalPx drawn first and bent. `truth` (may be null) receives the
 // exact corners of each card drawn whole inside the frame (through the lens
 // when there is one).
 cv::Mat renderDeskView(const std::vector<DeskCard>& cards, const CameraPlacement& placement,

@@ -17,9 +17,10 @@ constexpr double kMaxDamping = 1e12;
 constexpr double kRelativeDecrease = 1e-12;
 
 // The camera's terms shared by every view: the focal length (or the two
-// along x and y), then k1 and k2. Terms not fitted keep their rows
-// decoupled (identity) so that one solve serves every choice.
-constexpr int kShared = 4;
+// along x and y), k1 and k2, then the principal point (cx, cy). Terms not
+// fitted keep their rows decoupled (identity) so that one solve serves every
+// choice.
+constexpr int kShared = 6;
 using Matx6Sd = cv::Matx<double, 6, kShared>;
 using MatxSSd = cv::Matx<double, kShared, kShared>;
 using VecSd = cv::Vec<double, kShared>;
@@ -46,8 +47,9 @@ struct Camera {
 
 // Which shared terms the fit moves.
 struct Terms {
-    bool apart;  // fx and fy separately
-    bool lens;   // k1 and k2
+    bool apart;      // fx and fy separately
+    bool lens;       // k1 and k2
+    bool principal;  // cx and cy
 };
 
 // The view's squared reprojection error (px^2), and its normal equations when
@@ -110,6 +112,10 @@ bool evaluate(const CardView& view, const Pose& pose, const Camera& cam, Terms t
             sharedRows[1][2] = cam.fy * y * r2;
             sharedRows[1][3] = cam.fy * y * r2 * r2;
         }
+        if (terms.principal) {
+            sharedRows[0][4] = 1.0;
+            sharedRows[1][5] = 1.0;
+        }
         for (int m = 0; m < 2; ++m) {
             system->jpjp += rows[m] * rows[m].t();
             system->jpjf += rows[m] * sharedRows[m].t();
@@ -129,8 +135,8 @@ cv::Point2d projectThrough(const Camera& cam, const cv::Vec3d& p) {
     return {cam.fx * x * radial + cam.cx, cam.fy * y * radial + cam.cy};
 }
 
-Camera cameraOf(const VecSd& shared, cv::Size size) {
-    return {shared[0], shared[1], 0.5 * size.width, 0.5 * size.height, shared[2], shared[3]};
+Camera cameraOf(const VecSd& shared) {
+    return {shared[0], shared[1], shared[4], shared[5], shared[2], shared[3]};
 }
 
 // Sum of squared errors of every view; +inf when a view is unusable.
@@ -139,7 +145,7 @@ double totalSquares(const std::vector<CardView>& views, const std::vector<Pose>&
     double total = 0.0;
     for (size_t i = 0; i < views.size(); ++i) {
         double squares = 0.0;
-        if (!evaluate(views[i], poses[i], cam, Terms{false, false}, squares, nullptr)) {
+        if (!evaluate(views[i], poses[i], cam, Terms{false, false, false}, squares, nullptr)) {
             return INFINITY;
         }
         total += squares;
@@ -171,7 +177,8 @@ MatxSSd reducedMatrix(const std::vector<ViewSystem>& systems) {
 
 // Rows of the terms not fitted made the identity, their right side zero.
 void decoupleFixed(MatxSSd& s, VecSd& rhs, Terms terms) {
-    const bool fixed[kShared] = {false, !terms.apart, !terms.lens, !terms.lens};
+    const bool fixed[kShared] = {false,       !terms.apart,     !terms.lens,
+                                 !terms.lens, !terms.principal, !terms.principal};
     for (int d = 0; d < kShared; ++d) {
         if (!fixed[d]) {
             continue;
@@ -187,20 +194,22 @@ void decoupleFixed(MatxSSd& s, VecSd& rhs, Terms terms) {
 }  // namespace
 
 JointFit fitJointly(const std::vector<CardView>& views, cv::Size size, double focalGuessPx,
-                    bool apart, bool lens, double k1Start, double k2Start) {
+                    bool apart, bool lens, double k1Start, double k2Start,
+                    const Principal& principal) {
     JointFit fit;
     const size_t n = views.size();
-    const Terms terms{apart, lens};
-    const int unknowns = (apart ? 2 : 1) + (lens ? 2 : 0);
+    const Terms terms{apart, lens, principal.fitted};
+    const int unknowns = (apart ? 2 : 1) + (lens ? 2 : 0) + (principal.fitted ? 2 : 0);
     if (n < 2 || !(focalGuessPx > 0.0)) {
         return fit;
     }
-    VecSd shared(focalGuessPx, focalGuessPx, lens ? k1Start : 0.0, lens ? k2Start : 0.0);
+    const bool placed = principal.x >= 0.0 && principal.y >= 0.0;
+    VecSd shared(focalGuessPx, focalGuessPx, lens ? k1Start : 0.0, lens ? k2Start : 0.0,
+                 placed ? principal.x : 0.5 * size.width, placed ? principal.y : 0.5 * size.height);
     // Each view starts from its own best pose for the guessed camera.
     std::vector<Pose> poses(n);
     {
-        const cv::Matx33d k(focalGuessPx, 0, 0.5 * size.width, 0, focalGuessPx, 0.5 * size.height,
-                            0, 0, 1);
+        const cv::Matx33d k(focalGuessPx, 0, shared[4], 0, focalGuessPx, shared[5], 0, 0, 1);
         const cv::Mat distortion = (cv::Mat_<double>(1, 4) << shared[2], shared[3], 0.0, 0.0);
         for (size_t i = 0; i < n; ++i) {
             const float h = 0.5f * views[i].edgeLength;
@@ -214,7 +223,7 @@ JointFit fitJointly(const std::vector<CardView>& views, cv::Size size, double fo
             poses[i].t = cv::Vec3d(t.ptr<double>());
         }
     }
-    double cost = totalSquares(views, poses, cameraOf(shared, size));
+    double cost = totalSquares(views, poses, cameraOf(shared));
     if (!std::isfinite(cost)) {
         return fit;
     }
@@ -230,7 +239,7 @@ JointFit fitJointly(const std::vector<CardView>& views, cv::Size size, double fo
         VecSd g = VecSd::all(0.0);
         for (size_t i = 0; i < n; ++i) {
             double squares = 0.0;
-            evaluate(views[i], poses[i], cameraOf(shared, size), terms, squares, &systems[i]);
+            evaluate(views[i], poses[i], cameraOf(shared), terms, squares, &systems[i]);
             v += systems[i].jfjf;
             g += systems[i].jfr;
         }
@@ -256,13 +265,14 @@ JointFit fitJointly(const std::vector<CardView>& views, cv::Size size, double fo
             }
             const VecSd tried = shared - ds;
             for (size_t i = 0; i < n; ++i) {
-                const Vec6d dp =
-                    uInvG[i] - uInvW[i] * (apart ? ds : VecSd(ds[0], 0.0, ds[2], ds[3]));
+                VecSd poseShare = ds;  // one focal length: its column is the first alone
+                poseShare[1] = apart ? ds[1] : 0.0;
+                const Vec6d dp = uInvG[i] - uInvW[i] * poseShare;
                 trial[i].r = poses[i].r - cv::Vec3d(dp[0], dp[1], dp[2]);
                 trial[i].t = poses[i].t - cv::Vec3d(dp[3], dp[4], dp[5]);
             }
             const double tryCost = tried[0] > 0.0 && tried[1] > 0.0
-                                       ? totalSquares(views, trial, cameraOf(tried, size))
+                                       ? totalSquares(views, trial, cameraOf(tried))
                                        : INFINITY;
             if (tryCost < cost) {
                 converged = cost - tryCost <= kRelativeDecrease * cost;
@@ -287,8 +297,11 @@ JointFit fitJointly(const std::vector<CardView>& views, cv::Size size, double fo
     fit.focalPx[1] = shared[1];
     fit.k1 = shared[2];
     fit.k2 = shared[3];
+    fit.cx = shared[4];
+    fit.cy = shared[5];
+    fit.principalFitted = principal.fitted;
     std::vector<double> viewSquares;
-    const double total = totalSquares(views, poses, cameraOf(shared, size), &viewSquares);
+    const double total = totalSquares(views, poses, cameraOf(shared), &viewSquares);
     fit.rmsPx = std::sqrt(total / (4.0 * n));
     for (double sq : viewSquares) {
         fit.viewRmsPx.push_back(std::sqrt(sq / 4.0));
@@ -297,7 +310,7 @@ JointFit fitJointly(const std::vector<CardView>& views, cv::Size size, double fo
     // variance (8 residuals and 6 pose parameters a view).
     for (size_t i = 0; i < n; ++i) {
         double squares = 0.0;
-        evaluate(views[i], poses[i], cameraOf(shared, size), terms, squares, &systems[i]);
+        evaluate(views[i], poses[i], cameraOf(shared), terms, squares, &systems[i]);
     }
     const double dof = 2.0 * n - unknowns;
     const double variance = dof > 0.0 ? total / dof : INFINITY;
@@ -309,6 +322,7 @@ JointFit fitJointly(const std::vector<CardView>& views, cv::Size size, double fo
     if (!invertible) {
         fit.focalSdPx[0] = fit.focalSdPx[1] = fit.differenceSdPx = INFINITY;
         fit.k1Sd = fit.k2Sd = lens ? INFINITY : 0.0;
+        fit.cxSd = fit.cySd = principal.fitted ? INFINITY : 0.0;
         return fit;
     }
     const MatxSSd cov = inverse * variance;
@@ -323,17 +337,19 @@ JointFit fitJointly(const std::vector<CardView>& views, cv::Size size, double fo
         fit.k2Sd = sd(3);
         fit.k1k2Covariance = cov(2, 3);
     }
+    if (principal.fitted) {
+        fit.cxSd = sd(4);
+        fit.cySd = sd(5);
+    }
     return fit;
 }
 
-std::vector<double> edgeBendingPx(const std::vector<CardView>& views, const JointFit& fit,
-                                  cv::Size size) {
+std::vector<double> edgeBendingPx(const std::vector<CardView>& views, const JointFit& fit) {
     std::vector<double> bending(views.size(), 0.0);
     if (fit.rotations.size() != views.size()) {
         return bending;
     }
-    const Camera cam{fit.focalPx[0],    fit.focalPx[1], 0.5 * size.width,
-                     0.5 * size.height, fit.k1,         fit.k2};
+    const Camera cam{fit.focalPx[0], fit.focalPx[1], fit.cx, fit.cy, fit.k1, fit.k2};
     for (size_t i = 0; i < views.size(); ++i) {
         cv::Matx33d rotation;
         cv::Rodrigues(fit.rotations[i], rotation);
@@ -352,8 +368,7 @@ std::vector<double> edgeBendingPx(const std::vector<CardView>& views, const Join
     return bending;
 }
 
-std::vector<CardView> straightenedCorners(const std::vector<CardView>& views, const JointFit& fit,
-                                          cv::Size size) {
+std::vector<CardView> straightenedCorners(const std::vector<CardView>& views, const JointFit& fit) {
     // The tracker finds a card's corners where lines fitted to points of its
     // edges meet, kStripes points a side at equal parts of the side. Through
     // a lens the edges are curves, and their lines meet off the corner: by
@@ -364,8 +379,7 @@ std::vector<CardView> straightenedCorners(const std::vector<CardView>& views, co
     if (fit.rotations.size() != views.size() || (fit.k1 == 0.0 && fit.k2 == 0.0)) {
         return corrected;
     }
-    const Camera cam{fit.focalPx[0],    fit.focalPx[1], 0.5 * size.width,
-                     0.5 * size.height, fit.k1,         fit.k2};
+    const Camera cam{fit.focalPx[0], fit.focalPx[1], fit.cx, fit.cy, fit.k1, fit.k2};
     const auto project = [&cam](const cv::Vec3d& p) { return projectThrough(cam, p); };
     for (size_t i = 0; i < views.size(); ++i) {
         cv::Matx33d rotation;

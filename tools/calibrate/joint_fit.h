@@ -1,12 +1,13 @@
 // The focal length, optionally the lens's k1 and k2 (OpenCV's radial model),
 // and every card view's pose refined together: the Levenberg-Marquardt
-// minimum of the sum of squared reprojection errors of all corners, with the
-// principal point at the picture's centre.
+// minimum of the sum of squared reprojection errors of all corners; the
+// principal point fitted too, or held where the caller puts it (by default
+// the picture's centre).
 //
 // Each view's six pose parameters touch only that view's eight residuals, so
 // the normal equations are block-diagonal but for the shared terms' rows.
 // Eliminating the poses (the Schur complement) leaves a system of the shared
-// terms alone (at most four), and a step costs a 6 x 6 solve per view.
+// terms alone (at most six), and a step costs a 6 x 6 solve per view.
 #pragma once
 
 #include <opencv2/core/types.hpp>
@@ -30,6 +31,11 @@ struct JointFit {
     // and covariance.
     double k1 = 0.0, k2 = 0.0;
     double k1Sd = 0.0, k2Sd = 0.0, k1k2Covariance = 0.0;
+    // The principal point (stored-frame pixels), and its standard deviations
+    // when fitted (0 when held).
+    double cx = 0.0, cy = 0.0;
+    double cxSd = 0.0, cySd = 0.0;
+    bool principalFitted = false;
     double rmsPx = 0.0;             // over every corner
     std::vector<double> viewRmsPx;  // each view's, in the order given
     // Each view's pose (Rodrigues vector, card centre; card frame to camera
@@ -38,24 +44,31 @@ struct JointFit {
     int iterations = 0;
 };
 
+// Where the principal point starts (stored-frame pixels; negative: the
+// picture's centre), and whether the fit moves it or holds it there.
+struct Principal {
+    double x = -1.0, y = -1.0;
+    bool fitted = false;
+};
+
 // Refines from focalGuessPx (picture pixels; each view's start is its own
 // best pose for that camera). `apart` fits the focal lengths along x and y
 // separately (pixels that are not square); `lens` fits k1 and k2 too, from
-// k1Start and k2Start. Needs at least two views.
+// k1Start and k2Start; `principal` places the principal point, and fits it.
+// Needs at least two views.
 JointFit fitJointly(const std::vector<CardView>& views, cv::Size pictureSize, double focalGuessPx,
-                    bool apart, bool lens = false, double k1Start = 0.0, double k2Start = 0.0);
+                    bool apart, bool lens = false, double k1Start = 0.0, double k2Start = 0.0,
+                    const Principal& principal = Principal());
 
 // The views with each corner moved from where the tracker's lines through the
 // card's bent edges meet to where the fitted camera puts the corner itself:
 // the tracker's bias through the fit's lens, taken off. Views unchanged when
 // the fit has no lens.
-std::vector<CardView> straightenedCorners(const std::vector<CardView>& views, const JointFit& fit,
-                                          cv::Size pictureSize);
+std::vector<CardView> straightenedCorners(const std::vector<CardView>& views, const JointFit& fit);
 
 // How far the fitted camera bends each view's sides: the largest distance
 // (pixels) of a side's middle from the line through its ends, 0 for a view
 // the fit does not hold (the fit's views must be the ones given).
-std::vector<double> edgeBendingPx(const std::vector<CardView>& views, const JointFit& fit,
-                                  cv::Size pictureSize);
+std::vector<double> edgeBendingPx(const std::vector<CardView>& views, const JointFit& fit);
 
 }  // namespace quorvex::calibrate
