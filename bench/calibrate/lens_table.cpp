@@ -144,9 +144,7 @@ void printLensCalibrationTable(bool withOpenCv) {
         const auto start = std::chrono::steady_clock::now();
         const calibrate::Calibration c = calibrate::calibrateFocal(pictures, {640, 480});
         const double ms = elapsedMs(start);
-        LensModel ours = LensModel::radial(640, 480, c.focalAtPicturePx, c.k1, c.k2);
-        ours.cx = c.cxPx;
-        ours.cy = c.cyPx;
+        const LensModel ours = calibrate::measuredLens(c);
         printRow("quorvex-calibrate", s.k1, s.k2, s.pictures, ours, truth, ms,
                  c.outcome != calibrate::Outcome::Calibrated ? "refused"
                  : !c.lensMeasured                           ? "focal length alone"
@@ -179,9 +177,7 @@ void printPrincipalPointTable() {
         const auto start = std::chrono::steady_clock::now();
         const calibrate::Calibration c = calibrate::calibrateFocal(pictures, {640, 480});
         const double ms = elapsedMs(start);
-        LensModel ours = LensModel::radial(640, 480, c.focalAtPicturePx, c.k1, c.k2);
-        ours.cx = c.cxPx;
-        ours.cy = c.cyPx;
+        const LensModel ours = calibrate::measuredLens(c);
         std::vector<double> errors = calibrate::rayErrorsPx(ours, truth);
         std::sort(errors.begin(), errors.end());
         char trueText[32], found[32], sd[32];
@@ -206,10 +202,7 @@ void printLensOverlayTable() {
     // cards through that lens.
     const calibrate::Calibration measuredCalibration =
         calibrate::calibrateFocal(trackedLensSet(lens, 30, 7), {640, 480});
-    LensModel measured = LensModel::radial(640, 480, measuredCalibration.focalAtPicturePx,
-                                           measuredCalibration.k1, measuredCalibration.k2);
-    measured.cx = measuredCalibration.cxPx;
-    measured.cy = measuredCalibration.cyPx;
+    const LensModel measured = calibrate::measuredLens(measuredCalibration);
     std::printf(
         "\nThe table through a webcam's lens (k1 %.2f, k2 %.2f, %.0f px), its camera\n"
         "measured from 30 pictures as f %.1f px, k1 %.3f, k2 %.3f:\n",

@@ -472,8 +472,7 @@ TEST(CalibrationLens, MeasuresTheLensWhenTheCardsReachTheEdges) {
         EXPECT_EQ(calibrate::coveredCells(result.coverage), 9)
             << calibrate::describeCoverage(result.coverage);
         EXPECT_NEAR(result.focalPx, 400.0, 4.0) << line;
-        const LensModel measured =
-            LensModel::radial(640, 480, result.focalAtPicturePx, result.k1, result.k2);
+        const LensModel measured = calibrate::measuredLens(result);
         const std::vector<double> errors = calibrate::rayErrorsPx(measured, truth);
         EXPECT_LT(median(errors), c.medianRayPx) << line;
         EXPECT_LT(*std::max_element(errors.begin(), errors.end()), 2.0) << line;
@@ -649,10 +648,7 @@ TEST(CalibrationLens, FitsThePrincipalPointWhenTheViewsPinItDown) {
         }
         if (c.set == Set::Edges40) {
             // The measured camera's rays, its principal point included.
-            LensModel measured =
-                LensModel::radial(640, 480, result.focalAtPicturePx, result.k1, result.k2);
-            measured.cx = result.cxPx;
-            measured.cy = result.cyPx;
+            const LensModel measured = calibrate::measuredLens(result);
             const std::vector<double> errors = calibrate::rayErrorsPx(measured, truth);
             EXPECT_LT(median(errors), 0.6) << line;
             EXPECT_LT(*std::max_element(errors.begin(), errors.end()), 2.0) << line;

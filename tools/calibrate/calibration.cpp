@@ -488,4 +488,14 @@ cv::Size decidingSize(const std::vector<cv::Size>& sizes,
     return best == groups.end() ? cv::Size() : best->size;
 }
 
+LensModel measuredLens(const Calibration& c) {
+    const cv::Size size = c.pictureSize;
+    LensModel lens = LensModel::radial(size.width, size.height, c.focalAtPicturePx, c.k1, c.k2);
+    if (c.principalFitted) {
+        lens.cx = c.cxPx;
+        lens.cy = c.cyPx;
+    }
+    return lens;
+}
+
 }  // namespace quorvex::calibrate

@@ -135,6 +135,11 @@ double viewTiltDegrees(const CardView& view, double focalPx, cv::Size pictureSiz
 // The calibration from the cards of every picture (all of pictureSize).
 Calibration calibrateFocal(const std::vector<PictureCards>& pictures, cv::Size pictureSize);
 
+// The camera a calibration measured, for its pictures' size: the focal
+// length, k1 and k2, and the principal point (the picture's centre unless
+// fitted).
+LensModel measuredLens(const Calibration& calibration);
+
 // Of pictures of several sizes (sizes[i] is the size of pictures[i]), the
 // size to calibrate from: the one whose pictures hold the most card views,
 // then the one with the most pictures, then the larger. A picture too small

@@ -166,11 +166,7 @@ std::string toJson(const Calibration& c, const std::string& cameraFile) {
 CameraFile cameraFileOf(const Calibration& c, const std::string& date) {
     CameraFile camera;
     const cv::Size size = c.pictureSize;
-    camera.lens = LensModel::radial(size.width, size.height, c.focalAtPicturePx, c.k1, c.k2);
-    if (c.principalFitted) {
-        camera.lens.cx = c.cxPx;
-        camera.lens.cy = c.cyPx;
-    }
+    camera.lens = measuredLens(c);
     camera.principalFitted = c.principalFitted;
     camera.cxSdPx = c.cxSdPx;
     camera.cySdPx = c.cySdPx;
