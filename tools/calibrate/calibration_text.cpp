@@ -38,17 +38,14 @@ std::string describe(const Calibration& c) {
     char line[600];
     switch (c.outcome) {
         case Outcome::Calibrated: {
-            char lens[300];
-            if (!c.lensMeasured) {
-                std::snprintf(lens, sizeof lens,
-                              "; the lens was not measured (the cards stayed near the picture's "
-                              "centre): to measure it, film again letting the cards reach the "
-                              "picture's edges and corners");
-            } else if (c.k1 == 0.0 && c.k2 == 0.0) {
-                std::snprintf(lens, sizeof lens, "; the lens bends nothing measurable");
-            } else {
-                lens[0] = '\0';
-            }
+            // The words on the lens and the principal point are appended
+            // whole, never cut to the line's buffer.
+            const char* lens = !c.lensMeasured
+                                   ? "; the lens was not measured (the cards stayed near the "
+                                     "picture's centre): to measure it, film again letting the "
+                                     "cards reach the picture's edges and corners"
+                               : c.k1 == 0.0 && c.k2 == 0.0 ? "; the lens bends nothing measurable"
+                                                            : "";
             char terms[120] = "";
             if (c.lensMeasured && !(c.k1 == 0.0 && c.k2 == 0.0)) {
                 std::snprintf(terms, sizeof terms,
@@ -57,20 +54,17 @@ std::string describe(const Calibration& c) {
             }
             // The principal point as the camera file has it: OpenCV's pixels,
             // top row first.
-            char centre[120];
+            char centre[120] = "; principal point at the picture's centre";
             if (c.principalFitted) {
                 std::snprintf(centre, sizeof centre,
                               "; principal point (%.1f, %.1f) \u00b1 (%.1f, %.1f) px", c.cxPx,
                               c.pictureSize.height - c.cyPx, c.cxSdPx, c.cySdPx);
-            } else {
-                std::snprintf(centre, sizeof centre, "; principal point at the picture's centre");
             }
             std::snprintf(line, sizeof line,
                           "focal length %.1f \u00b1 %.1f px%s from %d pictures, %d cards (rms "
-                          "%.2f px)%s%s",
-                          c.focalPx, c.focalSdPx, terms, c.pictures, c.cards, c.rmsPx, centre,
-                          lens);
-            break;
+                          "%.2f px)",
+                          c.focalPx, c.focalSdPx, terms, c.pictures, c.cards, c.rmsPx);
+            return std::string(line) + centre + lens;
         }
         case Outcome::NoCardFound:
             std::snprintf(line, sizeof line,
