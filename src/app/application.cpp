@@ -163,6 +163,13 @@ void Application::createWindow(const char* title, int width, int height) {
         throw StartupFailure(std::string("Failed to Create Window : ") + SDL_GetError());
     }
     SDL_SetWindowTitle(window, title);
+    const int frameWidth = source->frameWidth();
+    const int frameHeight = source->frameHeight();
+    if (frameWidth > 0 && frameHeight > 0) {
+        SDL_SetWindowMinimumSize(
+            window, kMinPictureWidthPx,
+            (kMinPictureWidthPx * frameHeight + frameWidth - 1) / frameWidth);  // rounded up
+    }
 }
 
 void Application::initScene() {

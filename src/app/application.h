@@ -50,6 +50,10 @@ std::unique_ptr<Application> buildApplication(Options& options);
 // Window size at start-up, in pixels.
 constexpr int kWindowWidth = 640;
 constexpr int kWindowHeight = 480;
+// The narrowest picture the HUD holds (the banner's texts and the card
+// strip), pixels: the window is kept wide and high enough that the camera's
+// picture, fitted inside it, is at least this wide.
+constexpr int kMinPictureWidthPx = 240;
 
 class Application {
   public:

@@ -56,6 +56,11 @@ TEST(CameraSize, A1280By720CameraFollowsThroughToTheProjection) {
     EXPECT_EQ(scene->getCameraModel().widthPx, kCameraWidthPx);
     EXPECT_EQ(scene->getCameraModel().heightPx, kCameraHeightPx);
     EXPECT_FLOAT_EQ(scene->getCameraModel().focalPx, 1040.0f);
+    // The window keeps room for the HUD over a 16:9 picture: 240 x 135.
+    int minWidth = 0, minHeight = 0;
+    SDL_GetWindowMinimumSize(app->getWindow(), &minWidth, &minHeight);
+    EXPECT_EQ(minWidth, kMinPictureWidthPx);
+    EXPECT_EQ(minHeight, 135);
     // The 16:9 picture in the 640 x 480 window: 640 x 360 from row 60.
     ASSERT_EQ(scene->getWidth(), 640);
     ASSERT_EQ(scene->getHeight(), 360);

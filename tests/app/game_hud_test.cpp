@@ -222,6 +222,15 @@ int noticeInk(Scene* scene, const GameRules& rules, const DeskState& desk) {
 }
 
 // q, w and a show the threshold at the bottom left for a moment, also when
+// The window cannot be made too small for the HUD: the picture fitted in it
+// stays at least kMinPictureWidthPx wide (the virtual desk's picture is 4:3).
+TEST_F(GameHud, TheWindowKeepsRoomForTheHud) {
+    int width = 0, height = 0;
+    SDL_GetWindowMinimumSize(app->getWindow(), &width, &height);
+    EXPECT_EQ(width, kMinPictureWidthPx);
+    EXPECT_EQ(height, kMinPictureWidthPx * 3 / 4);
+}
+
 // q wraps the level round (w stops at 0); nothing shows there before a key.
 TEST_F(GameHud, ThresholdShowsAfterItsKeys) {
     startGame();
