@@ -38,11 +38,12 @@ CameraModel cameraOf(float focalPx, int widthPx = 640, int heightPx = 480) {
 
 // The exact corners of every card in every placement.
 std::vector<PictureCards> exactViews(const CameraModel& camera,
-                                     const std::vector<CameraPlacement>& placements) {
+                                     const std::vector<CameraPlacement>& placements,
+                                     const LensModel* lens = nullptr) {
     std::vector<PictureCards> pictures;
     for (const CameraPlacement& p : placements) {
         PictureCards cards;
-        calibrate::renderDeskView(handLaidCards(), p, camera, &cards);
+        calibrate::renderDeskView(handLaidCards(), p, camera, &cards, lens);
         pictures.push_back(cards);
     }
     return pictures;
@@ -564,12 +565,6 @@ TEST(Calibration, RetriesWithTheTiltedViewsWhenTheStartFails) {
     EXPECT_NEAR(result.focalPx, 520.0, 0.01 * 520.0);
 }
 
-}  // namespace
-}  // namespace quorvex
-
-namespace quorvex {
-namespace {
-
 // The principal point comes back when the views pin it down, and stays at
 // the picture's centre when they do not, or put it there within their
 // noise. Off the centre, the truth is 10 to 14 px away (a webcam's sensor is
@@ -611,17 +606,8 @@ TEST(CalibrationLens, FitsThePrincipalPointWhenTheViewsPinItDown) {
         LensModel truth = LensModel::radial(640, 480, 400.0, c.k1, c.k2);
         truth.cx += c.dx;
         truth.cy += c.dy;
-        const auto exact = [&truth]() {
-            std::vector<PictureCards> pictures;
-            for (const CameraPlacement& p : filmingPlacements()) {
-                pictures.emplace_back();
-                calibrate::renderDeskView(handLaidCards(), p, cameraOf(400.0f), &pictures.back(),
-                                          &truth);
-            }
-            return pictures;
-        };
         const std::vector<PictureCards> pictures =
-            c.set == Set::Exact  ? exact()
+            c.set == Set::Exact  ? exactViews(cameraOf(400.0f), filmingPlacements(), &truth)
             : c.set == Set::Near ? trackedThroughLens(near, cameraOf(400.0f), &truth)
                                  : trackedThroughLens(calibrate::edgeReachingPlacements(
                                                           c.set == Set::Edges40 ? 40 : 20, 7),
