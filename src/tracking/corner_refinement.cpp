@@ -5,6 +5,7 @@
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 
+#include "tracking/card_edges.h"
 #include "tracking/tracker_stages.h"
 
 namespace quorvex {
@@ -12,6 +13,9 @@ namespace {
 
 constexpr int kStripesPerSide = 8;
 constexpr int kStripes = 4 * kStripesPerSide;
+// Measuring a card's edges (measureCardEdges): how far from each corner the
+// stripes stay, pixels.
+constexpr float kCornerClearancePx = 2.0f;
 // Stripe length in pixels per pixel of the quadrilateral's perimeter: a
 // fifteenth, so that a stripe reaches about an eighth of a side to either side
 // of the edge.
@@ -107,6 +111,59 @@ bool sideEdgePoints(const cv::Mat& grey, cv::Point2f a, cv::Point2f b, int n, in
         const float t = (position + 1.0f) - static_cast<float>((n - 1) / 2);
         p.at = centre + t * across;
     }
+    return true;
+}
+
+// Grey value at (x, y), bilinear, unrounded; (x, y) inside the picture.
+float greyAt(const cv::Mat& grey, float x, float y) {
+    const int x0 = std::min(std::max(static_cast<int>(x), 0), grey.cols - 2);
+    const int y0 = std::min(std::max(static_cast<int>(y), 0), grey.rows - 2);
+    const float fx = x - x0, fy = y - y0;
+    const unsigned char* r0 = grey.ptr<unsigned char>(y0);
+    const unsigned char* r1 = grey.ptr<unsigned char>(y0 + 1);
+    const float top = r0[x0] + (r0[x0 + 1] - r0[x0]) * fx;
+    const float bottom = r1[x0] + (r1[x0 + 1] - r1[x0]) * fx;
+    return top + (bottom - top) * fy;
+}
+
+// The edge near `at` where the grey level falls from the paper outside to
+// the ink inside (`inward`, a unit vector), placed where the grey it holds
+// balances: the distance from the profile's light end at which a sharp
+// step between the two levels would hold the same grey. Unlike the peak of
+// the response, this is not drawn toward the nearest sample, whatever the
+// blur (any blur symmetric about the edge). False when the profile leaves
+// the picture or shows no clear fall.
+bool balancedEdge(const cv::Mat& grey, cv::Point2f at, cv::Point2f inward, cv::Point2f& edge) {
+    // The profile reaches 2 px either side of `at`: wider, it takes in the
+    // ink's inner edge or the paper's outer one on small cards.
+    constexpr float kHalfPx = 2.0f;
+    constexpr float kStepPx = 0.25f;  // between its samples
+    constexpr float kLevelPx = 0.5f;  // taken at either end for the levels
+    constexpr int kSamples = static_cast<int>(2.0f * kHalfPx / kStepPx);
+    constexpr int kLevelSamples = static_cast<int>(kLevelPx / kStepPx);
+    constexpr float kMinFall = 40.0f;  // grey levels from paper to ink
+    float profile[kSamples];
+    for (int j = 0; j < kSamples; ++j) {
+        const float t = -kHalfPx + (j + 0.5f) * kStepPx;
+        const cv::Point2f p = at + t * inward;
+        if (!(p.x >= 0.0f && p.y >= 0.0f && p.x <= grey.cols - 1.0f && p.y <= grey.rows - 1.0f)) {
+            return false;
+        }
+        profile[j] = greyAt(grey, p.x, p.y);
+    }
+    float light = 0.0f, dark = 0.0f;
+    for (int j = 0; j < kLevelSamples; ++j) {
+        light += profile[j] / kLevelSamples;
+        dark += profile[kSamples - 1 - j] / kLevelSamples;
+    }
+    if (!(light - dark >= kMinFall)) {
+        return false;
+    }
+    float lightShare = 0.0f;  // px of the profile the light level would fill
+    for (float g : profile) {
+        lightShare += (g - dark) / (light - dark) * kStepPx;
+    }
+    edge = at + (lightShare - kHalfPx) * inward;
     return true;
 }
 
@@ -213,6 +270,41 @@ bool refineAgain(const cv::Mat& grey, const cv::Point2f refined[4], const Tracke
     const cv::Point2f vertices[4] = {refined[3], refined[0], refined[1], refined[2]};
     const cv::Mat points(4, 1, CV_32FC2, const_cast<cv::Point2f*>(vertices));
     return refineCorners(grey, vertices, cv::arcLength(points, true), params, buffers, corners);
+}
+
+bool measureCardEdges(const cv::Mat& grey, const cv::Point2f corners[4], CardEdges& edges) {
+    if (grey.empty() || grey.type() != CV_8UC1) {
+        return false;
+    }
+    const cv::Mat points(4, 1, CV_32FC2, const_cast<cv::Point2f*>(corners));
+    const int n = stripeLength(cv::arcLength(points, true), grey.cols + grey.rows);
+    if (n == 0) {
+        return false;
+    }
+    StripeBuffers buffers;
+    EdgePoint side[kEdgePointsPerSide];
+    for (int k = 0; k < 4; ++k) {
+        // The stripes keep clear of the corners, where a stripe across one
+        // side also crosses the next.
+        const cv::Point2f a = corners[k], b = corners[(k + 1) % 4];
+        const cv::Point2f u = b - a;
+        const float length = static_cast<float>(cv::norm(u));
+        if (!(length > 2.0f * kCornerClearancePx)) {
+            return false;
+        }
+        const float clear = kCornerClearancePx / length;
+        const cv::Point2f inward = cv::Point2f(-u.y, u.x) * (1.0f / length);
+        if (!sideEdgePoints(grey, a + clear * u, b - clear * u, n, kEdgePointsPerSide, buffers,
+                            side)) {
+            return false;
+        }
+        for (int m = 0; m < kEdgePointsPerSide; ++m) {
+            if (!side[m].found || !balancedEdge(grey, side[m].at, inward, edges.points[k][m])) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 }  // namespace quorvex

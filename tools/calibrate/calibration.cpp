@@ -168,6 +168,10 @@ Principal principalOf(const JointFit& fit, bool free) {
 
 void refineForBentEdges(const std::vector<Indexed>& views, cv::Size size, JointFit& fit) {
     const std::vector<CardView> found = cardsOf(views);
+    if (std::all_of(found.begin(), found.end(),
+                    [](const CardView& v) { return !v.sidePoints.empty(); })) {
+        return;  // fitted by their sides' points, not by the corners
+    }
     for (int round = 0; round < kBentEdgeRounds; ++round) {
         // Each round starts every view from its best pose through the lens
         // of the round before: a view far in a strong lens's corner, started
@@ -180,6 +184,30 @@ void refineForBentEdges(const std::vector<Indexed>& views, cv::Size size, JointF
         }
         fit = again;
     }
+}
+
+// The lens fitted from the pinhole `fit`: each of kLensStartsK1 fitted twice,
+// the second time with every view started through the lens of the first (a
+// view far in a strong lens's corner, started through no lens, may settle in
+// the wrong one of its two poses, and the fit with it); the start that ends
+// lowest. `freePrincipal` fits the principal point too.
+JointFit fittedLens(const std::vector<CardView>& views, cv::Size size, const JointFit& fit,
+                    bool freePrincipal) {
+    JointFit best;
+    for (double k1Start : kLensStartsK1) {
+        const JointFit first = fitJointly(views, size, fit.focalPx[0], false, true, k1Start, 0.0,
+                                          principalOf(fit, freePrincipal));
+        if (!first.converged) {
+            continue;
+        }
+        const JointFit again = fitJointly(views, size, first.focalPx[0], false, true, first.k1,
+                                          first.k2, principalOf(first, freePrincipal));
+        const JointFit& better = again.converged && again.rmsPx <= first.rmsPx ? again : first;
+        if (!best.converged || better.rmsPx < best.rmsPx) {
+            best = better;
+        }
+    }
+    return best;
 }
 
 }  // namespace
@@ -281,22 +309,15 @@ Calibration calibrateFocal(const std::vector<PictureCards>& given, cv::Size pict
     // The lens next, from the pinhole's focal length; kept when the views pin
     // it down.
     bool lens = false;
-    // Each start is fitted twice, the second time with every view started
-    // through the lens of the first: a view far in a strong lens's corner,
-    // started through no lens, may settle in the wrong one of its two poses,
-    // and the fit with it. The start that ends lowest is kept.
-    JointFit withLens;
-    for (double k1Start : kLensStartsK1) {
-        JointFit first =
-            fitJointly(cardsOf(found), pictureSize, fit.focalPx[0], false, true, k1Start, 0.0);
-        if (!first.converged) {
-            continue;
-        }
-        const JointFit again = fitJointly(cardsOf(found), pictureSize, first.focalPx[0], false,
-                                          true, first.k1, first.k2);
-        const JointFit& better = again.converged && again.rmsPx <= first.rmsPx ? again : first;
-        if (!withLens.converged || better.rmsPx < withLens.rmsPx) {
-            withLens = better;
+    JointFit withLens = fittedLens(cardsOf(found), pictureSize, fit, false);
+    if (!lensPinnedDown(withLens, pictureSize)) {
+        // Read along the cards' whole sides, a lens seen round a principal
+        // point off the centre fits a centred one too badly to be pinned
+        // down: the point is freed with it, and kept if the views pin it
+        // down off the centre.
+        const JointFit freed = fittedLens(cardsOf(found), pictureSize, fit, true);
+        if (lensPinnedDown(freed, pictureSize) && principalOffCentre(freed, pictureSize)) {
+            withLens = freed;
         }
     }
     if (lensPinnedDown(withLens, pictureSize)) {
@@ -315,8 +336,9 @@ Calibration calibrateFocal(const std::vector<PictureCards>& given, cv::Size pict
         }
         if (straighter.size() < found.size() &&
             static_cast<int>(straighter.size()) >= kMinTiltedViews) {
-            const JointFit again = fitJointly(cardsOf(straighter), pictureSize, fit.focalPx[0],
-                                              false, true, fit.k1, fit.k2);
+            const JointFit again =
+                fitJointly(cardsOf(straighter), pictureSize, fit.focalPx[0], false, true, fit.k1,
+                           fit.k2, principalOf(fit, fit.principalFitted));
             if (again.converged && lensPinnedDown(again, pictureSize)) {
                 fit = again;
                 found = straighter;

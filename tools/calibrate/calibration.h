@@ -22,11 +22,23 @@
 
 namespace quorvex::calibrate {
 
+// A point found on a side of a card's black square: side k runs from model
+// corner k to corner k + 1.
+struct SidePoint {
+    int side;
+    cv::Point2f at;  // stored-frame pixels
+};
+
 // One card in one picture.
 struct CardView {
     cv::Point2f corners[4];   // model corners 0..3 (printed top-left, bottom-left,
                               // bottom-right, top-right), stored-frame pixels
     float edgeLength = 0.0f;  // the black square's edge, metres
+    // Points along the square's sides where the tracker found its edge; when
+    // there are any, the camera is fitted to them (each one's distance from
+    // where the camera puts the side, bent by the lens) rather than to the
+    // corners, which the tracker reads off straight lines through them.
+    std::vector<SidePoint> sidePoints;
 };
 
 // The cards found in one picture.

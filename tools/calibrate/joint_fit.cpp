@@ -1,6 +1,7 @@
 #include "joint_fit.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
@@ -52,60 +53,64 @@ struct Terms {
     bool principal;  // cx and cy
 };
 
-// The view's squared reprojection error (px^2), and its normal equations when
-// `system` is given. False when a corner lies behind the camera. The residual
-// is projected minus found; with `apart` false the one focal length's column
-// is the first and the second stays zero.
-bool evaluate(const CardView& view, const Pose& pose, const Camera& cam, Terms terms,
-              double& squares, ViewSystem* system) {
-    cv::Matx33d rotation;
-    cv::Matx<double, 3, 9> dRotation;  // d R(row-major) / d r
-    cv::Rodrigues(pose.r, rotation, dRotation);
-    const double h = 0.5 * view.edgeLength;
-    const cv::Vec3d model[4] = {{-h, h, 0.0}, {-h, -h, 0.0}, {h, -h, 0.0}, {h, h, 0.0}};
-    squares = 0.0;
-    if (system != nullptr) {
-        *system = ViewSystem{cv::Matx66d::zeros(), Matx6Sd::zeros(), MatxSSd::zeros(),
-                             Vec6d::all(0.0), VecSd::all(0.0)};
-    }
-    for (int k = 0; k < 4; ++k) {
-        const cv::Vec3d p = rotation * model[k] + pose.t;
-        if (!(p[2] > 0.0)) {
-            return false;
-        }
-        const double iz = 1.0 / p[2];
-        const double x = p[0] * iz, y = p[1] * iz;
-        const double r2 = x * x + y * y;
-        const double radial = 1.0 + r2 * (cam.k1 + r2 * cam.k2);
+// Picture pixel (u, v) of a camera-frame point in front of the camera, and
+// its derivatives along the point: (dU, dV) = d(u, v) / d(point).
+cv::Point2d projectThrough(const Camera& cam, const cv::Vec3d& p, cv::Vec3d* dU = nullptr,
+                           cv::Vec3d* dV = nullptr) {
+    const double iz = 1.0 / p[2];
+    const double x = p[0] * iz, y = p[1] * iz;
+    const double r2 = x * x + y * y;
+    const double radial = 1.0 + r2 * (cam.k1 + r2 * cam.k2);
+    if (dU != nullptr && dV != nullptr) {
         const double slope = cam.k1 + 2.0 * r2 * cam.k2;  // d radial / d r2
-        const double xd = x * radial, yd = y * radial;
-        const double res[2] = {cam.fx * xd + cam.cx - view.corners[k].x,
-                               cam.fy * yd + cam.cy - view.corners[k].y};
-        squares += res[0] * res[0] + res[1] * res[1];
-        if (system == nullptr) {
-            continue;
-        }
-        // d(u, v) / d(point in the camera frame), through the lens.
         const double dxx = radial + 2.0 * x * x * slope, dxy = 2.0 * x * y * slope;
         const double dyy = radial + 2.0 * y * y * slope;
         const cv::Vec3d dx(iz, 0.0, -x * iz), dy(0.0, iz, -y * iz);
-        const cv::Vec3d dU = cam.fx * (dxx * dx + dxy * dy);
-        const cv::Vec3d dV = cam.fy * (dxy * dx + dyy * dy);
-        Vec6d rows[2];
+        *dU = cam.fx * (dxx * dx + dxy * dy);
+        *dV = cam.fy * (dxy * dx + dyy * dy);
+    }
+    return {cam.fx * x * radial + cam.cx, cam.fy * y * radial + cam.cy};
+}
+
+// One view's pose and the camera, for projecting points of its card.
+struct ViewProjection {
+    const Camera& cam;
+    Terms terms;
+    cv::Matx33d rotation;
+    cv::Matx<double, 3, 9> dRotation;  // d R(row-major) / d r
+    cv::Vec3d t;
+
+    ViewProjection(const Pose& pose, const Camera& camera, Terms fitted)
+        : cam(camera), terms(fitted), t(pose.t) {
+        cv::Rodrigues(pose.r, rotation, dRotation);
+    }
+
+    cv::Vec3d inCamera(const cv::Vec3d& model) const { return rotation * model + t; }
+
+    // The pixel of a card point (card frame, metres), and the rows of the
+    // Jacobian of u and v: over the pose (Rodrigues vector, then
+    // translation) and over the shared terms.
+    cv::Point2d pixel(const cv::Vec3d& model, Vec6d rows[2], VecSd sharedRows[2]) const {
+        const cv::Vec3d p = inCamera(model);
+        cv::Vec3d dU, dV;
+        const cv::Point2d at = projectThrough(cam, p, &dU, &dV);
         for (int i = 0; i < 3; ++i) {
             cv::Vec3d dp;  // d(point) / d r_i
             for (int a = 0; a < 3; ++a) {
-                dp[a] = dRotation(i, 3 * a) * model[k][0] + dRotation(i, 3 * a + 1) * model[k][1] +
-                        dRotation(i, 3 * a + 2) * model[k][2];
+                dp[a] = dRotation(i, 3 * a) * model[0] + dRotation(i, 3 * a + 1) * model[1] +
+                        dRotation(i, 3 * a + 2) * model[2];
             }
             rows[0][i] = dU.dot(dp);
             rows[1][i] = dV.dot(dp);
             rows[0][3 + i] = dU[i];
             rows[1][3 + i] = dV[i];
         }
-        VecSd sharedRows[2] = {VecSd::all(0.0), VecSd::all(0.0)};
-        sharedRows[0][0] = xd;
-        sharedRows[1][terms.apart ? 1 : 0] = yd;
+        const double x = p[0] / p[2], y = p[1] / p[2];
+        const double r2 = x * x + y * y;
+        const double radial = 1.0 + r2 * (cam.k1 + r2 * cam.k2);
+        sharedRows[0] = sharedRows[1] = VecSd::all(0.0);
+        sharedRows[0][0] = x * radial;
+        sharedRows[1][terms.apart ? 1 : 0] = y * radial;
         if (terms.lens) {
             sharedRows[0][2] = cam.fx * x * r2;
             sharedRows[0][3] = cam.fx * x * r2 * r2;
@@ -116,23 +121,110 @@ bool evaluate(const CardView& view, const Pose& pose, const Camera& cam, Terms t
             sharedRows[0][4] = 1.0;
             sharedRows[1][5] = 1.0;
         }
-        for (int m = 0; m < 2; ++m) {
-            system->jpjp += rows[m] * rows[m].t();
-            system->jpjf += rows[m] * sharedRows[m].t();
-            system->jfjf += sharedRows[m] * sharedRows[m].t();
-            system->jpr += rows[m] * res[m];
-            system->jfr += sharedRows[m] * res[m];
+        return at;
+    }
+
+    // The point of the side from model point a to b (card frame) whose
+    // image lies nearest to `found` (pixels), as a share of the way from a
+    // to b, and the unit normal of the side's image there. The bent side is
+    // nearly straight over a card: a few Gauss-Newton steps from the chord.
+    double nearestOnSide(const cv::Vec3d& a, const cv::Vec3d& b, cv::Point2d found,
+                         cv::Point2d& normal) const {
+        const cv::Point2d ia = projectThrough(cam, inCamera(a));
+        const cv::Point2d ib = projectThrough(cam, inCamera(b));
+        const cv::Point2d chord = ib - ia;
+        const double length2 = chord.dot(chord);
+        double s = length2 > 0.0 ? (found - ia).dot(chord) / length2 : 0.5;
+        const cv::Vec3d along = rotation * (b - a);
+        cv::Point2d tangent = chord;
+        for (int step = 0; step < kSideSteps; ++step) {
+            cv::Vec3d dU, dV;
+            const cv::Point2d at = projectThrough(cam, inCamera(a + s * (b - a)), &dU, &dV);
+            tangent = cv::Point2d(dU.dot(along), dV.dot(along));
+            const double t2 = tangent.dot(tangent);
+            if (!(t2 > 0.0)) {
+                break;
+            }
+            s += (found - at).dot(tangent) / t2;
+        }
+        const double length = std::sqrt(tangent.dot(tangent));
+        normal = length > 0.0 ? cv::Point2d(-tangent.y / length, tangent.x / length)
+                              : cv::Point2d(0.0, 0.0);
+        return s;
+    }
+
+    static constexpr int kSideSteps = 3;
+};
+
+// The points a view is fitted by: its side points, or its four corners; and
+// the residuals they give (a side point's distance from its side's image,
+// both coordinates of a corner).
+int pointCount(const CardView& view) {
+    return view.sidePoints.empty() ? 4 : static_cast<int>(view.sidePoints.size());
+}
+int residualCount(const CardView& view) {
+    return view.sidePoints.empty() ? 8 : static_cast<int>(view.sidePoints.size());
+}
+
+// Adds one residual and its Jacobian rows to a view's normal equations.
+void accumulate(ViewSystem& system, const Vec6d& row, const VecSd& sharedRow, double residual) {
+    system.jpjp += row * row.t();
+    system.jpjf += row * sharedRow.t();
+    system.jfjf += sharedRow * sharedRow.t();
+    system.jpr += row * residual;
+    system.jfr += sharedRow * residual;
+}
+
+// The view's squared reprojection error (px^2), and its normal equations when
+// `system` is given. False when a point lies behind the camera. A residual is
+// projected minus found: for a side point, its signed distance along the
+// side's normal. With `apart` false the one focal length's column is the
+// first and the second stays zero.
+bool evaluate(const CardView& view, const Pose& pose, const Camera& cam, Terms terms,
+              double& squares, ViewSystem* system) {
+    const ViewProjection projection(pose, cam, terms);
+    const double h = 0.5 * view.edgeLength;
+    const cv::Vec3d model[4] = {{-h, h, 0.0}, {-h, -h, 0.0}, {h, -h, 0.0}, {h, h, 0.0}};
+    squares = 0.0;
+    if (system != nullptr) {
+        *system = ViewSystem{cv::Matx66d::zeros(), Matx6Sd::zeros(), MatxSSd::zeros(),
+                             Vec6d::all(0.0), VecSd::all(0.0)};
+    }
+    for (const cv::Vec3d& corner : model) {
+        if (!(projection.inCamera(corner)[2] > 0.0)) {
+            return false;
+        }
+    }
+    Vec6d rows[2];
+    VecSd sharedRows[2];
+    if (view.sidePoints.empty()) {
+        for (int k = 0; k < 4; ++k) {
+            const cv::Point2d at = projection.pixel(model[k], rows, sharedRows);
+            const double res[2] = {at.x - view.corners[k].x, at.y - view.corners[k].y};
+            squares += res[0] * res[0] + res[1] * res[1];
+            for (int m = 0; m < 2 && system != nullptr; ++m) {
+                accumulate(*system, rows[m], sharedRows[m], res[m]);
+            }
+        }
+        return true;
+    }
+    for (const SidePoint& point : view.sidePoints) {
+        const cv::Vec3d& a = model[point.side & 3];
+        const cv::Vec3d& b = model[(point.side + 1) & 3];
+        const cv::Point2d found(point.at.x, point.at.y);
+        cv::Point2d n;
+        const double s = projection.nearestOnSide(a, b, found, n);
+        // At the nearest point the distance moves with the parameters along
+        // the normal alone (the point's slide along the side is second order).
+        const cv::Point2d at = projection.pixel(a + s * (b - a), rows, sharedRows);
+        const double res = n.dot(at - found);
+        squares += res * res;
+        if (system != nullptr) {
+            accumulate(*system, n.x * rows[0] + n.y * rows[1],
+                       n.x * sharedRows[0] + n.y * sharedRows[1], res);
         }
     }
     return true;
-}
-
-// Picture pixel of a camera-frame point in front of the camera.
-cv::Point2d projectThrough(const Camera& cam, const cv::Vec3d& p) {
-    const double x = p[0] / p[2], y = p[1] / p[2];
-    const double r2 = x * x + y * y;
-    const double radial = 1.0 + r2 * (cam.k1 + r2 * cam.k2);
-    return {cam.fx * x * radial + cam.cx, cam.fy * y * radial + cam.cy};
 }
 
 Camera cameraOf(const VecSd& shared) {
@@ -175,10 +267,14 @@ MatxSSd reducedMatrix(const std::vector<ViewSystem>& systems) {
     return s;
 }
 
+// Which shared terms a fit holds.
+std::array<bool, kShared> heldTerms(Terms terms) {
+    return {false, !terms.apart, !terms.lens, !terms.lens, !terms.principal, !terms.principal};
+}
+
 // Rows of the terms not fitted made the identity, their right side zero.
 void decoupleFixed(MatxSSd& s, VecSd& rhs, Terms terms) {
-    const bool fixed[kShared] = {false,       !terms.apart,     !terms.lens,
-                                 !terms.lens, !terms.principal, !terms.principal};
+    const std::array<bool, kShared> fixed = heldTerms(terms);
     for (int d = 0; d < kShared; ++d) {
         if (!fixed[d]) {
             continue;
@@ -189,6 +285,30 @@ void decoupleFixed(MatxSSd& s, VecSd& rhs, Terms terms) {
         s(d, d) = 1.0;
         rhs[d] = 0.0;
     }
+}
+
+// The covariance of the shared terms at the minimum when the views are
+// fitted by their side points. The points along one card share much of their
+// error (how its edges were read, how it was printed and laid), so their
+// scatter about the fit overstates what they tell; the covariance is taken
+// from how the views pull apart instead: S^-1 (sum g g') S^-1, g a view's
+// gradient of the shared terms with its pose eliminated, scaled by
+// n / (n - unknowns) for the terms fitted. `inverse` is S^-1.
+MatxSSd clusteredCovariance(const std::vector<ViewSystem>& systems, const MatxSSd& inverse,
+                            Terms terms, int unknowns) {
+    const std::array<bool, kShared> held = heldTerms(terms);
+    MatxSSd spread = MatxSSd::zeros();
+    for (const ViewSystem& v : systems) {
+        const Matx6Sd uInvW = damped(v.jpjp, 0.0).solve(v.jpjf, cv::DECOMP_CHOLESKY);
+        VecSd g = v.jfr - uInvW.t() * v.jpr;
+        for (int d = 0; d < kShared; ++d) {
+            g[d] = held[d] ? 0.0 : g[d];
+        }
+        spread += g * g.t();
+    }
+    const double n = static_cast<double>(systems.size());
+    const double scale = n > unknowns ? n / (n - unknowns) : INFINITY;
+    return inverse * spread * inverse * scale;
 }
 
 }  // namespace
@@ -302,17 +422,22 @@ JointFit fitJointly(const std::vector<CardView>& views, cv::Size size, double fo
     fit.principalFitted = principal.fitted;
     std::vector<double> viewSquares;
     const double total = totalSquares(views, poses, cameraOf(shared), &viewSquares);
-    fit.rmsPx = std::sqrt(total / (4.0 * n));
-    for (double sq : viewSquares) {
-        fit.viewRmsPx.push_back(std::sqrt(sq / 4.0));
+    // The rms is over points: a corner's distance, or a side point's.
+    double points = 0.0, residuals = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        const int viewPoints = pointCount(views[i]);
+        fit.viewRmsPx.push_back(std::sqrt(viewSquares[i] / viewPoints));
+        points += viewPoints;
+        residuals += residualCount(views[i]);
     }
+    fit.rmsPx = std::sqrt(total / points);
     // Covariance of the shared terms: sigma^2 S^-1, sigma^2 the residual
-    // variance (8 residuals and 6 pose parameters a view).
+    // variance (6 pose parameters a view).
     for (size_t i = 0; i < n; ++i) {
         double squares = 0.0;
         evaluate(views[i], poses[i], cameraOf(shared), terms, squares, &systems[i]);
     }
-    const double dof = 2.0 * n - unknowns;
+    const double dof = residuals - 6.0 * n - unknowns;
     const double variance = dof > 0.0 ? total / dof : INFINITY;
     MatxSSd s = reducedMatrix(systems);
     VecSd unused = VecSd::all(0.0);
@@ -325,7 +450,10 @@ JointFit fitJointly(const std::vector<CardView>& views, cv::Size size, double fo
         fit.cxSd = fit.cySd = principal.fitted ? INFINITY : 0.0;
         return fit;
     }
-    const MatxSSd cov = inverse * variance;
+    const bool sidePoints = std::any_of(views.begin(), views.end(),
+                                        [](const CardView& v) { return !v.sidePoints.empty(); });
+    const MatxSSd cov =
+        sidePoints ? clusteredCovariance(systems, inverse, terms, unknowns) : inverse * variance;
     const auto sd = [&cov](int d) { return std::sqrt(std::max(0.0, cov(d, d))); };
     fit.focalSdPx[0] = sd(0);
     fit.focalSdPx[1] = apart ? sd(1) : sd(0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tracking/card_edges.h"
 #include "tracking/marker_tracker.h"
 
 namespace quorvex::calibrate {
@@ -16,6 +17,16 @@ PictureCards trackedCardViews(const MarkerTracker& tracker) {
         CardView view;
         std::copy(marker.corners, marker.corners + 4, view.corners);
         view.edgeLength = entry->second.size;
+        // A card followed by its face (a hand over it) may have its edges
+        // hidden: its corners alone.
+        CardEdges edges;
+        if (!marker.followed && measureCardEdges(tracker.greyFrame(), marker.corners, edges)) {
+            for (int side = 0; side < 4; ++side) {
+                for (const cv::Point2f& at : edges.points[side]) {
+                    view.sidePoints.push_back({side, at});
+                }
+            }
+        }
         cards.push_back(view);
     }
     return cards;
