@@ -1,5 +1,6 @@
 #include "calibration.h"
 
+#include "bent_edges.h"
 #include "joint_fit.h"
 
 #include <algorithm>

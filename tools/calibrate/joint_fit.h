@@ -1,11 +1,13 @@
 // The focal length, optionally the lens's k1 and k2 (OpenCV's radial model),
 // and every card view's pose refined together: the Levenberg-Marquardt
-// minimum of the sum of squared reprojection errors of all corners; the
-// principal point fitted too, or held where the caller puts it (by default
-// the picture's centre).
+// minimum of the sum of squared reprojection errors; the principal point
+// fitted too, or held where the caller puts it (by default the picture's
+// centre). A view with side points is fitted by them, each point's distance
+// from its side's image (a curve through the lens); a view without, by its
+// corners.
 //
-// Each view's six pose parameters touch only that view's eight residuals, so
-// the normal equations are block-diagonal but for the shared terms' rows.
+// Each view's six pose parameters touch only that view's residuals, so the
+// normal equations are block-diagonal but for the shared terms' rows.
 // Eliminating the poses (the Schur complement) leaves a system of the shared
 // terms alone (at most six), and a step costs a 6 x 6 solve per view.
 #pragma once
@@ -23,7 +25,8 @@ struct JointFit {
     // the rows (x) and focalPx[1] along the columns (y), else both are equal.
     double focalPx[2] = {0.0, 0.0};
     // Standard deviation of each focal length from the fit: the inverse of
-    // the reduced normal matrix scaled by the residual variance.
+    // the reduced normal matrix scaled by the residual variance (corners), or
+    // from how the views' pulls on it spread (side points).
     double focalSdPx[2] = {0.0, 0.0};
     // Standard deviation of focalPx[0] - focalPx[1] (two apart only).
     double differenceSdPx = 0.0;
@@ -36,7 +39,7 @@ struct JointFit {
     double cx = 0.0, cy = 0.0;
     double cxSd = 0.0, cySd = 0.0;
     bool principalFitted = false;
-    double rmsPx = 0.0;             // over every corner
+    double rmsPx = 0.0;             // over every point fitted (corner or side point)
     std::vector<double> viewRmsPx;  // each view's, in the order given
     // Each view's pose (Rodrigues vector, card centre; card frame to camera
     // frame, y along the stored rows), in the order given.
@@ -59,16 +62,5 @@ struct Principal {
 JointFit fitJointly(const std::vector<CardView>& views, cv::Size pictureSize, double focalGuessPx,
                     bool apart, bool lens = false, double k1Start = 0.0, double k2Start = 0.0,
                     const Principal& principal = Principal());
-
-// The views with each corner moved from where the tracker's lines through the
-// card's bent edges meet to where the fitted camera puts the corner itself:
-// the tracker's bias through the fit's lens, taken off. Views unchanged when
-// the fit has no lens.
-std::vector<CardView> straightenedCorners(const std::vector<CardView>& views, const JointFit& fit);
-
-// How far the fitted camera bends each view's sides: the largest distance
-// (pixels) of a side's middle from the line through its ends, 0 for a view
-// the fit does not hold (the fit's views must be the ones given).
-std::vector<double> edgeBendingPx(const std::vector<CardView>& views, const JointFit& fit);
 
 }  // namespace quorvex::calibrate
