@@ -269,24 +269,46 @@ TEST(CardEdges, AreaSampledEdgesAtEveryFractionOfAPixel) {
     }
 }
 
-TEST(CardEdges, RefusesWhatItCannotMeasure) {
-    // A good picture and corners to spoil one at a time.
-    cv::Point2f good[4];
-    const cv::Mat grey =
-        inkSquare(cv::Size(200, 200), cv::Point2f(100.3f, 99.6f), 80.0f, 7.0f, good);
-    CardEdges edges;
-    ASSERT_TRUE(measureCardEdges(grey, good, edges));
+// An ink trapezoid whose side 1 is `shortSidePx` long, its other sides
+// 100 px or more; with `sliver`, a 1 px band of ink 1.5 px beyond side 1.
+cv::Mat inkTrapezoid(float shortSidePx, bool sliver, cv::Point2f corners[4]) {
+    const float h = 0.5f * shortSidePx;
+    const cv::Point2f quad[4] = {
+        {50.0f, 50.0f}, {150.0f, 100.0f - h}, {150.0f, 100.0f + h}, {50.0f, 150.0f}};
+    std::copy(quad, quad + 4, corners);
+    cv::Mat frame(200, 200, CV_8UC3, cv::Scalar::all(230));
+    fillConvexQuad(frame, quad, cv::Vec3b(25, 25, 25));
+    if (sliver) {
+        const cv::Point2f band[4] = {
+            {151.5f, 96.0f}, {152.5f, 96.0f}, {152.5f, 104.0f}, {151.5f, 104.0f}};
+        fillConvexQuad(frame, band, cv::Vec3b(25, 25, 25));
+    }
+    cv::Mat grey;
+    cv::cvtColor(frame, grey, cv::COLOR_BGR2GRAY);
+    return grey;
+}
 
-    cv::Mat colour;
-    cv::cvtColor(grey, colour, cv::COLOR_GRAY2BGR);
+TEST(CardEdges, RefusesWhatItCannotMeasure) {
+    // Each spoiled case next to its twin that is measured, where one is
+    // near enough to tell the limit.
+    cv::Point2f square[4];
+    const cv::Mat grey =
+        inkSquare(cv::Size(200, 200), cv::Point2f(100.3f, 99.6f), 80.0f, 7.0f, square);
+    const cv::Mat empty;
+    // A colour picture whose bytes, read as grey, hold the square where the
+    // corners are: only its type tells it is not a grey picture.
+    cv::Mat colour(grey.rows, grey.cols, CV_8UC3, cv::Scalar::all(230));
+    for (int r = 0; r < grey.rows; ++r) {
+        std::copy(grey.ptr<uchar>(r), grey.ptr<uchar>(r) + grey.cols, colour.ptr<uchar>(r));
+    }
     const cv::Mat flat(200, 200, CV_8UC1, cv::Scalar(128));
-    cv::Point2f faintCorners[4];
-    // A step of 20 grey levels: the stripes find it, too faint to balance.
-    cv::Mat faint =
-        inkSquare(cv::Size(200, 200), cv::Point2f(100.3f, 99.6f), 80.0f, 7.0f, faintCorners);
-    faint = faint * (20.0 / 205.0) + 100.0;
+    // Squares of a smaller step between paper and ink: the stripes find
+    // either, the balancing needs 40 grey levels.
+    const cv::Mat step20 = grey * (20.0 / 205.0) + 100.0;
+    const cv::Mat step45 = grey * (45.0 / 205.0) + 100.0;
     // An even fall of 40 grey levels a pixel into a 20 px square: every
-    // stripe's responses tie, with no steepest point to start from.
+    // stripe's responses tie, no steepest point to start from; the grey
+    // across each side falls by far more than the balancing needs.
     cv::Mat ramp(100, 100, CV_8UC1);
     for (int r = 0; r < ramp.rows; ++r) {
         for (int c = 0; c < ramp.cols; ++c) {
@@ -295,36 +317,47 @@ TEST(CardEdges, RefusesWhatItCannotMeasure) {
         }
     }
     const cv::Point2f rampCorners[4] = {{40, 40}, {60, 40}, {60, 60}, {40, 60}};
-    // The square moved so that it pokes 4 px out of the picture's left side.
-    cv::Point2f outside[4];
-    const cv::Mat leftCut =
-        inkSquare(cv::Size(200, 200), cv::Point2f(36.0f, 99.6f), 80.0f, 7.0f, outside);
-    // Side 1 shrunk to 3.9 px, under twice the clearance.
-    const cv::Point2f along =
-        (good[2] - good[1]) * (1.0f / static_cast<float>(cv::norm(good[2] - good[1])));
-    const cv::Point2f shortSide[4] = {good[0], good[1], good[1] + 3.9f * along, good[3]};
-    cv::Point2f nanCorner[4] = {good[0], good[1], good[2], good[3]};
+    // The square 4 px out of the picture's left side; a square side 1 px
+    // from that edge, too near to read the paper beyond it, and 3 px from it.
+    cv::Point2f outside[4], at1[4], at3[4];
+    const cv::Mat leftCut = inkSquare(grey.size(), cv::Point2f(36.0f, 99.6f), 80.0f, 7.0f, outside);
+    const cv::Mat leftAt1 = inkSquare(grey.size(), cv::Point2f(41.0f, 99.6f), 80.0f, 0.0f, at1);
+    const cv::Mat leftAt3 = inkSquare(grey.size(), cv::Point2f(43.0f, 99.6f), 80.0f, 0.0f, at3);
+    // Short sides: the stripes of a side under twice the clearance would run
+    // backwards, out of the card, where the sliver gives them a fall.
+    cv::Point2f short3[4], short5[4];
+    const cv::Mat trapezoid3 = inkTrapezoid(3.0f, true, short3);
+    const cv::Mat trapezoid5 = inkTrapezoid(5.0f, false, short5);
+    cv::Point2f nanCorner[4] = {square[0], square[1], square[2], square[3]};
     nanCorner[2].x = std::numeric_limits<float>::quiet_NaN();
+    const cv::Point2f twoInOne[4] = {square[0], square[1], square[1], square[3]};
 
     struct Case {
         const cv::Mat* grey;
         const cv::Point2f* corners;
+        bool measured;
         const char* what;
     };
-    const cv::Mat empty;
     const Case cases[] = {
-        {&empty, good, "no picture"},
-        {&colour, good, "a colour picture"},
-        {&flat, good, "flat grey: no edge at all"},
-        {&faint, faintCorners, "an edge of 20 grey levels"},
-        {&ramp, rampCorners, "an even ramp: no steepest fall"},
-        {&leftCut, outside, "partly outside the picture"},
-        {&grey, shortSide, "a side shorter than twice the clearance"},
-        {&grey, nanCorner, "a corner not a number"},
+        {&grey, square, true, "the square, turned 7 deg"},
+        {&empty, square, false, "no picture"},
+        {&colour, square, false, "a colour picture"},
+        {&flat, square, false, "flat grey: no edge at all"},
+        {&step20, square, false, "a step of 20 grey levels"},
+        {&step45, square, true, "a step of 45 grey levels"},
+        {&ramp, rampCorners, false, "an even ramp: no steepest fall"},
+        {&leftCut, outside, false, "partly outside the picture"},
+        {&leftAt1, at1, false, "a side 1 px from the picture's edge"},
+        {&leftAt3, at3, true, "a side 3 px from the picture's edge"},
+        {&trapezoid3, short3, false, "a side of 3 px, a sliver of ink beyond it"},
+        {&trapezoid5, short5, true, "a side of 5 px"},
+        {&grey, twoInOne, false, "two corners in one place"},
+        {&grey, nanCorner, false, "a corner not a number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_FALSE(measureCardEdges(*c.grey, c.corners, edges));
+        CardEdges edges;
+        EXPECT_EQ(measureCardEdges(*c.grey, c.corners, edges), c.measured);
     }
 }
 
