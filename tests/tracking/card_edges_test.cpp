@@ -134,7 +134,7 @@ TEST(CardEdges, PointsFollowTheSidesALensBends) {
     // bow up to 1.6 px off the straight lines between their corners. The
     // points follow the curves (measured: largest 0.15 px, means up to
     // 0.045 px). The picture is the canvas resampled bilinearly, point by
-    // point, where the lens squeezes a canvas pixel into 0.7 of a raw one:
+    // point, where the lens squeezes about 1.5 canvas pixels into a raw one:
     // the steepest fall alone does about as well here (0.15 px), so these
     // bounds hold the points to the curve, not the balancing to its best.
     constexpr double kLargestPx = 0.2;
@@ -151,7 +151,7 @@ TEST(CardEdges, PointsFollowTheSidesALensBends) {
         const char* what;
     };
     const Case cases[] = {
-        // The table card, sides of ~170 px, square to the picture.
+        // The table card close up, square to the picture: the most bent.
         {CardRole::Table, 0.09f, 0.07f, 0.18f, 0.0f, 0.0f, "toward the last column and row"},
         // Turned and tilted, a little farther.
         {CardRole::Table, 0.13f, 0.08f, 0.22f, 20.0f, 15.0f, "turned, toward the same corner"},
@@ -232,8 +232,8 @@ TEST(CardEdges, AreaSampledEdgesAtEveryFractionOfAPixel) {
     // the rounding of the grey to whole levels. Far from the grid the grey
     // is read along one line through a bilinear reading, which is off by a
     // share of the fall that changes with where the line crosses the pixels:
-    // up to 0.064 px there, five times what the steepest fall alone leaves
-    // (0.012 px at 30 deg).
+    // up to 0.064 px there; at 30 deg 0.057 px, where the steepest fall
+    // alone leaves 0.012 px.
     struct Case {
         float angleDeg;
         double largestPx, meanPx;  // bounds, over the measured error
