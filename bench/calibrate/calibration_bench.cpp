@@ -389,6 +389,7 @@ int main(int argc, char** argv) {
         quorvex::bench::printCameraTable(sets, !withoutOpenCv);
     }
     quorvex::bench::printLensCalibrationTable(!withoutOpenCv);
+    quorvex::bench::printLensSeedsTable();
     quorvex::bench::printPrincipalPointTable();
     quorvex::bench::printLensOverlayTable();
     if (accuracyOnly) {

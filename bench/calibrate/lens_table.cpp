@@ -158,6 +158,56 @@ void printLensCalibrationTable(bool withOpenCv) {
     }
 }
 
+void printLensSeedsTable() {
+    constexpr int kPictures = 20;
+    constexpr unsigned kSeeds = 8;
+    std::printf(
+        "\nLens sets of %d pictures at %.0f px, %u seeds each (rays over the middle 90 %%):\n",
+        kPictures, kFocalPx, kSeeds);
+    std::printf("%6s %5s  %-14s %14s %12s %9s %8s\n", "k1", "k2", "fitted to", "median of med",
+                "largest max", "in target", "ms");
+    const struct { double k1, k2; } lenses[] = {{-0.1, 0.0}, {-0.25, 0.08}, {-0.35, 0.12}};
+    for (const auto& l : lenses) {
+        const LensModel truth = LensModel::radial(640, 480, kFocalPx, l.k1, l.k2);
+        struct Tally {
+            std::vector<double> medians;
+            double largest = 0.0, ms = 0.0;
+            int inTarget = 0;
+        } sides, corners;
+        for (unsigned seed = 1; seed <= kSeeds; ++seed) {
+            const std::vector<PictureCards> pictures = trackedLensSet(truth, kPictures, seed);
+            std::vector<PictureCards> cornersAlone = pictures;
+            for (PictureCards& cards : cornersAlone) {
+                for (CardView& card : cards) {
+                    card.sidePoints.clear();
+                }
+            }
+            for (auto* run : {&sides, &corners}) {
+                const auto start = std::chrono::steady_clock::now();
+                const calibrate::Calibration c =
+                    calibrate::calibrateFocal(run == &sides ? pictures : cornersAlone, {640, 480});
+                run->ms += elapsedMs(start) / kSeeds;
+                std::vector<double> errors =
+                    calibrate::rayErrorsPx(calibrate::measuredLens(c), truth);
+                std::sort(errors.begin(), errors.end());
+                const double median = errors[errors.size() / 2];
+                run->medians.push_back(median);
+                run->largest = std::max(run->largest, errors.back());
+                run->inTarget += c.outcome == calibrate::Outcome::Calibrated && median <= 0.6 &&
+                                 errors.back() <= 1.2;
+            }
+        }
+        for (auto* run : {&sides, &corners}) {
+            std::sort(run->medians.begin(), run->medians.end());
+            std::printf("%6.2f %5.2f  %-14s %14.2f %12.2f %6d/%u %8.0f\n", l.k1, l.k2,
+                        run == &sides ? "side points" : "corners alone",
+                        run->medians[run->medians.size() / 2], run->largest, run->inTarget, kSeeds,
+                        run->ms);
+            std::fflush(stdout);
+        }
+    }
+}
+
 void printPrincipalPointTable() {
     std::printf("\nThe principal point, lens sets at %.0f px (stored-frame pixels):\n", kFocalPx);
     std::printf("%6s %5s %4s %13s %17s %13s %8s %8s %9s %8s\n", "k1", "k2", "pics", "true point",

@@ -10,6 +10,13 @@ namespace quorvex::bench {
 // largest, px), the focal length's error, the time.
 void printLensCalibrationTable(bool withOpenCv);
 
+// 20-picture lens sets of eight seeds each (k1 -0.1, -0.25, -0.35): the
+// camera fitted to the cards' side points, as quorvex-calibrate does, and to
+// their corners alone (the side points left out): over the seeds, the
+// median of the rays' median error, the largest ray error, how many sets
+// meet 0.6 px median and 1.2 px largest, and the mean time.
+void printLensSeedsTable();
+
 // Lens sets whose principal point lies off the picture's centre (by 14 px
 // across and 9 px down at 640 x 480), and a centred one beside each: the
 // principal point quorvex-calibrate finds (or keeps at the centre), its

@@ -114,7 +114,8 @@ bool sideEdgePoints(const cv::Mat& grey, cv::Point2f a, cv::Point2f b, int n, in
     return true;
 }
 
-// Grey value at (x, y), bilinear, unrounded; (x, y) inside the picture.
+// Grey value at (x, y), bilinear, unrounded; (x, y) inside the picture, which
+// is at least 2 x 2 pixels.
 float greyAt(const cv::Mat& grey, float x, float y) {
     const int x0 = std::min(std::max(static_cast<int>(x), 0), grey.cols - 2);
     const int y0 = std::min(std::max(static_cast<int>(y), 0), grey.rows - 2);
@@ -131,8 +132,11 @@ float greyAt(const cv::Mat& grey, float x, float y) {
 // balances: the distance from the profile's light end at which a sharp
 // step between the two levels would hold the same grey. Unlike the peak of
 // the response, this is not drawn toward the nearest sample, whatever the
-// blur (any blur symmetric about the edge). False when the profile leaves
-// the picture or shows no clear fall.
+// blur (any blur symmetric about the edge). The profile is the mean of five
+// parallel lines across the edge, up to 1 px to either side of `at` along
+// it: a single line's bilinear reading of a side slanted to the pixel grid
+// errs by up to 0.06 px with where it crosses the pixels, five by 0.01 px.
+// False when the profile leaves the picture or shows no clear fall.
 bool balancedEdge(const cv::Mat& grey, cv::Point2f at, cv::Point2f inward, cv::Point2f& edge) {
     // The profile reaches 2 px either side of `at`: wider, it takes in the
     // ink's inner edge or the paper's outer one on small cards.
@@ -142,14 +146,20 @@ bool balancedEdge(const cv::Mat& grey, cv::Point2f at, cv::Point2f inward, cv::P
     constexpr int kSamples = static_cast<int>(2.0f * kHalfPx / kStepPx);
     constexpr int kLevelSamples = static_cast<int>(kLevelPx / kStepPx);
     constexpr float kMinFall = 40.0f;  // grey levels from paper to ink
-    float profile[kSamples];
-    for (int j = 0; j < kSamples; ++j) {
-        const float t = -kHalfPx + (j + 0.5f) * kStepPx;
-        const cv::Point2f p = at + t * inward;
-        if (!(p.x >= 0.0f && p.y >= 0.0f && p.x <= grey.cols - 1.0f && p.y <= grey.rows - 1.0f)) {
-            return false;
+    constexpr int kLines = 5;
+    constexpr float kLineSpacingPx = 0.5f;  // along the edge
+    const cv::Point2f along(-inward.y, inward.x);
+    float profile[kSamples] = {};
+    for (int line = 0; line < kLines; ++line) {
+        const cv::Point2f centre = at + (line - kLines / 2) * kLineSpacingPx * along;
+        for (int j = 0; j < kSamples; ++j) {
+            const cv::Point2f p = centre + (-kHalfPx + (j + 0.5f) * kStepPx) * inward;
+            if (!(p.x >= 0.0f && p.y >= 0.0f && p.x <= grey.cols - 1.0f &&
+                  p.y <= grey.rows - 1.0f)) {
+                return false;
+            }
+            profile[j] += greyAt(grey, p.x, p.y) / kLines;
         }
-        profile[j] = greyAt(grey, p.x, p.y);
     }
     float light = 0.0f, dark = 0.0f;
     for (int j = 0; j < kLevelSamples; ++j) {
@@ -273,7 +283,8 @@ bool refineAgain(const cv::Mat& grey, const cv::Point2f refined[4], const Tracke
 }
 
 bool measureCardEdges(const cv::Mat& grey, const cv::Point2f corners[4], CardEdges& edges) {
-    if (grey.empty() || grey.type() != CV_8UC1) {
+    // greyAt reads a 2 x 2 block: a picture a pixel wide or high has none.
+    if (grey.cols < 2 || grey.rows < 2 || grey.type() != CV_8UC1) {
         return false;
     }
     const cv::Mat points(4, 1, CV_32FC2, const_cast<cv::Point2f*>(corners));

@@ -241,6 +241,74 @@ TEST(Calibration, JointFitReachesOpenCvsOptimum) {
     }
 }
 
+// Exact points along the cards' sides, as the tracker's stripes find them:
+// `perSide` points a side, evenly between the corners, through `lens` from
+// the pinhole views of its focal length.
+std::vector<CardView> withExactSidePoints(const std::vector<CardView>& pinholeViews,
+                                          const LensModel& lens, double focalPx, int perSide) {
+    std::vector<CardView> views;
+    for (const CardView& pinhole : pinholeViews) {
+        CardView view = pinhole;
+        view.sidePoints.clear();
+        for (int k = 0; k < 4; ++k) {
+            const cv::Point2d a = pinhole.corners[k], b = pinhole.corners[(k + 1) % 4];
+            view.corners[k] = cv::Point2f(lens.rawFromPinhole(a, focalPx));
+            // A straight side of the pinhole's picture: its points are those
+            // of the card's side, bent through the lens.
+            for (int m = 1; m <= perSide; ++m) {
+                const double s = static_cast<double>(m) / (perSide + 1);
+                const cv::Point2d raw = lens.rawFromPinhole(a + s * (b - a), focalPx);
+                view.sidePoints.push_back({k, cv::Point2f(raw)});
+            }
+        }
+        views.push_back(view);
+    }
+    return views;
+}
+
+// Fitted by exact side points, the camera comes back exactly, from a focal
+// length 5 % off and k1 0.05 off, with the principal point off the centre
+// and free, or held; the side points decide, not the corners (one moved off
+// by half a pixel a card).
+TEST(Calibration, JointFitOnSidePointsGivesAnExactCameraBack) {
+    const struct {
+        const char* what;
+        double k1, k2, dx, dy;
+        bool principal;
+    } cases[] = {
+        {"typical webcam, point off the centre, fitted", -0.25, 0.08, 9.0, -6.0, true},
+        {"strong barrel, centred, held", -0.35, 0.12, 0.0, 0.0, false},
+        {"pincushion, centred, fitted", 0.1, 0.0, 0.0, 0.0, true},
+    };
+    // The side points are stored in single precision (about 1e-5 px).
+    constexpr double kFocalTolerancePx = 1e-2;
+    constexpr double kTermTolerance = 1e-4;
+    constexpr double kPointTolerancePx = 1e-2;
+    const std::vector<CameraPlacement> some(filmingPlacements().begin(),
+                                            filmingPlacements().begin() + 6);
+    const std::vector<CardView> pinhole = flatten(exactViews(cameraOf(400.0f), some));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LensModel lens = LensModel::radial(640, 480, 400.0, c.k1, c.k2);
+        lens.cx += c.dx;
+        lens.cy += c.dy;
+        std::vector<CardView> views = withExactSidePoints(pinhole, lens, 400.0, 8);
+        for (CardView& view : views) {
+            view.corners[0] += cv::Point2f(0.5f, -0.5f);
+        }
+        const calibrate::JointFit fit =
+            calibrate::fitJointly(views, {640, 480}, 380.0, false, true, c.k1 - 0.05, 0.0,
+                                  calibrate::Principal{-1.0, -1.0, c.principal});
+        ASSERT_TRUE(fit.converged);
+        EXPECT_NEAR(fit.focalPx[0], 400.0, kFocalTolerancePx);
+        EXPECT_NEAR(fit.k1, c.k1, kTermTolerance);
+        EXPECT_NEAR(fit.k2, c.k2, kTermTolerance);
+        EXPECT_NEAR(fit.cx, 320.0 + (c.principal ? c.dx : 0.0), kPointTolerancePx);
+        EXPECT_NEAR(fit.cy, 240.0 + (c.principal ? c.dy : 0.0), kPointTolerancePx);
+        EXPECT_LT(fit.rmsPx, 1e-3);
+    }
+}
+
 // The reported standard deviation is the scatter of the focal length over
 // sets of views that differ only in their corners' noise.
 TEST(Calibration, StandardDeviationMatchesTheScatter) {
@@ -438,32 +506,35 @@ double median(std::vector<double> values) {
 }
 
 // From pictures whose cards reach the picture's edges and corners, the lens
-// comes back: the rays within 0.6 px median and 2 px at most over the middle
-// 90 % of the picture (the farthest corners lie beyond the cards), the focal
-// length within 1 %; a pinhole's pictures give no lens. Through a pincushion
-// lens the cards reach a narrower field, and the rays come back within 1 px
-// median.
+// comes back: the rays within 0.6 px median and 1.2 px at most over the
+// middle 90 % of the picture (its farthest corners lie beyond the cards), the
+// focal length within 1 %, from 20 pictures as from 40; a pinhole's pictures
+// give no lens.
 TEST(CalibrationLens, MeasuresTheLensWhenTheCardsReachTheEdges) {
     const struct {
         const char* what;
         double k1, k2;
-        double medianRayPx;  // at most, over the middle 90 % of the picture
+        int pictures;
     } cases[] = {
-        {"typical webcam", -0.25, 0.08, 0.6},
-        {"mild barrel", -0.1, 0.0, 0.6},
-        // Cards in its corners have sides bent too far for the tracker's
-        // lines: those views are left out of the lens.
-        {"strong barrel", -0.35, 0.12, 0.6},
+        {"typical webcam", -0.25, 0.08, 20},
+        {"typical webcam", -0.25, 0.08, 40},
+        {"mild barrel", -0.1, 0.0, 20},
+        // Cards in its corners have sides bent too far for the tracker to read
+        // well: those views are left out of the lens.
+        {"strong barrel", -0.35, 0.12, 20},
         // The cards reach a narrower field than through a barrel lens: the
         // lens's uncertainty at the picture's corner is taken where the lens
         // puts that corner.
-        {"pincushion", 0.1, 0.0, 1.0},
-        {"no lens", 0.0, 0.0, 0.6},
+        {"pincushion", 0.1, 0.0, 20},
+        {"no lens", 0.0, 0.0, 20},
     };
+    constexpr double kMedianRayPx = 0.6;   // at most, over the middle 90 % of the picture
+    constexpr double kLargestRayPx = 1.2;  // and nowhere more
     const CameraModel camera = cameraOf(400.0f);
-    const std::vector<CameraPlacement> placements = calibrate::edgeReachingPlacements(40, 7);
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(c.pictures) + " pictures");
+        const std::vector<CameraPlacement> placements =
+            calibrate::edgeReachingPlacements(c.pictures, 7);
         const LensModel truth = LensModel::radial(640, 480, 400.0, c.k1, c.k2);
         const std::vector<PictureCards> pictures = trackedThroughLens(placements, camera, &truth);
         const calibrate::Calibration result = calibrate::calibrateFocal(pictures, {640, 480});
@@ -475,8 +546,8 @@ TEST(CalibrationLens, MeasuresTheLensWhenTheCardsReachTheEdges) {
         EXPECT_NEAR(result.focalPx, 400.0, 4.0) << line;
         const LensModel measured = calibrate::measuredLens(result);
         const std::vector<double> errors = calibrate::rayErrorsPx(measured, truth);
-        EXPECT_LT(median(errors), c.medianRayPx) << line;
-        EXPECT_LT(*std::max_element(errors.begin(), errors.end()), 2.0) << line;
+        EXPECT_LT(median(errors), kMedianRayPx) << line;
+        EXPECT_LT(*std::max_element(errors.begin(), errors.end()), kLargestRayPx) << line;
         if (!truth.bends()) {
             EXPECT_EQ(result.k1, 0.0) << line;
             EXPECT_EQ(result.k2, 0.0) << line;
@@ -586,6 +657,10 @@ TEST(CalibrationLens, FitsThePrincipalPointWhenTheViewsPinItDown) {
         {"typical webcam, off the centre", -0.25, 0.08, 14.0, -9.0, Set::Edges40, true},
         {"no lens, off the centre", 0.0, 0.0, -12.0, 10.0, Set::Edges40, true},
         {"typical webcam, centred", -0.25, 0.08, 0.0, 0.0, Set::Edges40, false},
+        // A centred lens does not fit these pictures: the point is freed
+        // with the lens.
+        {"typical webcam, off the centre, 20 pictures", -0.25, 0.08, 14.0, -9.0, Set::Edges20,
+         true},
         {"typical webcam, centred, 20 pictures", -0.25, 0.08, 0.0, 0.0, Set::Edges20, false},
         {"mild barrel, centred, 20 pictures", -0.1, 0.0, 0.0, 0.0, Set::Edges20, false},
         {"strong barrel, centred, 20 pictures", -0.35, 0.12, 0.0, 0.0, Set::Edges20, false},

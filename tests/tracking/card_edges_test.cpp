@@ -83,12 +83,12 @@ void pointErrors(const CardEdges& edges, Distance side, double& largest, double&
 
 TEST(CardEdges, RenderedCardsTrackedThroughAPinhole) {
     // Exact area-sampled edges, 8-bit grey, the stripes laid between the
-    // corners the tracker found. Measured: largest 0.002 px frontal, 0.02 px
-    // tilted, 0.055 px (means 0.025 px) on sides turned far from the rows and
-    // columns, where the single line the grey is read along picks up the
-    // bilinear reading's error (AreaSampledEdgesAtEveryFractionOfAPixel).
-    constexpr double kLargestPx = 0.08;
-    constexpr double kMeanPx = 0.035;
+    // corners the tracker found. Measured: largest 0.002 px frontal, 0.010 px
+    // tilted, 0.012 px (means 0.005 px) on sides turned far from the rows and
+    // columns; read along a single line instead of five, those were 0.055 px
+    // (AreaSampledEdgesAtEveryFractionOfAPixel).
+    constexpr double kLargestPx = 0.03;
+    constexpr double kMeanPx = 0.01;
     struct Case {
         CardRole role;
         float x, y, distance, rollDeg, tiltDeg, tiltAxisDeg;
@@ -229,11 +229,12 @@ TEST(CardEdges, AreaSampledEdgesAtEveryFractionOfAPixel) {
     // left out (each stripe's fall handed back as the point) the rows up to
     // 10 deg fail, at largest 0.069, 0.072 and 0.054 px, means up to 0.069,
     // 0.046 and 0.036 px. Balanced, sides along the pixel grid come within
-    // the rounding of the grey to whole levels. Far from the grid the grey
-    // is read along one line through a bilinear reading, which is off by a
-    // share of the fall that changes with where the line crosses the pixels:
-    // up to 0.064 px there; at 30 deg 0.057 px, where the steepest fall
-    // alone leaves 0.012 px.
+    // the rounding of the grey to whole levels. Far from the grid a bilinear
+    // reading along one line is off by a share of the fall that changes with
+    // where the line crosses the pixels: read along a single line the 30 and
+    // 45 deg rows fail, at 0.057 and 0.064 px (where the steepest fall alone
+    // leaves 0.012 px); the mean of five lines along the edge stays within
+    // 0.011 px.
     struct Case {
         float angleDeg;
         double largestPx, meanPx;  // bounds, over the measured error
@@ -241,9 +242,9 @@ TEST(CardEdges, AreaSampledEdgesAtEveryFractionOfAPixel) {
     const Case cases[] = {
         {0.0f, 0.01, 0.005},    // along the rows and columns: measured 0.0024, 0.0024
         {2.0f, 0.01, 0.005},    // the fraction creeps along each side: 0.0033, 0.0011
-        {10.0f, 0.025, 0.012},  // measured 0.013, 0.0064
-        {30.0f, 0.075, 0.035},  // measured 0.057, 0.025
-        {45.0f, 0.08, 0.035},   // the farthest from the grid: 0.064, 0.026
+        {10.0f, 0.015, 0.008},  // measured 0.0088, 0.0045
+        {30.0f, 0.02, 0.01},    // measured 0.011, 0.0047
+        {45.0f, 0.02, 0.01},    // the farthest from the grid: 0.010, 0.0045
     };
     const float offsets[] = {0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f};
     for (const Case& c : cases) {

@@ -1,15 +1,21 @@
 // Focal length and lens of a webcam from pictures of the game's cards.
 //
-// Each card seen in a picture is one planar view: four corners of a square of
-// known edge. The camera has square pixels; unknown are the focal length,
-// the lens's radial terms k1 and k2 (OpenCV's model) and the principal point,
-// which stays at the picture's centre unless the views pin it down elsewhere. Every view's
-// homography gives the focal length in closed form; views that face the camera too squarely say
-// nothing about it and are left out; then everything is refined together: the focal length, k1, k2
-// and each view's pose that minimise the corners' reprojection error. When the cards never reach
-// the picture's edges the lens cannot be told from the focal length, and the focal length alone is
-// measured. The principal point is fitted last, from the camera so far. Cards whose sides the lens
-// bends far from straight are left out of the lens: the tracker reads their corners poorly.
+// Each card seen in a picture is one planar view of a square of known edge:
+// its four corners, and the points along its sides where the tracker found
+// the black border's edge. The camera has square pixels; unknown are the
+// focal length, the lens's radial terms k1 and k2 (OpenCV's model) and the
+// principal point, which stays at the picture's centre unless the views pin
+// it down elsewhere. Every view's homography gives the focal length in closed
+// form; views that face the camera too squarely say nothing about it and are
+// left out; then everything is refined together: the focal length, k1, k2
+// and each view's pose that minimise the side points' distances from the
+// sides' images (bent by the lens), or the corners' reprojection error for a
+// view without side points. When the cards never reach the picture's edges
+// the lens cannot be told from the focal length, and the focal length alone
+// is measured. The principal point is fitted last, from the camera so far,
+// or with the lens when a centred one does not fit. Cards whose sides the
+// lens bends far from straight are left out of the lens: the tracker reads
+// them poorly.
 #pragma once
 
 #include <array>

@@ -101,36 +101,31 @@ struct ViewProjection {
         return at;
     }
 
-    // The point of the side from model point a to b (card frame) whose
-    // image lies nearest to `found` (pixels), as a share of the way from a
-    // to b, and the unit normal of the side's image there. The bent side is
-    // nearly straight over a card: a few Gauss-Newton steps from the chord.
-    double nearestOnSide(const cv::Vec3d& a, const cv::Vec3d& b, cv::Point2d found,
-                         cv::Point2d& normal) const {
-        const cv::Point2d ia = projectThrough(cam, inCamera(a));
-        const cv::Point2d ib = projectThrough(cam, inCamera(b));
+    // The point of the side from model point a to b (card frame; their
+    // images ia and ib) whose image lies nearest to `found` (pixels), as a
+    // share of the way from a to b, and the unit normal of the side's image
+    // there. A bent side is nearly straight over a card: one Gauss-Newton
+    // step from the chord leaves the point off by a second-order amount,
+    // which moves its distance from the side by a third-order one.
+    double nearestOnSide(const cv::Vec3d& a, const cv::Vec3d& b, cv::Point2d ia, cv::Point2d ib,
+                         cv::Point2d found, cv::Point2d& normal) const {
         const cv::Point2d chord = ib - ia;
         const double length2 = chord.dot(chord);
         double s = length2 > 0.0 ? (found - ia).dot(chord) / length2 : 0.5;
         const cv::Vec3d along = rotation * (b - a);
-        cv::Point2d tangent = chord;
-        for (int step = 0; step < kSideSteps; ++step) {
-            cv::Vec3d dU, dV;
-            const cv::Point2d at = projectThrough(cam, inCamera(a + s * (b - a)), &dU, &dV);
-            tangent = cv::Point2d(dU.dot(along), dV.dot(along));
-            const double t2 = tangent.dot(tangent);
-            if (!(t2 > 0.0)) {
-                break;
-            }
-            s += (found - at).dot(tangent) / t2;
+        cv::Vec3d dU, dV;
+        const cv::Point2d at = projectThrough(cam, inCamera(a + s * (b - a)), &dU, &dV);
+        const cv::Point2d tangent(dU.dot(along), dV.dot(along));
+        const double t2 = tangent.dot(tangent);
+        if (!(t2 > 0.0)) {
+            normal = cv::Point2d(0.0, 0.0);
+            return s;
         }
-        const double length = std::sqrt(tangent.dot(tangent));
-        normal = length > 0.0 ? cv::Point2d(-tangent.y / length, tangent.x / length)
-                              : cv::Point2d(0.0, 0.0);
+        s += (found - at).dot(tangent) / t2;
+        const double length = std::sqrt(t2);
+        normal = cv::Point2d(-tangent.y / length, tangent.x / length);
         return s;
     }
-
-    static constexpr int kSideSteps = 3;
 };
 
 // The points a view is fitted by: its side points, or its four corners; and
@@ -185,15 +180,21 @@ bool evaluate(const CardView& view, const Pose& pose, const Camera& cam, Terms t
         }
         return true;
     }
+    cv::Point2d cornerImages[4];
+    for (int k = 0; k < 4; ++k) {
+        cornerImages[k] = projectThrough(cam, projection.inCamera(model[k]));
+    }
     for (const SidePoint& point : view.sidePoints) {
-        const cv::Vec3d& a = model[point.side & 3];
-        const cv::Vec3d& b = model[(point.side + 1) & 3];
+        const int a = point.side & 3, b = (point.side + 1) & 3;
         const cv::Point2d found(point.at.x, point.at.y);
         cv::Point2d n;
-        const double s = projection.nearestOnSide(a, b, found, n);
+        const double s = projection.nearestOnSide(model[a], model[b], cornerImages[a],
+                                                  cornerImages[b], found, n);
+        const cv::Vec3d onSide = model[a] + s * (model[b] - model[a]);
         // At the nearest point the distance moves with the parameters along
         // the normal alone (the point's slide along the side is second order).
-        const cv::Point2d at = projection.pixel(a + s * (b - a), rows, sharedRows);
+        const cv::Point2d at = system != nullptr ? projection.pixel(onSide, rows, sharedRows)
+                                                 : projectThrough(cam, projection.inCamera(onSide));
         const double res = n.dot(at - found);
         squares += res * res;
         if (system != nullptr) {
