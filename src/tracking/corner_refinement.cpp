@@ -23,9 +23,9 @@ constexpr double kStripePxPerPerimeterPx = 1.0 / 15.0;
 // Weight of one stripe's peak in the mean over all the stripes of the quad.
 constexpr double kWeightPerStripe = 1.0 / kStripes;
 
-// Bilinear grey value at (x, y); positions outside the image take the value
-// of the nearest border pixel.
-inline unsigned char bilinear(const cv::Mat& grey, float x, float y) {
+// Bilinear grey value at (x, y), unrounded; positions outside the image take
+// the value of the nearest border pixel.
+float greyAt(const cv::Mat& grey, float x, float y) {
     const float maxX = static_cast<float>(grey.cols - 1);
     const float maxY = static_cast<float>(grey.rows - 1);
     // The comparisons also send NaN to the border.
@@ -41,7 +41,12 @@ inline unsigned char bilinear(const cv::Mat& grey, float x, float y) {
     const unsigned char* r1 = grey.ptr<unsigned char>(y1);
     float top = r0[x0] + (r0[x1] - r0[x0]) * fx;
     float bottom = r1[x0] + (r1[x1] - r1[x0]) * fx;
-    return cv::saturate_cast<unsigned char>(top + (bottom - top) * fy);
+    return top + (bottom - top) * fy;
+}
+
+// The same rounded to a grey level, as the stripes take it.
+inline unsigned char bilinear(const cv::Mat& grey, float x, float y) {
+    return cv::saturate_cast<unsigned char>(greyAt(grey, x, y));
 }
 
 // Stripe pixel (x, y) is the grey value at centre + x' a + y' b with
@@ -112,19 +117,6 @@ bool sideEdgePoints(const cv::Mat& grey, cv::Point2f a, cv::Point2f b, int n, in
         p.at = centre + t * across;
     }
     return true;
-}
-
-// Grey value at (x, y), bilinear, unrounded; (x, y) inside the picture, which
-// is at least 2 x 2 pixels.
-float greyAt(const cv::Mat& grey, float x, float y) {
-    const int x0 = std::min(std::max(static_cast<int>(x), 0), grey.cols - 2);
-    const int y0 = std::min(std::max(static_cast<int>(y), 0), grey.rows - 2);
-    const float fx = x - x0, fy = y - y0;
-    const unsigned char* r0 = grey.ptr<unsigned char>(y0);
-    const unsigned char* r1 = grey.ptr<unsigned char>(y0 + 1);
-    const float top = r0[x0] + (r0[x0 + 1] - r0[x0]) * fx;
-    const float bottom = r1[x0] + (r1[x0 + 1] - r1[x0]) * fx;
-    return top + (bottom - top) * fy;
 }
 
 // The edge near `at` where the grey level falls from the paper outside to
@@ -283,8 +275,7 @@ bool refineAgain(const cv::Mat& grey, const cv::Point2f refined[4], const Tracke
 }
 
 bool measureCardEdges(const cv::Mat& grey, const cv::Point2f corners[4], CardEdges& edges) {
-    // greyAt reads a 2 x 2 block: a picture a pixel wide or high has none.
-    if (grey.cols < 2 || grey.rows < 2 || grey.type() != CV_8UC1) {
+    if (grey.empty() || grey.type() != CV_8UC1) {
         return false;
     }
     const cv::Mat points(4, 1, CV_32FC2, const_cast<cv::Point2f*>(corners));
