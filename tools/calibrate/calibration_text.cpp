@@ -10,6 +10,12 @@ namespace {
 
 constexpr int kDesignedWidthPx = 640;  // --focal is given for this picture width
 
+// The principal point's row as OpenCV and the camera file count it (top row
+// first); the calibration keeps the stored frame's (bottom row first).
+double topRowCy(const Calibration& c) {
+    return c.pictureSize.height - c.cyPx;
+}
+
 }  // namespace
 
 std::string describeCoverage(const Coverage& coverage) {
@@ -58,7 +64,7 @@ std::string describe(const Calibration& c) {
             if (c.principalFitted) {
                 std::snprintf(centre, sizeof centre,
                               "; principal point (%.1f, %.1f) \u00b1 (%.1f, %.1f) px", c.cxPx,
-                              c.pictureSize.height - c.cyPx, c.cxSdPx, c.cySdPx);
+                              topRowCy(c), c.cxSdPx, c.cySdPx);
             }
             std::snprintf(line, sizeof line,
                           "focal length %.1f \u00b1 %.1f px%s from %d pictures, %d cards (rms "
@@ -152,7 +158,7 @@ std::string toJson(const Calibration& c, const std::string& cameraFile) {
                   "\"rms_px\": %.2f, \"camera_file\": ",
                   finite(c.focalPx), finite(c.focalSdPx), finite(c.k1), finite(c.k1Sd),
                   finite(c.k2), finite(c.k2Sd), c.lensMeasured ? "true" : "false", finite(c.cxPx),
-                  finite(c.pictureSize.height - c.cyPx), finite(c.cxSdPx), finite(c.cySdPx),
+                  finite(topRowCy(c)), finite(c.cxSdPx), finite(c.cySdPx),
                   c.principalFitted ? "true" : "false", c.pictures, c.cards, finite(c.rmsPx));
     return std::string(line) + path + "}";
 }
