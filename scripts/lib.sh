@@ -42,3 +42,23 @@ quorvex_stop_display() {
     wait "$QUORVEX_XVFB_PID" 2>/dev/null || true
   fi
 }
+
+# Points HOME and the XDG base folders at a fresh, empty folder for the rest
+# of the caller's run, and sets QUORVEX_RUN_HOME so that the caller removes
+# it (quorvex_drop_home). Neither the builds nor Xvfb nor the tests need the
+# real home; the player's camera, marker list and best games stay out of
+# reach whatever a test does (each test also gets a folder of its own,
+# tests/support/own-home).
+quorvex_own_home() {
+  QUORVEX_RUN_HOME=$(mktemp -d "${TMPDIR:-/tmp}/quorvex-run-home.XXXXXX") || return 1
+  export HOME="$QUORVEX_RUN_HOME"
+  export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
+  export XDG_STATE_HOME="$HOME/.local/state" XDG_CACHE_HOME="$HOME/.cache"
+}
+
+quorvex_drop_home() {
+  if [ -n "${QUORVEX_RUN_HOME:-}" ]; then
+    chmod -R u+rwx "$QUORVEX_RUN_HOME" 2>/dev/null
+    rm -rf "$QUORVEX_RUN_HOME"
+  fi
+}
