@@ -1,13 +1,16 @@
 // quorvex-calibrate run as a program: its result on a folder and on a video
 // of rendered desk views, its messages and exit statuses.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 #include <sstream>
@@ -118,6 +121,85 @@ TEST_F(CalibrateTool, MeasuresTheFocalLengthOfAFolderOfPictures) {
     EXPECT_FALSE(result.at("principal_point_fitted").get<bool>());
 }
 
+// Runs quorvex-calibrate with `args` inside the folder as the unprivileged
+// user "nobody" when the test runs as root, who may read any file; else as
+// the test's own user. `dropped` says whether a root test could become nobody.
+ToolRun runToolUnprivileged(const TempFolder& folder, const std::string& args, bool& dropped) {
+    dropped = true;
+    if (::geteuid() != 0) {
+        return runTool(folder, args);
+    }
+    constexpr uid_t kNobody = 65534;
+    constexpr int kNoOtherUser = 120;  // no status of the tool's
+    // nobody writes the tool's output files and the config folder here.
+    EXPECT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+            ::_exit(kNoOtherUser);
+        }
+        ::_exit(runTool(folder, args).status & 0xff);
+    }
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    ToolRun run;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == kNoOtherUser) {
+        dropped = false;
+        return run;
+    }
+    run.status = WEXITSTATUS(status);
+    std::istringstream lines(testing::readFile(folder.file("stdout.txt")));
+    for (std::string line; std::getline(lines, line);) {
+        run.lines.push_back(line);
+    }
+    run.errors = testing::readFile(folder.file("stderr.txt"));
+    return run;
+}
+
+// One input that cannot be read among many costs that input, not the
+// calibration: a picture without read permission and a FIFO on the command
+// line, a file that is not a picture, and a picture in the folder that does
+// not decode are each named with the reason and left out; the rest
+// calibrates.
+TEST_F(CalibrateTool, LeavesOutWhatItCannotReadAndCalibratesFromTheRest) {
+    std::vector<cv::Mat> pictures = deskPictures(520.0f, calibrate::filmingPlacements());
+    const cv::Mat lockedPicture = pictures.back();
+    pictures.pop_back();
+    std::filesystem::create_directory(folder.file("views"));
+    writeFolder("views", pictures);
+    // First in name order: a picture whose header says JPEG, the rest missing.
+    std::vector<unsigned char> cut;
+    ASSERT_TRUE(cv::imencode(".jpg", pictures[0], cut));
+    cut.resize(40);
+    std::ofstream(folder.file("views/a-cut.jpg"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(cut.data()), static_cast<long>(cut.size()));
+    folder.writeImage("locked.png", lockedPicture);
+    ASSERT_EQ(::chmod(folder.file("locked.png").c_str(), 0), 0);
+    ASSERT_EQ(::mkfifo(folder.file("pipe").c_str(), 0600), 0);
+    folder.writeText("notes.txt", "not a picture");
+    bool dropped = true;
+    const ToolRun run =
+        runToolUnprivileged(folder, "--config marker.cfg locked.png views pipe notes.txt", dropped);
+    if (!dropped) {
+        GTEST_SKIP() << "running as root without a way to become another user: no file can be "
+                        "made unreadable";
+    }
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const char* named[] = {
+        "cannot read locked.png: Permission denied",
+        "cannot read views/a-cut.jpg: not a readable image",
+        "cannot read pipe: not a regular file (a FIFO)",
+        "cannot read notes.txt: not a readable image, folder of images or video",
+    };
+    for (const char* line : named) {
+        EXPECT_NE(run.errors.find(line), std::string::npos) << line << "\n" << run.errors;
+    }
+    ASSERT_EQ(run.lines.size(), 3u) << run.errors;
+    const nlohmann::json result = nlohmann::json::parse(run.lines.back());
+    EXPECT_EQ(result.at("pictures").get<int>(), 11) << "the folder's pictures, not the locked one";
+    EXPECT_NEAR(result.at("focal_px").get<double>(), 520.0, 0.01 * 520.0);
+}
+
 // A 640 x 480 camera's pictures scaled to 640 x 360, as a video converted to
 // another shape would be: no focal length is recommended.
 TEST_F(CalibrateTool, RefusesStretchedPictures) {
@@ -183,6 +265,7 @@ TEST_F(CalibrateTool, SaysWhyItCannotCalibrate) {
          "cannot read loop.png: Too many levels of symbolic links"},
         // A FIFO is refused unopened: opening it would wait for a writer.
         {"--config marker.cfg pipe", 1, "cannot read pipe: not a regular file (a FIFO)"},
+        {"--config marker.cfg missing.png pipe notes.txt", 1, "no picture could be read"},
         {"--config marker.cfg far", 1, "the views do not pin the focal length down"},
         {"--config bad.cfg blank", 1, "marker file bad.cfg"},
         {"--config marker.cfg --camera 99 --seconds 1", 1, "cannot open camera 99"},

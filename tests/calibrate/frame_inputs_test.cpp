@@ -30,12 +30,11 @@ struct Read {
     std::string errors;
 };
 
-Read readInput(const std::string& input, bool stopAtUnreadable = false,
-               double picturesPerSecond = 0.0) {
+Read readInput(const std::string& input, double picturesPerSecond = 0.0) {
     Read read;
     ::testing::internal::CaptureStderr();
     read.ok =
-        tools::readFrameInput(input, FrameInputOptions{"tool", stopAtUnreadable, picturesPerSecond},
+        tools::readFrameInput(input, FrameInputOptions{"tool", picturesPerSecond},
                               [&read](const cv::Mat& picture, const std::string& file, long frame) {
                                   read.pictures.push_back(picture.clone());
                                   read.files.push_back(file);
@@ -96,6 +95,9 @@ TEST(FrameInputs, NamesWhatAFolderHoldsBesidesPictures) {
     }
 }
 
+// A picture that does not decode is named and the folder counts as not
+// wholly read, but the pictures after it are still read: one bad file among
+// many costs that picture only.
 TEST(FrameInputs, AFolderWithAPictureThatDoesNotDecode) {
     TempFolder folder;
     std::filesystem::create_directory(folder.file("in"));
@@ -104,14 +106,14 @@ TEST(FrameInputs, AFolderWithAPictureThatDoesNotDecode) {
     cut.resize(40);  // the header says JPEG, the rest is missing
     writeBytes(folder.file("in/b.jpg"), cut);
     folder.writeImage("in/c.png", numbered(3));
-    for (bool stop : {false, true}) {
-        const Read read = readInput(folder.file("in"), stop);
-        EXPECT_FALSE(read.ok) << "stop " << stop;
-        EXPECT_EQ(read.pictures.size(), stop ? 1u : 2u) << "stop " << stop;
-        EXPECT_NE(read.errors.find("tool: cannot read " + folder.file("in/b.jpg")),
-                  std::string::npos)
-            << read.errors;
-    }
+    const Read read = readInput(folder.file("in"));
+    EXPECT_FALSE(read.ok);
+    ASSERT_EQ(read.pictures.size(), 2u) << read.errors;
+    EXPECT_EQ(greyOf(read.pictures[1]), 140) << "the picture after the bad one";
+    EXPECT_NE(
+        read.errors.find("tool: cannot read " + folder.file("in/b.jpg") + ": not a readable image"),
+        std::string::npos)
+        << read.errors;
 }
 
 TEST(FrameInputs, RefusesWhatItCannotOpenWithTheReason) {
@@ -264,7 +266,7 @@ TEST(FrameInputs, TakesAFewPicturesASecondOfAnMjpegStream) {
     }
     TempFolder folder;
     writeBytes(folder.file("desk.MJPG"), stream);
-    const Read read = readInput(folder.file("desk.MJPG"), false, 3.0);
+    const Read read = readInput(folder.file("desk.MJPG"), 3.0);
     EXPECT_TRUE(read.ok) << read.errors;
     EXPECT_EQ(read.frames, (std::vector<long>{0, 10, 20})) << read.errors;
 }

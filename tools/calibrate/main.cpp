@@ -1,10 +1,11 @@
 // quorvex-calibrate [--markers FILE] [--output FILE] INPUT... | --camera N [--seconds S]
 //
 // Measures the webcam's focal length and lens from pictures of the game's
-// cards on the desk and keeps them in the camera file. Exit status: 0
-// calibrated, 1 no calibration (an input unreadable, no card, too few or too
-// frontal views, a focal length not pinned down, out of the game's range, or
-// pixels that are not square), 2 bad arguments.
+// cards on the desk and keeps them in the camera file. An input or a picture
+// that cannot be read is named and left out. Exit status: 0 calibrated, 1 no
+// calibration (no picture readable, no card, too few or too frontal views, a
+// focal length not pinned down, out of the game's range, or pixels that are
+// not square), 2 bad arguments.
 #include <opencv2/videoio.hpp>
 
 #include <sys/stat.h>
@@ -51,7 +52,8 @@ const char kHelp[] =
     "front, the sides, lower and higher, always with whole cards in view. Views\n"
     "that look straight down on the cards cannot tell the focal length and are\n"
     "left out. INPUT is an image file, a folder of images, a video file or a\n"
-    "raw MJPEG stream (.mjpeg); what cannot be used is named with the reason.\n"
+    "raw MJPEG stream (.mjpeg); what cannot be used is named with the reason\n"
+    "and left out, and the calibration goes on with the rest.\n"
     "With --camera N the tool films for S seconds (default 15) while you move\n"
     "the camera around the desk, and shows its progress. Let the cards reach\n"
     "the picture's edges and corners: the lens bends the picture most there, and\n"
@@ -84,7 +86,7 @@ const char kHelp[] =
     "  --help          this text\n"
     "  --version       print the version\n"
     "\n"
-    "Exit status: 0 calibrated, 1 no calibration (an input could not be read, no\n"
+    "Exit status: 0 calibrated, 1 no calibration (no picture could be read, no\n"
     "card was found, too few views, views too frontal, a focal length the views\n"
     "do not pin down to 2 %, one outside the game's 100 to 5000 px, or pictures\n"
     "that look stretched), 2 bad arguments.\n";
@@ -179,11 +181,11 @@ class CardCollector {
     std::vector<std::string> names;
 };
 
-// A folder stops at its first unreadable picture; of a video, a few frames a
-// second are taken.
-bool readInput(CardCollector& cards, const std::string& input) {
-    const tools::FrameInputOptions options{"quorvex-calibrate", true, kPicturesPerSecond};
-    return tools::readFrameInput(
+// Of a video, a few frames a second are taken. What cannot be read is named
+// and left out.
+void readInput(CardCollector& cards, const std::string& input) {
+    const tools::FrameInputOptions options{"quorvex-calibrate", kPicturesPerSecond};
+    tools::readFrameInput(
         input, options, [&cards](const cv::Mat& image, const std::string& file, long frame) {
             cards.add(image, frame < 0 ? file : file + " frame " + std::to_string(frame));
         });
@@ -256,10 +258,14 @@ int runTool(const Arguments& args) {
             return 1;
         }
     } else {
+        // One picture that cannot be read (a file without permission among
+        // many) costs that picture, not the calibration.
         for (const std::string& input : args.inputs) {
-            if (!readInput(cards, input)) {
-                return 1;
-            }
+            readInput(cards, input);
+        }
+        if (cards.allPictures().empty()) {
+            std::cerr << "quorvex-calibrate: no picture could be read\n";
+            return 1;
         }
     }
     cv::Size size;

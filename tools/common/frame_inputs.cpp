@@ -149,7 +149,8 @@ long readMjpegStream(const std::string& file, const FrameInputOptions& options,
 }
 
 // A folder's pictures in name order. Entries that are not pictures are named
-// and skipped; a picture that does not decode makes the folder unreadable.
+// and skipped; a picture that does not decode is named and makes the folder
+// unreadable, and the others are still read.
 bool readFolder(const std::string& folder, const FrameInputOptions& options,
                 const FrameHandler& handle) {
     std::error_code error;
@@ -178,9 +179,6 @@ bool readFolder(const std::string& folder, const FrameInputOptions& options,
         } else {
             ++pictures;
             ok = readPicture(name, options, handle) && ok;
-            if (!ok && options.stopAtUnreadablePicture) {
-                return false;
-            }
         }
     }
     if (pictures == 0) {

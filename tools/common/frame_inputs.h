@@ -1,13 +1,13 @@
 // Reading the pictures the tools are given on their command line: an image
 // file, a folder of images (in name order), a video file or a raw MJPEG
 // stream. Shared by quorvex-track and quorvex-calibrate, which differ only in
-// what they do with each picture, how many frames of a video they take and
-// whether a folder goes on past a picture it cannot read.
+// what they do with each picture and how many frames of a video they take.
 //
 // Every input is accounted for: what cannot be read (no permission, a loop of
-// symbolic links, a FIFO or device, a file that is not a picture) is named on
-// standard error with the reason. Nothing but regular files and folders is
-// ever opened, so a FIFO never leaves a tool waiting.
+// symbolic links, a FIFO or device, a file that is not a picture, a picture
+// that does not decode) is named on standard error with the reason and left
+// out, and the rest is read. Nothing but regular files and folders is ever
+// opened, so a FIFO never leaves a tool waiting.
 #pragma once
 
 #include <opencv2/core/mat.hpp>
@@ -22,11 +22,6 @@ namespace quorvex::tools {
 struct FrameInputOptions {
     // Prefix of the messages on standard error, e.g. "quorvex-track".
     std::string tool;
-    // Whether a folder stops at the first of its pictures that cannot be
-    // decoded (otherwise the others are still read and the folder counts as
-    // unreadable). Entries of a folder that are not pictures, or that cannot
-    // be opened at all, are named and skipped either way.
-    bool stopAtUnreadablePicture = false;
     // Videos: the frames taken per second of video; 0 takes every frame.
     double picturesPerSecond = 0.0;
 };
@@ -38,7 +33,10 @@ using FrameHandler =
     std::function<void(const cv::Mat& picture, const std::string& file, long videoFrame)>;
 
 // Hands the pictures of `input` to `handle`. False, after a message on
-// standard error, when the input or a part of it could not be read.
+// standard error, when the input or a picture of a folder could not be read
+// (the folder's other pictures are still handed over); entries of a folder
+// that are not pictures, or that cannot be opened at all, are named and
+// skipped without making it false.
 bool readFrameInput(const std::string& input, const FrameInputOptions& options,
                     const FrameHandler& handle);
 

@@ -124,7 +124,7 @@ class Runner {
     // be read. Every frame of a video is tracked, and a folder goes on past a
     // picture it cannot read.
     bool run(const std::string& input) {
-        const tools::FrameInputOptions options{"quorvex-track", false, 0.0};
+        const tools::FrameInputOptions options{"quorvex-track", 0.0};
         return tools::readFrameInput(
             input, options, [this](const cv::Mat& image, const std::string& file, long frame) {
                 track(image, frame < 0 ? FrameName{file, -1} : FrameName{std::string(), frame});
