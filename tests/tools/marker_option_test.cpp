@@ -5,8 +5,10 @@
 // (status 1, its name on standard error), or refuse the line (status 2).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "scoped_env.h"
 #include "temp_folder.h"
 #include "tool_run.h"
 
@@ -58,6 +60,46 @@ TEST(MarkerListOption, EveryToolTakesBothNames) {
             EXPECT_EQ(run.status, c.status) << run.errors;
             EXPECT_NE(run.errors.find(c.said), std::string::npos) << run.errors;
         }
+    }
+}
+
+// Without --markers and without a list in the working folder, every tool
+// reads the player's list in the config folder, $XDG_CONFIG_HOME/quorvex/
+// marker.cfg, else ~/.config/quorvex/marker.cfg, and names it on standard
+// error; with none anywhere it says where it looked. HOME and
+// XDG_CONFIG_HOME are the test's own folders: the real home is never read.
+TEST(MarkerListOption, EveryToolFindsThePlayersListInTheConfigFolder) {
+    for (const Program& program : kPrograms) {
+        for (const bool xdgSet : {true, false}) {
+            SCOPED_TRACE(std::string(program.name) +
+                         (xdgSet ? ": XDG_CONFIG_HOME" : ": HOME/.config"));
+            TempFolder folder;
+            std::filesystem::create_directories(folder.file("work"));
+            const std::string configHome = folder.file(xdgSet ? "xdg" : "home/.config");
+            std::filesystem::create_directories(configHome + "/quorvex");
+            const std::string list = configHome + "/quorvex/marker.cfg";
+            folder.writeText(list.substr(folder.path().size() + 1), "66#0.08; table\n");
+            const ScopedEnv home("HOME", folder.file("home"));
+            const ScopedEnv xdg("XDG_CONFIG_HOME", xdgSet ? configHome.c_str() : nullptr);
+            const ToolRun run =
+                runTool(program.exe, program.rest, folder.file("work"), folder.path());
+            EXPECT_NE(run.errors.find(std::string(program.name) + ": marker list " + list),
+                      std::string::npos)
+                << run.errors;
+            if (std::string(program.name) == "quorvex-markers") {
+                EXPECT_EQ(run.status, 0) << run.errors;
+                EXPECT_TRUE(std::filesystem::is_regular_file(folder.file("work/sheet.pdf")));
+            }
+        }
+        SCOPED_TRACE(std::string(program.name) + ": no list anywhere");
+        TempFolder folder;
+        const ScopedEnv home("HOME", folder.file("home"));
+        const ScopedEnv xdg("XDG_CONFIG_HOME", folder.file("xdg"));
+        const ToolRun run = runTool(program.exe, program.rest, folder.path(), folder.path());
+        EXPECT_EQ(run.status, 1) << run.errors;
+        EXPECT_NE(run.errors.find("no marker list found"), std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.find(folder.file("xdg/quorvex/marker.cfg")), std::string::npos)
+            << run.errors;
     }
 }
 

@@ -1,6 +1,6 @@
-// Which marker list quorvex-track and quorvex-calibrate read, in the game's
-// order, so that an installed tool run from any folder finds the player's
-// cards: --markers FILE; else marker.cfg in the working folder; else
+// Which marker list quorvex-track, quorvex-calibrate and quorvex-markers
+// read, in the game's order, so that an installed tool run from any folder
+// finds the player's cards: --markers FILE; else marker.cfg in the working folder; else
 // data/marker.cfg below it (a source tree's top folder, the tools' old
 // default); else the player's $XDG_CONFIG_HOME/quorvex/marker.cfg
 // (~/.config/quorvex/); else the default installed beside the program

@@ -4,7 +4,9 @@
 //   quorvex-markers [--markers FILE] [--paper a4|letter] [--output FILE]
 //                   [--layout-picture FILE]
 //
-// Defaults: --markers data/marker.cfg (--config is the same), --paper a4, --output markers.pdf.
+// Defaults: the marker list found as the game finds it (marker.cfg or
+// data/marker.cfg here, else the config folder's, else the installed one;
+// --config is the same as --markers), --paper a4, --output markers.pdf.
 // Regenerate the committed sheets with tools/assets/regenerate.
 // Exit status: 0 written, 1 config unreadable or unprintable or the PDF not
 // written, 2 bad arguments (usage on standard error).
@@ -17,7 +19,9 @@
 
 #include "cards/marker_list.h"
 #include "cli/command_line.h"
+#include "folders/user_folders.h"
 #include "layout_drawing.h"
+#include "marker_list.h"
 #include "marker_sheet.h"
 
 namespace {
@@ -29,8 +33,9 @@ constexpr double kPictureDotsPerDeskCm = 10.0;
 constexpr const char* kUsage =
     "usage: quorvex-markers [--markers FILE] [--paper a4|letter] [--output FILE]\n"
     "                       [--layout-picture FILE]\n"
-    "  --markers FILE   marker list to print (default data/marker.cfg);\n"
-    "                   --config FILE is the same\n"
+    "  --markers FILE   marker list to print (default: marker.cfg or\n"
+    "                   data/marker.cfg here, else ~/.config/quorvex/marker.cfg,\n"
+    "                   else the installed one); --config FILE is the same\n"
     "  --paper SIZE     a4 (default) or letter\n"
     "  --output FILE    PDF to write (default markers.pdf)\n"
     "  --layout-picture FILE\n"
@@ -66,7 +71,7 @@ bool sameFile(const std::string& first, const std::string& second) {
 
 int main(int argc, char** argv) {
     using namespace quorvex::markers;
-    std::string configPath = "data/marker.cfg";
+    std::string configPath;  // empty: found as the game finds it
     std::optional<Paper> paper = paperByName("a4");
     std::string outputPath = "markers.pdf";
     quorvex::cli::CommandLine line(quorvex::cli::Wording::TakesNot);
@@ -83,14 +88,16 @@ int main(int argc, char** argv) {
         return *status;
     }
 
-    // The PDF written over the marker list would destroy the list.
-    if (sameFile(configPath, outputPath)) {
-        std::cerr << "quorvex-markers: the output " << outputPath
-                  << " is the marker list itself; choose another --output\n";
-        return 1;
-    }
     int status = 0;
     try {
+        // A list found outside the working folder is named on standard error.
+        configPath = quorvex::tools::findMarkerList(
+            "quorvex-markers", configPath, quorvex::UserFolders::ofThisProcess(), std::cerr);
+        // The PDF written over the marker list would destroy the list.
+        if (sameFile(configPath, outputPath)) {
+            throw std::runtime_error("the output " + outputPath +
+                                     " is the marker list itself; choose another --output");
+        }
         const std::vector<MarkerEntry> markers = quorvex::readMarkerConfig(configPath);
         try {
             layoutSheet(markers, *paper);
