@@ -1,5 +1,6 @@
 #include "app/game_time.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "physics/physics_constants.h"
@@ -14,8 +15,19 @@ constexpr double kStepRoundingSlack = 1e-6;
 
 }  // namespace
 
-GameTime::GameTime(double speed)
-    : stepsPerSecond(kGameSecondsPerRealSecond / kStepSeconds * speed) {}
+GameTime::GameTime(double speed, double sourceFramesPerSecond)
+    : stepsPerSecond(kGameSecondsPerRealSecond / kStepSeconds * speed) {
+    setSourceFramesPerSecond(sourceFramesPerSecond);
+}
+
+void GameTime::setSourceFramesPerSecond(double framesPerSecond) {
+    const double rate = framesPerSecond > 0.0 ? framesPerSecond : kUsualFramesPerSecond;
+    const double capSeconds = std::max(kShortestPassCapSeconds, kPassCapFramePeriods / rate);
+    // At a quarter speed a sixth of a second owes 1.25 steps: the pass
+    // takes one, and a stall never stops the game outright.
+    maxSteps =
+        std::max(1, static_cast<int>(std::floor(capSeconds * stepsPerSecond + kStepRoundingSlack)));
+}
 
 void GameTime::restart(double nowSeconds) {
     lastSeconds = nowSeconds;
@@ -33,9 +45,9 @@ int GameTime::takeSteps(double nowSeconds) {
     lastSeconds = nowSeconds;
     owedSteps += elapsed * stepsPerSecond;
     const double whole = std::floor(owedSteps + kStepRoundingSlack);
-    if (whole > kMaxStepsPerPass) {
+    if (whole > maxSteps) {
         owedSteps = 0.0;  // a stall: the time beyond the last step is dropped
-        return kMaxStepsPerPass;
+        return maxSteps;
     }
     owedSteps -= whole;
     return static_cast<int>(whole);

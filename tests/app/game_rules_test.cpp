@@ -2,16 +2,22 @@
 // the whole table.
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "game_fixture.h"
 #include "physics/bumper.h"
 #include "render/overlay_picture.h"
 #include "sound/sound_system.h"
+#include "sources/frame_pacer.h"
+#include "sources/video_source.h"
 #include "sources/virtual_desk.h"
 #include "temp_folder.h"
 
@@ -364,6 +370,106 @@ TEST_F(ClockedGame, SpeedScalesTheSteps) {
         if (!rules().isGameOver()) {
             EXPECT_NEAR(rules().getTimePassed(), 2.0, 1e-4);
         }
+    }
+}
+
+// A slow source played at its own pace: the program's clock is the test's,
+// and the source waits for its next frame on that clock (a wait moves it
+// on), as a camera's frames would come.
+class SlowSource : public testing::GameFixture {
+  protected:
+    void chooseOptions(Options& options) override {
+        options.unpaced = false;
+        options.stepPerPass = false;
+        options.speed = speed;
+        options.framesPerSecond = framesPerSecond;
+        if (!videoPath.empty()) {
+            options.source = SourceKind::Video;
+            options.videoPath = videoPath;
+        }
+    }
+    // A fresh program on the source the members name.
+    void restartProgram() {
+        TearDown();
+        SetUp();
+        const PacingClock pacing{
+            [this] { return clockSeconds; },
+            [this](double until) { clockSeconds = std::max(clockSeconds, until); }};
+        if (app->getVirtualDesk() != nullptr) {
+            app->getVirtualDesk()->setPacingClock(pacing);
+        } else {
+            dynamic_cast<VideoSource&>(*app->getSource()).setPacingClock(pacing);
+        }
+    }
+    double speed = 1.0;
+    double framesPerSecond = 0.0;  // --fps; 0: the source's own
+    std::string videoPath;         // empty: the virtual desk
+    testing::TempFolder folder;
+};
+
+// Every frame of a slow source owes its frame's game time, 0.3 s a real
+// second times the speed, as at a camera's rate; a stall of 20 s (Ctrl+Z,
+// then fg) adds two frames' worth, not 20 s.
+TEST_F(SlowSource, EveryFrameOwesItsGameTime) {
+    // A lossless video stating 2 frames a second, of the desk held still.
+    const std::string video = folder.file("desk.avi");
+    {
+        cv::Mat desktop;
+        cv::flip(VirtualDesk("marker.cfg", false).currentFrame(), desktop, 0);
+        cv::VideoWriter writer(video, cv::VideoWriter::fourcc('F', 'F', 'V', '1'), 2.0,
+                               desktop.size());
+        ASSERT_TRUE(writer.isOpened());
+        for (int frame = 0; frame < 3; ++frame) {
+            writer.write(desktop);
+        }
+    }
+    const struct {
+        const char* what;
+        std::string video;
+        double framesPerSecond, speed;
+        double periodSeconds;  // what the source's pace should be
+    } cases[] = {
+        {"the virtual desk at --fps 1", "", 1.0, 1.0, 1.0},
+        {"the virtual desk at --fps 1, speed 2", "", 1.0, 2.0, 1.0},
+        {"the virtual desk at --fps 1, speed 0.25", "", 1.0, 0.25, 1.0},
+        {"the virtual desk at --fps 5", "", 5.0, 1.0, 0.2},
+        {"a video at its own 2 frames a second", video, 0.0, 1.0, 0.5},
+        {"a video at --fps 1", video, 1.0, 0.25, 1.0},
+    };
+    constexpr int kPasses = 8;
+    constexpr double kStallSeconds = 20.0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        videoPath = c.video;
+        framesPerSecond = c.framesPerSecond;
+        speed = c.speed;
+        restartProgram();
+        const double gameStart = clockSeconds;
+        startGame();
+        const long before = app->getStepsTaken();
+        double lastPassStart = gameStart;
+        for (int pass = 0; pass < kPasses; ++pass) {
+            lastPassStart = clockSeconds;
+            passes(1);
+        }
+        // The first grab of the game comes at once, then one a period.
+        const double played = lastPassStart - gameStart;
+        ASSERT_NEAR(played, (kPasses - 1) * c.periodSeconds, 1e-9) << "the source's pace";
+        ASSERT_TRUE(app->getDeskState().tableTracked);
+        // Whole steps: a quarter speed's half step waits for the next pass.
+        const long steps = std::lround(std::floor(30.0 * c.speed * played + 1e-6));
+        EXPECT_EQ(app->getStepsTaken() - before, steps);
+        if (!rules().isGameOver()) {
+            EXPECT_NEAR(rules().getTimePassed(), steps / (30.0 * c.speed), 1e-4)
+                << "the clock counts the real time played";
+        }
+
+        const long beforeStall = app->getStepsTaken();
+        clockSeconds += kStallSeconds;
+        passes(1);
+        EXPECT_EQ(app->getStepsTaken() - beforeStall,
+                  std::lround(std::floor(30.0 * c.speed * 2.0 * c.periodSeconds + 1e-6)))
+            << "two frames' time";
     }
 }
 
