@@ -113,8 +113,12 @@ void Application::handleKeyUp(SDL_Keycode key) {
             }
             break;
         case SDLK_r:
-            putBallBack();
-            rules.loseBall();
+            // A pause holds the ball where it stands: putting it back waits
+            // for the game to go on.
+            if (!rules.isPaused()) {
+                putBallBack();
+                rules.loseBall();
+            }
             break;
         case SDLK_q:
         case SDLK_w:

@@ -58,6 +58,44 @@ TEST_F(GameRules, RCostsOneBallInEitherMode) {
     EXPECT_EQ(rules().getBallsShown(), 1);
 }
 
+// A pause holds the ball: r neither puts it back nor costs a ball, then or
+// when the game goes on; the other keys keep working (q switches the
+// threshold, m ends the game). Out of the pause r acts again.
+TEST_F(GameRules, RDoesNothingInAPause) {
+    startGame();
+    passes(3);
+    tap(SDLK_p);
+    passes(1);
+    ASSERT_TRUE(rules().isPaused());
+    // Away from every place r puts the ball back to.
+    ball()->setPosition(0.03, 0.05, ball()->getBodyPosition()[2]);
+    const std::vector<double> held(ball()->getBodyPosition(), ball()->getBodyPosition() + 3);
+    const int balls = rules().getBallsLeft();
+    tap(SDLK_r);
+    passes(1);
+    tap(SDLK_r);
+    tap(SDLK_q);
+    passes(2);
+    EXPECT_EQ(rules().getBallsLeft(), balls) << "no ball lost in the pause";
+    EXPECT_EQ(std::vector<double>(ball()->getBodyPosition(), ball()->getBodyPosition() + 3), held)
+        << "the ball stays where the pause holds it";
+    EXPECT_TRUE(rules().isPaused());
+    EXPECT_EQ(app->getTracker()->getThresholdMode(), ThresholdMode::Manual) << "q works in a pause";
+
+    tap(SDLK_p);
+    passes(1);
+    ASSERT_FALSE(rules().isPaused());
+    EXPECT_EQ(rules().getBallsLeft(), balls) << "the r's in the pause were not kept for later";
+    tap(SDLK_r);
+    passes(1);
+    EXPECT_EQ(rules().getBallsLeft(), balls - 1) << "r in the game going on";
+    tap(SDLK_p);
+    passes(1);
+    tap(SDLK_m);
+    passes(1);
+    EXPECT_EQ(rules().getMode(), Mode::Menu) << "m works in a pause";
+}
+
 // Starting a game takes the ball's speed away before it is placed; r does not.
 TEST_F(GameRules, StartingAGameStopsTheBallAndPlacesIt) {
     ball()->setVelocity(1.0, 2.0, 3.0);
