@@ -94,6 +94,34 @@ bool readMatrix(const cv::FileStorage& fs, LensModel& lens, std::string& reason)
     return true;
 }
 
+// The file a new camera replaces: the one a link at `path` leads to (the
+// link stays), else `path` itself (a link to nothing is replaced). False for
+// anything there that is not a regular file: a camera is read back only from
+// one, and a device or a pipe must not be replaced by a file.
+bool replacedFile(const std::string& path, std::string& target, std::string& reason) {
+    target = path;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return true;  // nothing there yet
+    }
+    if (S_ISLNK(info.st_mode)) {
+        char* resolved = ::realpath(path.c_str(), nullptr);
+        if (resolved == nullptr) {
+            return true;
+        }
+        target = resolved;
+        std::free(resolved);
+        if (::stat(target.c_str(), &info) != 0) {
+            return true;
+        }
+    }
+    if (!S_ISREG(info.st_mode)) {
+        reason = "not a regular file";
+        return false;
+    }
+    return true;
+}
+
 double readNumber(const cv::FileStorage& fs, const char* key) {
     const cv::FileNode node = fs[key];
     return node.isReal() || node.isInt() ? static_cast<double>(node) : 0.0;
@@ -150,21 +178,30 @@ bool readCameraFile(const std::string& path, CameraFile& camera, std::string& re
     result.cySdPx = readNumber(fs, "cy_sd_px");
     const cv::FileNode date = fs["calibrated_on"];
     result.calibratedOn = date.isString() ? static_cast<std::string>(date) : std::string();
+    reason = cameraRefusal(result.lens);
+    if (!reason.empty()) {
+        return false;
+    }
     camera = result;
     return true;
 }
 
-bool writeCameraFile(const std::string& path, const CameraFile& camera, std::string& reason) {
+bool writeCameraFile(const std::string& path, const CameraFile& camera, std::string& reason,
+                     const FileCalls& calls) {
+    std::string target;
+    if (!replacedFile(path, target, reason)) {
+        return false;
+    }
     const LensModel& lens = camera.lens;
     const cv::Matx33d k(lens.fx, 0.0, lens.cx, 0.0, lens.fy, lens.heightPx - lens.cy, 0.0, 0.0,
                         1.0);
     const cv::Matx<double, 1, 5> d(lens.k1, lens.k2, -lens.p1, lens.p2, lens.k3);
+    std::string text;
     try {
-        cv::FileStorage fs(path, cv::FileStorage::WRITE | cv::FileStorage::FORMAT_YAML);
-        if (!fs.isOpened()) {
-            reason = "cannot be written";
-            return false;
-        }
+        // Made in memory: FileStorage opening the file itself would empty it
+        // first, and a program stopped while writing would leave no camera.
+        cv::FileStorage fs(
+            "", cv::FileStorage::WRITE | cv::FileStorage::MEMORY | cv::FileStorage::FORMAT_YAML);
         fs << "calibrated_on" << camera.calibratedOn;
         fs << "image_width" << lens.widthPx << "image_height" << lens.heightPx;
         fs << "camera_matrix" << cv::Mat(k);
@@ -174,12 +211,12 @@ bool writeCameraFile(const std::string& path, const CameraFile& camera, std::str
         fs << "cx_sd_px" << camera.cxSdPx << "cy_sd_px" << camera.cySdPx;
         fs << "focal_sd_px" << camera.focalSdPx << "k1_sd" << camera.k1Sd << "k2_sd" << camera.k2Sd;
         fs << "rms_px" << camera.rmsPx << "pictures" << camera.pictures << "cards" << camera.cards;
-        fs.release();
+        text = fs.releaseAndGetString();
     } catch (const cv::Exception&) {
         reason = "cannot be written";
         return false;
     }
-    return true;
+    return replaceFile(target, text, reason, calls);
 }
 
 std::string defaultCameraFilePath() {
@@ -233,26 +270,22 @@ CameraChoice chooseCamera(const std::string& calibrationPath, bool focalGiven, f
         width = file.lens.widthPx;
         height = file.lens.heightPx;
     }
+    // The reader has checked the camera as the calibration checks its own;
+    // scaled to a picture of the same shape it stays as good.
     if (read && lensForPicture(file, width, height, lens, reason)) {
         const double focal = lens.meanFocalPx() * CameraModel::kDesignedWidthPx / width;
-        if (focal >= CameraModel::kMinFocalPx && focal <= CameraModel::kMaxFocalPx &&
-            !lens.foldsWithinPicture()) {
-            choice.focalAt640Px = static_cast<float>(focal);
-            choice.lens = lens;
-            said << "Camera: " << path << " (focal length " << focal << " px";
-            said.precision(3);
-            if (lens.bends()) {
-                said << ", lens k1 " << lens.k1 << ", k2 " << lens.k2;
-            } else {
-                said << ", no lens";
-            }
-            said << ")";
-            choice.said = said.str();
-            return choice;
+        choice.focalAt640Px = static_cast<float>(focal);
+        choice.lens = lens;
+        said << "Camera: " << path << " (focal length " << focal << " px";
+        said.precision(3);
+        if (lens.bends()) {
+            said << ", lens k1 " << lens.k1 << ", k2 " << lens.k2;
+        } else {
+            said << ", no lens";
         }
-        reason = focal >= CameraModel::kMinFocalPx && focal <= CameraModel::kMaxFocalPx
-                     ? "its lens folds the picture over"
-                     : "its focal length is outside 100 to 5000 px";
+        said << ")";
+        choice.said = said.str();
+        return choice;
     }
     choice.focalAt640Px = focalAt640Px;
     choice.warning = "camera file " + path + ": " + reason + "; using the default camera";

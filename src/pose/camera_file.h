@@ -17,6 +17,7 @@
 
 #include <string>
 
+#include "folders/file_replace.h"
 #include "pose/lens_model.h"
 
 namespace quorvex {
@@ -39,11 +40,17 @@ struct CameraFile {
 };
 
 // Reads `path`. False with `reason` (a few words, without the path) when the
-// file is missing, not a regular file, not OpenCV's format, or lacks or has
-// unusable terms.
+// file is missing, not a regular file, not OpenCV's format, lacks or has
+// unusable terms, or holds a camera the calibration would not have given
+// (cameraRefusal: the checks it makes of its own result).
 bool readCameraFile(const std::string& path, CameraFile& camera, std::string& reason);
-// Writes `path` (its folder must exist). False with `reason` on failure.
-bool writeCameraFile(const std::string& path, const CameraFile& camera, std::string& reason);
+// Writes `path` (its folder must exist) whole or not at all: the file is
+// replaced (folders/file_replace.h), the one a link there leads to when it is
+// a link. False with `reason` on failure, the old file as it was; something
+// there that is not a regular file is refused. `calls` are the system calls
+// the replacement makes (tests make one fail).
+bool writeCameraFile(const std::string& path, const CameraFile& camera, std::string& reason,
+                     const FileCalls& calls = FileCalls::system());
 
 // The config folder's camera file (folders/user_folders.h):
 // $XDG_CONFIG_HOME/quorvex/camera.yml, else ~/.config/quorvex/camera.yml;

@@ -1,6 +1,10 @@
 #include "pose/lens_model.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+
+#include "pose/camera_model.h"
 
 namespace quorvex {
 namespace {
@@ -10,7 +14,15 @@ constexpr int kMaxUndistortSteps = 50;
 // about 1e-7 px at a 1000 px focal length).
 constexpr double kUndistortTolerance = 1e-10;
 
+// A corner straightened by undoing the lens must come back through it to
+// within this (normalised units), or the lens cannot be undone there.
+constexpr double kUndoneTolerance = 1e-6;
+
 }  // namespace
+
+bool squarePixels(double fxPx, double fyPx) {
+    return std::fabs(fxPx - fyPx) <= kMaxAspectDifference * 0.5 * (fxPx + fyPx);
+}
 
 LensModel LensModel::radial(int width, int height, double focalPx, double k1, double k2) {
     LensModel lens;
@@ -49,6 +61,30 @@ bool LensModel::foldsWithinPicture() const {
         }
     }
     return true;  // the lens never reaches the corner: it squeezes everything inside
+}
+
+double LensModel::cornerScale() const {
+    const double corners[4][2] = {
+        {0.0, 0.0}, {1.0 * widthPx, 0.0}, {0.0, 1.0 * heightPx}, {1.0 * widthPx, 1.0 * heightPx}};
+    double extreme = 1.0;
+    for (const auto& corner : corners) {
+        const cv::Point2d seen((corner[0] - cx) / fx, (corner[1] - cy) / fy);
+        const double distance = std::hypot(seen.x, seen.y);
+        if (!(distance > 0.0)) {
+            continue;  // the principal point on the corner: nothing to move
+        }
+        const cv::Point2d straight = undistortNormalised(seen);
+        const cv::Point2d back = distortNormalised(straight);
+        if (!(std::hypot(back.x - seen.x, back.y - seen.y) <=
+              kUndoneTolerance * (1.0 + distance))) {
+            return 0.0;
+        }
+        const double scale = std::hypot(straight.x, straight.y) / distance;
+        if (std::max(scale, 1.0 / scale) > std::max(extreme, 1.0 / extreme)) {
+            extreme = scale;
+        }
+    }
+    return extreme;
 }
 
 bool LensModel::isCentredPinhole() const {
@@ -117,6 +153,45 @@ cv::Point2d LensModel::rawFromPinhole(cv::Point2d pinhole, double focalPx) const
 cv::Point2d LensModel::pinholeFromRaw(cv::Point2d raw, double focalPx) const {
     const cv::Point2d n = undistortNormalised({(raw.x - cx) / fx, (raw.y - cy) / fy});
     return {focalPx * n.x + 0.5 * widthPx, focalPx * n.y + 0.5 * heightPx};
+}
+
+std::string cameraRefusal(const LensModel& lens) {
+    char reason[200] = "";
+    if (lens.widthPx <= 0 || lens.heightPx <= 0) {
+        return "";
+    }
+    const double focal = lens.meanFocalPx() * CameraModel::kDesignedWidthPx / lens.widthPx;
+    if (!(focal >= CameraModel::kMinFocalPx && focal <= CameraModel::kMaxFocalPx)) {
+        std::snprintf(reason, sizeof reason,
+                      "its focal length %.1f px (for a picture %d pixels wide) is outside what "
+                      "the game takes (%.0f to %.0f px)",
+                      focal, CameraModel::kDesignedWidthPx, CameraModel::kMinFocalPx,
+                      CameraModel::kMaxFocalPx);
+        return reason;
+    }
+    if (!squarePixels(lens.fx, lens.fy)) {
+        std::snprintf(reason, sizeof reason,
+                      "its focal lengths across (%.1f px) and up (%.1f px) are %.1f %% apart "
+                      "(square pixels differ by at most %.0f %%)",
+                      lens.fx, lens.fy, 200.0 * std::fabs(lens.fx - lens.fy) / (lens.fx + lens.fy),
+                      100.0 * kMaxAspectDifference);
+        return reason;
+    }
+    if (lens.foldsWithinPicture()) {
+        return "its lens folds the picture over before the picture's farthest corner";
+    }
+    const double scale = lens.cornerScale();
+    if (!(scale > 0.0)) {
+        return "its lens cannot be undone at the picture's corners";
+    }
+    if (!(scale >= 1.0 / kMaxCornerScale && scale <= kMaxCornerScale)) {
+        std::snprintf(reason, sizeof reason,
+                      "its lens takes the picture's corner to %.2f times its distance from the "
+                      "centre (a lens the cards can measure keeps it within %.1f to %.0f times)",
+                      scale, 1.0 / kMaxCornerScale, kMaxCornerScale);
+        return reason;
+    }
+    return "";
 }
 
 }  // namespace quorvex

@@ -17,8 +17,26 @@
 #pragma once
 
 #include <opencv2/core/types.hpp>
+#include <string>
 
 namespace quorvex {
+
+// Focal lengths across and up (fx, fy) that differ by more than this
+// fraction of their mean: the pictures' pixels are not square (a picture
+// scaled to another shape). The calibration measures no such camera, and a
+// camera file with one is refused.
+constexpr double kMaxAspectDifference = 0.03;
+// True when fxPx and fyPx differ by at most kMaxAspectDifference of their mean.
+bool squarePixels(double fxPx, double fyPx);
+
+// A lens may take a corner of the picture, straightened, no nearer the
+// principal point than 1 / kMaxCornerScale of its distance and no farther
+// than kMaxCornerScale times it. A webcam's lens moves its corners by a few
+// per cent, the strongest barrel the calibration measures by a third; a lens
+// squeezing the picture to half its size leaves the cards too small to play
+// on, and one stretching the corners to twice their distance is no lens the
+// cards could have measured.
+constexpr double kMaxCornerScale = 2.0;
 
 struct LensModel {
     int widthPx = 0;  // the picture size the terms below are for
@@ -47,6 +65,13 @@ struct LensModel {
     // corner): no real lens does, and such terms cannot be inverted.
     bool foldsWithinPicture() const;
 
+    // The distance from the principal point that a corner of the picture
+    // has straightened, over the distance it has in the picture, for the
+    // corner the lens moves most (the ratio farthest from 1, either way); 0
+    // when the lens cannot be undone at a corner. Meaningful for a lens that
+    // does not fold the picture.
+    double cornerScale() const;
+
     // The same lens for a picture of width x height of the same shape (every
     // pixel quantity scaled by width / widthPx).
     LensModel scaledTo(int width, int height) const;
@@ -62,5 +87,12 @@ struct LensModel {
     cv::Point2d rawFromPinhole(cv::Point2d pinhole, double focalPx) const;
     cv::Point2d pinholeFromRaw(cv::Point2d raw, double focalPx) const;
 };
+
+// Why the calibration would not have given this camera, in a few words
+// ("its ..."), or empty when it would: a focal length (for a picture 640
+// pixels wide) outside CameraModel::kMinFocalPx..kMaxFocalPx, focal lengths
+// across and up apart (squarePixels), a lens that folds the picture over, or
+// one that moves a corner beyond kMaxCornerScale.
+std::string cameraRefusal(const LensModel& lens);
 
 }  // namespace quorvex
