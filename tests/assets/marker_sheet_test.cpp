@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "cards/game_cards.h"
 #include "media_files.h"
@@ -406,7 +408,8 @@ const ErrorCase kErrors[] = {
     {"too large for the paper", "9dd0#0.05\n66#0.3\n", "", 1,
      "line 2: table (300 mm) needs a card of 400 x 406 mm, which does not fit on A4 paper"},
     {"output not writable", "66#0.08\n", "--output /nonexistent-folder/sheet.pdf", 1,
-     "cannot write /nonexistent-folder/sheet.pdf: No such file or directory"},
+     "cannot write /nonexistent-folder/sheet.pdf: could not create a temporary file "
+     "/nonexistent-folder/sheet.pdf.tmp-XXXXXX (No such file or directory)"},
     {"a full disk", "66#0.08\n", "--output /dev/full", 1,
      "cannot write /dev/full: No space left on device"},
 };
@@ -451,6 +454,71 @@ TEST(MarkerSheet, HelpGoesToStandardOutputWithTheExitStatuses) {
     EXPECT_NE(run.output.find("usage: quorvex-markers"), std::string::npos);
     EXPECT_NE(run.output.find("exit status: 0 "), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(", 2 bad arguments"), std::string::npos) << run.output;
+}
+
+// A sheet that cannot be written whole leaves the one that was there as it
+// was: the tool stopped while it writes (by the file size limit, whose signal
+// ends it as a kill would), or its writes failing (the limit's signal
+// ignored: a full disk), when the temporary file is removed too.
+TEST(MarkerSheet, ASheetCutShortLeavesTheSheetThatWasThere) {
+    const struct {
+        const char* what;
+        const char* shell;  // before the tool
+        bool stopped;
+    } cases[] = {
+        {"stopped while writing", "ulimit -f 8; ", true},
+        {"writes failing", "trap '' XFSZ; ulimit -f 8; ", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempFolder dir;
+        dir.writeText("marker.cfg", "66#0.08\n");
+        const std::string pdf = dir.file("sheet.pdf");
+        const std::string tool = std::string(QUORVEX_MARKERS_TOOL) + " --config " +
+                                 shellQuote(dir.file("marker.cfg")) + " --output " +
+                                 shellQuote(pdf);
+        ASSERT_EQ(runCommand(tool + " 2>&1").status, 0);
+        const std::string before = readFile(pdf);
+        ASSERT_GT(before.size(), 8u * 512u) << "the sheet must outgrow the limit";
+        dir.writeText("marker.cfg", "66#0.08\n9dd0#0.05\n");
+        const CommandResult run =
+            runCommand("(" + std::string(c.shell) + "exec " + tool + ") 2>&1");
+        EXPECT_NE(run.status, 0) << run.output;
+        EXPECT_EQ(readFile(pdf), before);
+        if (!c.stopped) {
+            EXPECT_NE(run.output.find("cannot write " + pdf + ": writing the temporary file " +
+                                      pdf + ".tmp-"),
+                      std::string::npos)
+                << run.output;
+            EXPECT_NE(run.output.find("(File too large)"), std::string::npos) << run.output;
+            std::vector<std::string> names;
+            for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+                names.push_back(entry.path().filename().string());
+            }
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(names, (std::vector<std::string>{"marker.cfg", "sheet.pdf"}));
+        }
+        // Written again without the limit, the new sheet replaces it.
+        ASSERT_EQ(runCommand(tool + " 2>&1").status, 0);
+        EXPECT_NE(readFile(pdf), before);
+    }
+}
+
+// A sheet written through a link replaces the file the link leads to; the
+// link stays.
+TEST(MarkerSheet, ALinkKeepsLeadingToTheNewSheet) {
+    const TempFolder dir;
+    dir.writeText("marker.cfg", "66#0.08\n");
+    std::filesystem::create_directories(dir.file("printed"));
+    const std::string kept = dir.writeText("printed/sheet.pdf", "an old sheet");
+    const std::string link = dir.file("sheet.pdf");
+    ASSERT_EQ(symlink(kept.c_str(), link.c_str()), 0);
+    const CommandResult run =
+        runCommand(std::string(QUORVEX_MARKERS_TOOL) + " --config " +
+                   shellQuote(dir.file("marker.cfg")) + " --output " + shellQuote(link) + " 2>&1");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(readFile(kept).rfind("%PDF-", 0), 0u);
 }
 
 // An output path that leads to the marker list itself is refused, and the

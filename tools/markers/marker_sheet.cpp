@@ -10,8 +10,11 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <system_error>
 
 #include "cards/game_cards.h"
+#include "folders/file_replace.h"
 #include "layout_drawing.h"
 
 namespace quorvex::markers {
@@ -43,26 +46,56 @@ struct Box {
     double height;
 };
 
-// Where cairo's PDF output goes; `error` keeps the first failed write's errno.
-struct PdfStream {
-    std::FILE* file;
-    int error;
-};
-
-cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned int length) {
-    auto* stream = static_cast<PdfStream*>(closure);
-    if (stream->error == 0 && std::fwrite(data, 1, length, stream->file) != length) {
-        stream->error = errno != 0 ? errno : EIO;
-    }
-    return stream->error == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+// cairo's PDF output, gathered whole before any of it is written.
+cairo_status_t appendToText(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
 }
 
-// A sheet cut off by a write error is no sheet: a plain file goes, anything
-// else (a device such as /dev/full) stays.
-void removeCutOffFile(const std::string& path) {
+// Something at `path` that is not a plain file, following links: a device
+// or a pipe (/dev/stdout, /dev/full) is written into as it is, never
+// replaced by a file.
+bool isSpecialFile(const std::string& path) {
     std::error_code error;
-    if (std::filesystem::is_regular_file(path, error)) {
-        std::filesystem::remove(path, error);
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    return !error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
+}
+
+void writeInto(const std::string& path, const std::string& bytes) {
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "wb"),
+                                                            &std::fclose);
+    if (!file) {
+        throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+    }
+    int error = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() ||
+        std::fflush(file.get()) != 0) {
+        error = errno != 0 ? errno : EIO;
+    }
+    if (std::fclose(file.release()) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        throw std::runtime_error("cannot write " + path + ": " + std::strerror(error));
+    }
+}
+
+// The sheet replaces the file at `path` whole (folders/file_replace.h): a
+// program stopped or a disk filled while writing leaves the sheet that was
+// there, never a cut-off one. A link at `path` keeps leading to the new
+// sheet.
+void replaceSheet(const std::string& path, const std::string& bytes) {
+    std::error_code error;
+    std::string target = path;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) {
+        const std::filesystem::path resolved = std::filesystem::canonical(path, error);
+        if (!error) {
+            target = resolved.string();
+        }
+    }
+    std::string reason;
+    if (!replaceFile(target, bytes, reason)) {
+        throw std::runtime_error("cannot write " + path + ": " + reason);
     }
 }
 
@@ -313,16 +346,10 @@ void writeMarkerSheet(const std::vector<MarkerEntry>& markers, const Paper& pape
                       const std::string& path) {
     const std::vector<CardPlacement> placements = layoutSheet(markers, paper);
     // cairo's own file output drops write errors (a full disk gave a cut-off
-    // PDF and success): the sheet goes through a stream whose every write is
-    // checked, and the file is flushed and closed here.
-    std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "wb"),
-                                                            &std::fclose);
-    if (!file) {
-        throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
-    }
-    PdfStream stream{file.get(), 0};
+    // PDF and success): the sheet is made in memory and written here.
+    std::string pdf;
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
-        cairo_pdf_surface_create_for_stream(&writeToFile, &stream, paper.widthMm * kPointsPerMm,
+        cairo_pdf_surface_create_for_stream(&appendToText, &pdf, paper.widthMm * kPointsPerMm,
                                             paper.heightMm * kPointsPerMm),
         cairo_surface_destroy);
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, "Quorvex markers");
@@ -347,20 +374,13 @@ void writeMarkerSheet(const std::vector<MarkerEntry>& markers, const Paper& pape
     context.reset();
     cairo_surface_finish(surface.get());
     const cairo_status_t status = cairo_surface_status(surface.get());
-    if (stream.error == 0 && std::fflush(file.get()) != 0) {
-        stream.error = errno;
-    }
-    const int closed = std::fclose(file.release());
-    if (stream.error == 0 && closed != 0) {
-        stream.error = errno;
-    }
-    if (stream.error != 0) {
-        removeCutOffFile(path);
-        throw std::runtime_error("cannot write " + path + ": " + std::strerror(stream.error));
-    }
     if (status != CAIRO_STATUS_SUCCESS) {
-        removeCutOffFile(path);
         throw std::runtime_error("cannot write " + path + ": " + cairo_status_to_string(status));
+    }
+    if (isSpecialFile(path)) {
+        writeInto(path, pdf);
+    } else {
+        replaceSheet(path, pdf);
     }
 }
 

@@ -45,8 +45,11 @@ constexpr double kLabelBandMm = 6.0;
 // line and its size in millimetres.
 std::vector<CardPlacement> layoutSheet(const std::vector<MarkerEntry>& markers, const Paper& paper);
 
-// Writes the sheet as a PDF at exact physical size. Throws std::runtime_error
-// with the system's reason when the file cannot be written completely.
+// Writes the sheet as a PDF at exact physical size. A file at `path` (or the
+// one a link there leads to) is replaced whole, never cut off: until the new
+// sheet is complete the old one stays; a device or a pipe is written into.
+// Throws std::runtime_error with the reason when the sheet cannot be written
+// completely.
 void writeMarkerSheet(const std::vector<MarkerEntry>& markers, const Paper& paper,
                       const std::string& path);
 
