@@ -3,9 +3,12 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
+
+#include "folders/file_replace.h"
 
 namespace quorvex {
 
@@ -81,16 +84,30 @@ std::string findMediaFolder(const Options& options, const UserFolders& places) {
 }
 
 // The default list copied to the player's config folder; false with a
-// warning when that cannot be done.
+// warning when that cannot be done. The copy is written whole or not at all
+// (folders/file_replace.h): a list cut short would be read as the player's
+// on every later start.
 bool copyDefault(const std::string& from, const std::string& to, std::ostream& warnings) {
+    std::string reason;
     std::error_code error;
     fs::create_directories(fs::path(to).parent_path(), error);
-    if (!error) {
-        fs::copy_file(from, to, fs::copy_options::skip_existing, error);
-    }
     if (error) {
+        reason = error.message();
+    } else {
+        std::ifstream in(from, std::ios::binary);
+        std::ostringstream text;
+        if (in) {
+            text << in.rdbuf();
+        }
+        if (!in || in.bad()) {
+            reason = "it could not be read";
+        } else {
+            replaceFile(to, text.str(), reason);
+        }
+    }
+    if (!reason.empty()) {
         warnings << "Warning: could not copy the default marker list " << from << " to " << to
-                 << ": " << error.message() << "; reading it from " << from << std::endl;
+                 << ": " << reason << "; reading it from " << from << std::endl;
         return false;
     }
     return true;
@@ -160,7 +177,9 @@ void tellPrintableCards(const UserFolders& places, const std::string& mediaFolde
           << std::endl;
     std::error_code error;
     fs::create_directories(fs::path(stamp).parent_path(), error);
-    std::ofstream(stamp) << "The game has told where the printable cards are.\n";
+    // A new file, never written through a link left at its name.
+    std::string reason;
+    replaceFile(stamp, "The game has told where the printable cards are.\n", reason);
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 //   prefix/share/quorvex/   the installed data folder (images/, marker.cfg)
 //   config/            the XDG config folder (quorvex/marker.cfg when asked)
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -213,6 +215,78 @@ TEST_F(GameFilesTest, CopyThatFailsReadsTheDefault) {
                                   (installed() / "marker.cfg").string() + " to " + userFile()),
               std::string::npos)
         << warnings.str();
+}
+
+// Files this process writes are held to `bytes` for the object's life; a
+// write past the limit fails (its signal ignored) as on a full disk.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limited{bytes, before.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit before{};
+    void (*previousHandler)(int) = SIG_DFL;
+};
+
+// A copy of the default list cut short (the disk full half way) leaves no
+// list in the config folder, not even a temporary one: the default is read
+// where it lies, and the next start copies it whole. A list cut short would
+// have been taken for the player's on every later start.
+TEST_F(GameFilesTest, ACopyCutShortLeavesNoListBehind) {
+    fs::create_directories(installed() / "images");
+    writeFile(installed() / "marker.cfg", testing::gameMarkerConfig());
+    ASSERT_GT(testing::gameMarkerConfig().size(), 40u);
+    {
+        std::ostringstream notes;
+        std::ostringstream warnings;
+        GameFiles files;
+        {
+            const FileSizeLimit limit(40);
+            files = findGameFiles(Options{}, places, notes, warnings);
+        }
+        EXPECT_EQ(files.markerFile, (installed() / "marker.cfg").string());
+        EXPECT_NE(warnings.str().find("could not copy the default marker list " +
+                                      (installed() / "marker.cfg").string() + " to " + userFile() +
+                                      ": writing the temporary file "),
+                  std::string::npos)
+            << warnings.str();
+        EXPECT_TRUE(fs::is_empty(root / "config/quorvex"));
+    }
+    std::ostringstream notes;
+    std::ostringstream warnings;
+    const GameFiles files = findGameFiles(Options{}, places, notes, warnings);
+    EXPECT_EQ(files.markerFile, userFile());
+    EXPECT_EQ(readAll(userFile()), testing::gameMarkerConfig());
+    EXPECT_EQ(warnings.str(), "");
+}
+
+// A link left at the stamp's name, leading nowhere: the stamp is a file of
+// its own, never written through the link to wherever it leads.
+TEST_F(GameFilesTest, TheStampIsNeverWrittenThroughALink) {
+    fs::create_directories(installed() / "images");
+    writeFile("marker.cfg", "66#0.08\n");
+    fs::create_directories(root / "config/quorvex");
+    fs::create_symlink(root / "elsewhere.txt", cardsToldStamp());
+    for (int start = 1; start <= 2; ++start) {
+        std::ostringstream notes;
+        std::ostringstream warnings;
+        findGameFiles(Options{}, places, notes, warnings);
+        EXPECT_EQ(notes.str().find("The printable cards are ") != std::string::npos, start == 1)
+            << "start " << start << ": " << notes.str();
+    }
+    EXPECT_FALSE(fs::exists(root / "elsewhere.txt"));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(cardsToldStamp())));
 }
 
 // A marker list that is a symbolic link to a missing file, in the working
