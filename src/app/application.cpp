@@ -107,8 +107,11 @@ Application::Application(const Options& startOptions)
     scores = std::make_unique<ScoreBoard>(defaultScoresPath(), std::cerr);
     scores->load();
     ScoreBoard* board = scores.get();
-    rules.setResultKeeper([board](double seconds, int score) {
-        return board->add(GameResult{seconds, score, currentDate()});
+    // Each result keeps the speed it was played at: games rank against
+    // those of their own speed.
+    const double speed = options.speed;
+    rules.setResultKeeper([board, speed](double seconds, int score) {
+        return board->add(GameResult{seconds, score, currentDate(), speed});
     });
     // Starting and ending a game is one call on the rules; these follow it.
     rules.addModeFollower([this](Mode mode) { followMode(mode); });
@@ -206,7 +209,7 @@ void Application::initScene() {
         scene->resize(drawableWidth, drawableHeight);
     }
     scene->setWindow(window);
-    scene->menu().setScoreBoard(scores.get());
+    scene->menu().setScoreBoard(scores.get(), options.speed);
     scene->loadPictures(files.mediaFolder);
     // Key repeat comes from the system in SDL2, flagged on each event; every
     // action but Escape happens on key release, so nothing needs setting.
