@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <nlohmann/json.hpp>
 #include <opencv2/calib3d.hpp>
 #include <string>
 
@@ -549,13 +551,68 @@ TEST(CalibrationLens, MeasuresTheLensWhenTheCardsReachTheEdges) {
         EXPECT_LT(median(errors), kMedianRayPx) << line;
         EXPECT_LT(*std::max_element(errors.begin(), errors.end()), kLargestRayPx) << line;
         if (!truth.bends()) {
-            EXPECT_EQ(result.k1, 0.0) << line;
-            EXPECT_EQ(result.k2, 0.0) << line;
+            // Found straight: the camera keeps no lens.
+            EXPECT_TRUE(result.lensStraight) << line;
+            EXPECT_FALSE(measured.bends()) << line;
             EXPECT_NE(line.find("the lens bends nothing measurable"), std::string::npos) << line;
         } else {
             EXPECT_NE(line.find("lens k1"), std::string::npos) << line;
         }
     }
+}
+
+// Pictures filmed through no lens, a few whose cards reach the picture's
+// edges: the lens is measured and found straight. The JSON line says it was
+// measured, with the fitted k1 and k2 and their real standard deviations (not
+// 0 ± 0: the tracked corners carry noise), and the line for people gives the
+// same figures, where it says that the camera keeps no lens, as its file
+// does.
+TEST(Calibration, AStraightLensIsToldWithItsFiguresAndKeptAsNone) {
+    const std::vector<PictureCards> pictures =
+        trackedThroughLens(calibrate::edgeReachingPlacements(4, 7), cameraOf(400.0f), nullptr);
+    const calibrate::Calibration result = calibrate::calibrateFocal(pictures, {640, 480});
+    const std::string line = calibrate::describe(result);
+    ASSERT_EQ(result.outcome, Outcome::Calibrated) << line;
+    ASSERT_TRUE(result.lensMeasured) << line;
+    EXPECT_TRUE(result.lensStraight) << line;
+    EXPECT_FALSE(calibrate::measuredLens(result).bends()) << "the camera keeps no lens";
+    EXPECT_FALSE(calibrate::cameraFileOf(result, "today").lens.bends());
+    for (const double sd : {result.k1Sd, result.k2Sd}) {
+        EXPECT_GT(sd, 0.0) << line;
+        EXPECT_LT(sd, 0.01) << line;
+    }
+    EXPECT_LT(std::fabs(result.k1), 0.005) << line;
+    EXPECT_LT(std::fabs(result.k2), 0.005) << line;
+
+    const nlohmann::json json = nlohmann::json::parse(calibrate::toJson(result));
+    EXPECT_TRUE(json.at("lens_measured").get<bool>());
+    const struct {
+        const char* term;
+        const char* sdName;
+        double value, sd;
+    } terms[] = {{"k1", "k1_sd", result.k1, result.k1Sd}, {"k2", "k2_sd", result.k2, result.k2Sd}};
+    for (const auto& t : terms) {
+        SCOPED_TRACE(t.term);
+        const double printedSd = json.at(t.sdName).get<double>();
+        EXPECT_NEAR(printedSd, t.sd, 0.1 * t.sd) << "two digits of the standard deviation";
+        EXPECT_NEAR(json.at(t.term).get<double>(), t.value, 0.05 * t.sd);
+    }
+    // "... (k1 K1 ± S1, k2 K2 ± S2): the camera keeps none": a ± that shows
+    // its first digit.
+    double k1 = 0.0, k1Sd = 0.0, k2 = 0.0, k2Sd = 0.0;
+    const std::string straight = "; the lens bends nothing measurable (";
+    const size_t at = line.find(straight);
+    ASSERT_NE(at, std::string::npos) << line;
+    ASSERT_EQ(std::sscanf(line.c_str() + at + straight.size(),
+                          "k1 %lf \u00b1 %lf, k2 %lf \u00b1 %lf", &k1, &k1Sd, &k2, &k2Sd),
+              4)
+        << line;
+    EXPECT_NEAR(k1Sd, result.k1Sd, 0.5 * result.k1Sd) << line;
+    EXPECT_NEAR(k2Sd, result.k2Sd, 0.5 * result.k2Sd) << line;
+    EXPECT_NEAR(k1, result.k1, result.k1Sd) << line;
+    EXPECT_NEAR(k2, result.k2, result.k2Sd) << line;
+    EXPECT_NE(line.find("): the camera keeps none"), std::string::npos) << line;
+    EXPECT_EQ(line.find(", lens k1"), std::string::npos) << "no lens beside the focal length";
 }
 
 // Cards that stay near the picture's centre cannot tell the lens from the

@@ -404,11 +404,12 @@ Calibration calibrateFocal(const std::vector<PictureCards>& given, cv::Size pict
     result.cySdPx = fit.principalFitted ? fit.cySd : 0.0;
     result.lensAdvice = !lens;
     result.lensMeasured = lens;
-    if (lens && !lensIsStraight(fit, pictureSize)) {
+    if (lens) {
         result.k1 = fit.k1;
         result.k2 = fit.k2;
         result.k1Sd = fit.k1Sd;
         result.k2Sd = fit.k2Sd;
+        result.lensStraight = lensIsStraight(fit, pictureSize);
     }
     result.cards = static_cast<int>(kept.size());
     std::vector<int> used;
@@ -513,7 +514,9 @@ cv::Size decidingSize(const std::vector<cv::Size>& sizes,
 
 LensModel measuredLens(const Calibration& c) {
     const cv::Size size = c.pictureSize;
-    LensModel lens = LensModel::radial(size.width, size.height, c.focalAtPicturePx, c.k1, c.k2);
+    // A straight lens is kept as none: its k1 and k2 are noise.
+    LensModel lens = LensModel::radial(size.width, size.height, c.focalAtPicturePx,
+                                       c.lensStraight ? 0.0 : c.k1, c.lensStraight ? 0.0 : c.k2);
     if (c.principalFitted) {
         lens.cx = c.cxPx;
         lens.cy = c.cyPx;

@@ -125,10 +125,14 @@ struct Calibration {
     // 0 when the fit did not get that far.
     double focalXPx = 0.0, focalYPx = 0.0;
     double aspectDifferenceSdPx = 0.0;  // of focalXPx - focalYPx
-    // The lens's radial terms and their standard deviations; zero when the
-    // lens was not measured or is straight.
+    // The lens's radial terms as fitted and their standard deviations; zero
+    // when the lens was not measured (held at none).
     double k1 = 0.0, k2 = 0.0, k1Sd = 0.0, k2Sd = 0.0;
     bool lensMeasured = false;  // false: the focal length alone (see lensAdvice)
+    // Measured, and bending the picture's corner by less than
+    // kStraightLensPx (or than two of its standard deviations): the camera
+    // keeps no lens (measuredLens), and k1 and k2 say how near none it is.
+    bool lensStraight = false;
     // The principal point in stored-frame pixels of the pictures given, and
     // its standard deviations; the picture's centre (sd 0) unless fitted.
     double cxPx = 0.0, cyPx = 0.0, cxSdPx = 0.0, cySdPx = 0.0;
@@ -154,8 +158,8 @@ double viewTiltDegrees(const CardView& view, double focalPx, cv::Size pictureSiz
 Calibration calibrateFocal(const std::vector<PictureCards>& pictures, cv::Size pictureSize);
 
 // The camera a calibration measured, for its pictures' size: the focal
-// length, k1 and k2, and the principal point (the picture's centre unless
-// fitted).
+// length, k1 and k2 (none for a straight lens), and the principal point (the
+// picture's centre unless fitted).
 LensModel measuredLens(const Calibration& calibration);
 
 // Of pictures of several sizes (sizes[i] is the size of pictures[i]), the

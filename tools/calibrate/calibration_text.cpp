@@ -1,5 +1,6 @@
 // The calibration's words for people and its JSON line, and the camera file
 // it writes.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -9,6 +10,18 @@ namespace quorvex::calibrate {
 namespace {
 
 constexpr int kDesignedWidthPx = 640;  // --focal is given for this picture width
+
+// Decimals that show the first `significant` digits of a standard deviation,
+// and at least `fewest`: a lens term near 0 is printed with its real ±
+// (k1 0.0001 ± 0.0002), never rounded to 0 ± 0.
+int decimalsFor(double sd, int fewest, int significant) {
+    constexpr int kMostDecimals = 9;
+    if (!(sd > 0.0) || !std::isfinite(sd)) {
+        return fewest;
+    }
+    const int needed = significant - 1 - static_cast<int>(std::floor(std::log10(sd)));
+    return std::clamp(needed, fewest, kMostDecimals);
+}
 
 // The principal point's row as OpenCV and the camera file count it (top row
 // first); the calibration keeps the stored frame's (bottom row first).
@@ -45,18 +58,25 @@ std::string describe(const Calibration& c) {
     switch (c.outcome) {
         case Outcome::Calibrated: {
             // The words on the lens and the principal point are appended
-            // whole, never cut to the line's buffer.
-            const char* lens = !c.lensMeasured
-                                   ? "; the lens was not measured (the cards stayed near the "
-                                     "picture's centre): to measure it, film again letting the "
-                                     "cards reach the picture's edges and corners"
-                               : c.k1 == 0.0 && c.k2 == 0.0 ? "; the lens bends nothing measurable"
-                                                            : "";
+            // whole, never cut to the line's buffer. A measured lens is told
+            // with its figures: a lens the camera keeps after the focal
+            // length, a straight one with the words that it keeps none (how
+            // near none it is).
+            std::string lens =
+                "; the lens was not measured (the cards stayed near the picture's centre): to "
+                "measure it, film again letting the cards reach the picture's edges and corners";
             char terms[120] = "";
-            if (c.lensMeasured && !(c.k1 == 0.0 && c.k2 == 0.0)) {
-                std::snprintf(terms, sizeof terms,
-                              ", lens k1 %.3f \u00b1 %.3f, k2 %.3f \u00b1 %.3f", c.k1, c.k1Sd, c.k2,
-                              c.k2Sd);
+            if (c.lensMeasured) {
+                const int d1 = decimalsFor(c.k1Sd, 3, 1), d2 = decimalsFor(c.k2Sd, 3, 1);
+                char figures[100];
+                std::snprintf(figures, sizeof figures, "k1 %.*f \u00b1 %.*f, k2 %.*f \u00b1 %.*f",
+                              d1, c.k1, d1, c.k1Sd, d2, c.k2, d2, c.k2Sd);
+                lens = c.lensStraight ? "; the lens bends nothing measurable (" +
+                                            std::string(figures) + "): the camera keeps none"
+                                      : "";
+                if (!c.lensStraight) {
+                    std::snprintf(terms, sizeof terms, ", lens %s", figures);
+                }
             }
             // The principal point as the camera file has it: OpenCV's pixels,
             // top row first.
@@ -149,16 +169,19 @@ std::string toJson(const Calibration& c, const std::string& cameraFile) {
         }
         path += "\"";
     }
+    // A lens term and its standard deviation to two of the latter's digits:
+    // a lens not measured is 0 with 0, a straight one its small figures.
+    const int d1 = decimalsFor(c.k1Sd, 4, 2), d2 = decimalsFor(c.k2Sd, 4, 2);
     char line[600];
     std::snprintf(line, sizeof line,
-                  "{\"focal_px\": %.1f, \"focal_sd_px\": %.1f, \"k1\": %.4f, \"k1_sd\": %.4f, "
-                  "\"k2\": %.4f, \"k2_sd\": %.4f, \"lens_measured\": %s, \"cx_px\": %.1f, "
+                  "{\"focal_px\": %.1f, \"focal_sd_px\": %.1f, \"k1\": %.*f, \"k1_sd\": %.*f, "
+                  "\"k2\": %.*f, \"k2_sd\": %.*f, \"lens_measured\": %s, \"cx_px\": %.1f, "
                   "\"cy_px\": %.1f, \"cx_sd_px\": %.1f, \"cy_sd_px\": %.1f, "
                   "\"principal_point_fitted\": %s, \"pictures\": %d, \"cards\": %d, "
                   "\"rms_px\": %.2f, \"camera_file\": ",
-                  finite(c.focalPx), finite(c.focalSdPx), finite(c.k1), finite(c.k1Sd),
-                  finite(c.k2), finite(c.k2Sd), c.lensMeasured ? "true" : "false", finite(c.cxPx),
-                  finite(topRowCy(c)), finite(c.cxSdPx), finite(c.cySdPx),
+                  finite(c.focalPx), finite(c.focalSdPx), d1, finite(c.k1), d1, finite(c.k1Sd), d2,
+                  finite(c.k2), d2, finite(c.k2Sd), c.lensMeasured ? "true" : "false",
+                  finite(c.cxPx), finite(topRowCy(c)), finite(c.cxSdPx), finite(c.cySdPx),
                   c.principalFitted ? "true" : "false", c.pictures, c.cards, finite(c.rmsPx));
     return std::string(line) + path + "}";
 }
