@@ -430,8 +430,7 @@ Calibration calibrateFocal(const std::vector<PictureCards>& given, cv::Size pict
         result.focalYPx = apart.focalPx[1] * toGame;
         result.aspectDifferenceSdPx = apart.differenceSdPx * toGame;
         const double difference = std::fabs(apart.focalPx[0] - apart.focalPx[1]);
-        const bool large =
-            difference > kMaxAspectDifference * 0.5 * (apart.focalPx[0] + apart.focalPx[1]);
+        const bool large = !squarePixels(apart.focalPx[0], apart.focalPx[1]);
         if (large && difference > kAspectSignificance * apart.differenceSdPx) {
             result.outcome = Outcome::Stretched;
             return result;

@@ -60,9 +60,9 @@ constexpr int kMinTiltedViews = 3;
 // The focal length is not recommended when its standard deviation is more
 // than this fraction of it.
 constexpr double kMaxRelativeSd = 0.02;
-// Focal lengths along x and y, fitted apart, that differ by more than this
-// fraction of their mean: the pictures' pixels are not square.
-constexpr double kMaxAspectDifference = 0.03;
+// Focal lengths along x and y, fitted apart, that differ by more than
+// kMaxAspectDifference of their mean (pose/lens_model.h, which the camera
+// file's reader checks too): the pictures' pixels are not square.
 // ... and by more than this many of the difference's standard deviations
 // (otherwise the views do not tell, and say so).
 constexpr double kAspectSignificance = 3.0;
