@@ -479,7 +479,7 @@ TEST(MarkerSheet, ASheetCutShortLeavesTheSheetThatWasThere) {
                                  shellQuote(pdf);
         ASSERT_EQ(runCommand(tool + " 2>&1").status, 0);
         const std::string before = readFile(pdf);
-        ASSERT_GT(before.size(), 8u * 512u) << "the sheet must outgrow the limit";
+        ASSERT_GT(before.size(), 8u * 1024u) << "the sheet must outgrow the limit (8 blocks)";
         dir.writeText("marker.cfg", "66#0.08\n9dd0#0.05\n");
         const CommandResult run =
             runCommand("(" + std::string(c.shell) + "exec " + tool + ") 2>&1");
