@@ -4,7 +4,8 @@
 // (Google Benchmark; the median_ms counter is the median frame time).
 //
 // Its own options (Google Benchmark's --benchmark_* are handed on):
-//   --sample K        another sample of scenes for the accuracy tables (default 0)
+//   --sample K        another sample of scenes for the accuracy tables and the
+//                     room pictures tracked in order (default 0)
 //   --list_misses     list the cards the tracker missed, on standard error
 //   --tables all|videos|none
 //                     every accuracy table (default), the desk videos' only, or
@@ -28,6 +29,7 @@
 #include "bench_sequences.h"
 #include "benchmark_run.h"
 #include "cards/marker_list.h"
+#include "in_order_bench.h"
 #include "sources/desk_light.h"
 #include "sources/marker_renderer.h"
 #include "tracking/marker_tracker.h"
@@ -507,6 +509,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     cv::setNumThreads(1);
+    bench::setInOrderSample(choices.sample);
     if (!bench::arucoReadsOurMarkers()) {
         return 1;
     }

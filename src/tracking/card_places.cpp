@@ -81,4 +81,12 @@ bool quadsOverlap(const cv::Point2f a[4], const cv::Point2f b[4]) {
     return common > kOverlapShare * std::min(std::fabs(areaA), std::fabs(areaB));
 }
 
+double quadSizeRatio(const cv::Point2f a[4], const cv::Point2f b[4]) {
+    const double areaA = std::fabs(signedArea(a, 4)), areaB = std::fabs(signedArea(b, 4));
+    if (!std::isfinite(areaA) || !std::isfinite(areaB) || areaA == 0.0) {
+        return 0.0;
+    }
+    return std::sqrt(areaB / areaA);
+}
+
 }  // namespace quorvex

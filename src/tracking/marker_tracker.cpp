@@ -10,6 +10,12 @@ cv::Point2f centreOf(const cv::Point2f corners[4]) {
     return 0.25f * (corners[0] + corners[1] + corners[2] + corners[3]);
 }
 
+// Distance of a card's centre from the camera (m).
+double distanceOf(const MarkerPose& pose) {
+    return std::sqrt(double(pose.t.x) * pose.t.x + double(pose.t.y) * pose.t.y +
+                     double(pose.t.z) * pose.t.z);
+}
+
 }  // namespace
 
 MarkerTracker::MarkerTracker() {
@@ -63,6 +69,12 @@ void MarkerTracker::makeFollowRules() {
     }
     lastFrameParams = tunables;
     lastFrameParams.minFollowTellingCells = 0;
+    followedLookAlikes.clear();
+    for (const LookAlikeCards& pair : lookAlikeCards()) {
+        if (pair.first == followed || pair.second == followed) {
+            followedLookAlikes.push_back(pair.first == followed ? pair.second : pair.first);
+        }
+    }
 }
 
 MarkerTracker::~MarkerTracker() = default;
@@ -207,18 +219,32 @@ void MarkerTracker::recordDetections() {
 }
 
 bool MarkerTracker::misreadNeighbour(const Detection& table, TrackedMarker& neighbour) const {
-    // A table detected where another card lay in the last frame, while that
-    // card is not detected in this one, is most likely that card misread (a
-    // glare whitening the cells that tell it from the table): it is taken for
-    // the table only when the table's whole face reads clearly there.
+    // A table detected where a look-alike card lay in the last frame, at that
+    // card's size, while that card is not detected in this one, is most
+    // likely that card misread (a glare whitening the cells that tell it
+    // from the table): it is taken for the table only when the table's whole
+    // face reads clearly there. A clear read is never renamed after a card
+    // that could not give it: one whose code is far from the table's, or
+    // that would have grown, shrunk or come nearer by much in one frame.
+    const double maxChange = tunables.maxMisreadSizeChange;
+    const auto fits = [maxChange](double ratio) {
+        return ratio > 0.0 && ratio <= maxChange && ratio * maxChange >= 1.0;
+    };
     for (const TrackedMarker& m : previous) {
-        if (m.code == table.code || !quadsOverlap(m.corners, table.corners)) {
+        const bool lookAlike = std::find(followedLookAlikes.begin(), followedLookAlikes.end(),
+                                         m.code) != followedLookAlikes.end();
+        if (!lookAlike || !quadsOverlap(m.corners, table.corners)) {
+            continue;
+        }
+        if (!fits(quadSizeRatio(m.corners, table.corners))) {
             continue;
         }
         const bool missing =
             std::none_of(detections.begin(), detections.end(),
                          [&](const Detection& other) { return other.code == m.code; });
-        if (!missing || faceReadsWhole(greyImage, table.code, table.corners, tunables)) {
+        const auto entry = markerConfig.find(m.code);
+        if (!missing || entry == markerConfig.end() ||
+            faceReadsWhole(greyImage, table.code, table.corners, tunables)) {
             continue;
         }
         // The card's corners in its own order: the quarter turn of the
@@ -237,12 +263,13 @@ bool MarkerTracker::misreadNeighbour(const Detection& table, TrackedMarker& neig
                 }
             }
         }
+        // Measured with the card's own edge, it must lie about as far away as
+        // it lay.
         neighbour.code = m.code;
-        const auto entry = markerConfig.find(m.code);
-        neighbour.pose = m.pose;
-        if (entry != markerConfig.end()) {
-            poseFromCorners(neighbour.corners, entry->second.size, greyImage.size(), focalAt640Px,
-                            neighbour.pose, &lens);
+        if (!poseFromCorners(neighbour.corners, entry->second.size, greyImage.size(), focalAt640Px,
+                             neighbour.pose, &lens) ||
+            !fits(distanceOf(neighbour.pose) / distanceOf(m.pose))) {
+            continue;
         }
         return true;
     }

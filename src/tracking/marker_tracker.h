@@ -174,6 +174,9 @@ class MarkerTracker {
     // card (card_follower.h).
     std::vector<int> rivals;
     TrackerParams lastFrameParams;
+    // The configured codes a glare or a shadow can make read as the followed
+    // one (lookAlikeCards): the only cards a table detection may be a misread of.
+    std::vector<int> followedLookAlikes;
 };
 
 }  // namespace quorvex

@@ -109,6 +109,18 @@ struct TrackerParams {
     // The followed card may not move farther than this share of its own
     // perimeter from its predicted place in one frame.
     double maxFollowJumpShare = 0.25;
+
+    // --- One card is one card ---
+    // A table detected where a look-alike card (one whose code differs from
+    // the table's in fewer than kLookAlikeCells cells) lay in the last frame,
+    // while that card is missing now, is taken for that card misread only
+    // when it fits the card there: its size in the picture (quadSizeRatio)
+    // and its distance from the camera, measured with that card's own edge,
+    // each within this factor of the card's in the last frame. Between two
+    // frames of a hand-held camera a card's size changes by a few per cent;
+    // the table card (8 cm) where a 5 cm card lay at the same distance is 1.6
+    // times its size, so the limit lies about halfway (in ratio) to that.
+    double maxMisreadSizeChange = 1.25;
 };
 
 }  // namespace quorvex

@@ -158,5 +158,11 @@ int chooseFind(const std::vector<cv::Point2f>& centres, const cv::Point2f* lastC
 // smaller one's area: two cards cannot lie in one place. Cards laid side by
 // side, or a corner over another's margin, do not.
 bool quadsOverlap(const cv::Point2f a[4], const cv::Point2f b[4]);
+// How many times larger quad b is in the picture than quad a: the square
+// root of the ratio of their areas (1: the same size, 0.5: half as wide).
+// Turning a card in its own plane or moving it across the picture keeps it;
+// a card brought nearer, or seen more squarely, grows. 0 when a has no area,
+// or either is not finite.
+double quadSizeRatio(const cv::Point2f a[4], const cv::Point2f b[4]);
 
 }  // namespace quorvex

@@ -7,7 +7,6 @@
 #include <iostream>
 #include <opencv2/imgproc.hpp>
 
-#include "pose/pose_homography.h"
 #include "sources/virtual_desk.h"
 #include "tracking/card_face.h"
 #include "tracking/tracker_stages.h"
@@ -23,36 +22,9 @@ constexpr double kWrongPlacePx = 10.0;
 // TrackerParams::minFollowTellingCells that leaves look-alikes to the other rules.
 constexpr int kNoTellingCells = -16;
 
+using testing::addGlare;
 using testing::coverNearPart;
 using testing::worstCornerError;
-
-// A glare: a soft round patch of light (Gaussian, `sigmaCells` of the card's
-// cells) centred on grid place `at` of the card at `corners`, raising the
-// grey by up to `lift` levels.
-void addGlare(cv::Mat& frame, const cv::Point2f corners[4], cv::Point2f at, float sigmaCells,
-              float lift) {
-    const cv::Matx33d h = homographyFromFourPoints(kGridCorners, corners);
-    const auto apply = [&](cv::Point2f g) {
-        const cv::Vec3d p = h * cv::Vec3d(g.x, g.y, 1.0);
-        return cv::Point2f(static_cast<float>(p[0] / p[2]), static_cast<float>(p[1] / p[2]));
-    };
-    const cv::Point2f centre = apply(at);
-    const cv::Point2f step = apply(at + cv::Point2f(1.0f, 0.0f)) - centre;
-    const float sigmaPx = sigmaCells * std::hypot(step.x, step.y);
-    const int reach = static_cast<int>(std::ceil(3.0f * sigmaPx));
-    for (int y = std::max(0, static_cast<int>(centre.y) - reach);
-         y <= std::min(frame.rows - 1, static_cast<int>(centre.y) + reach); ++y) {
-        for (int x = std::max(0, static_cast<int>(centre.x) - reach);
-             x <= std::min(frame.cols - 1, static_cast<int>(centre.x) + reach); ++x) {
-            const float d2 = (x - centre.x) * (x - centre.x) + (y - centre.y) * (y - centre.y);
-            const float add = lift * std::exp(-0.5f * d2 / (sigmaPx * sigmaPx));
-            cv::Vec3b& pixel = frame.at<cv::Vec3b>(y, x);
-            for (int c = 0; c < 3; ++c) {
-                pixel[c] = cv::saturate_cast<unsigned char>(pixel[c] + add);
-            }
-        }
-    }
-}
 
 // The game's cards with bumper 2 printed at the table card's size.
 std::vector<MarkerFileEntry> bigBumper2Desk() {

@@ -14,9 +14,11 @@
 #include "cards/game_cards.h"
 #include "cards/marker_list.h"
 #include "game_markers.h"
+#include "pose/pose_homography.h"
 #include "sources/marker_renderer.h"
 #include "temp_folder.h"
 #include "tracking/marker_tracker.h"
+#include "tracking/tracker_stages.h"
 
 namespace quorvex {
 namespace testing {
@@ -84,6 +86,56 @@ inline void coverNearPart(cv::Mat& frame, const cv::Point2f corners[4], float sh
     const cv::Point2f down = -3.0f * (corners[0] - corners[1]);
     const cv::Point2f arm[4] = {palm[1], palm[1] + down, palm[2] + down, palm[2]};
     fillConvexQuad(frame, arm, cv::Vec3b(110, 140, 190));
+}
+
+// A glare: a soft round patch of light (Gaussian, `sigmaCells` of the card's
+// cells) centred on grid place `at` of the card at `corners`, raising the
+// grey by up to `lift` levels.
+inline void addGlare(cv::Mat& frame, const cv::Point2f corners[4], cv::Point2f at, float sigmaCells,
+                     float lift) {
+    const cv::Matx33d h = homographyFromFourPoints(kGridCorners, corners);
+    const auto apply = [&](cv::Point2f g) {
+        const cv::Vec3d p = h * cv::Vec3d(g.x, g.y, 1.0);
+        return cv::Point2f(static_cast<float>(p[0] / p[2]), static_cast<float>(p[1] / p[2]));
+    };
+    const cv::Point2f centre = apply(at);
+    const cv::Point2f step = apply(at + cv::Point2f(1.0f, 0.0f)) - centre;
+    const float sigmaPx = sigmaCells * std::hypot(step.x, step.y);
+    const int reach = static_cast<int>(std::ceil(3.0f * sigmaPx));
+    for (int y = std::max(0, static_cast<int>(centre.y) - reach);
+         y <= std::min(frame.rows - 1, static_cast<int>(centre.y) + reach); ++y) {
+        for (int x = std::max(0, static_cast<int>(centre.x) - reach);
+             x <= std::min(frame.cols - 1, static_cast<int>(centre.x) + reach); ++x) {
+            const float d2 = (x - centre.x) * (x - centre.x) + (y - centre.y) * (y - centre.y);
+            const float add = lift * std::exp(-0.5f * d2 / (sigmaPx * sigmaPx));
+            cv::Vec3b& pixel = frame.at<cv::Vec3b>(y, x);
+            for (int c = 0; c < 3; ++c) {
+                pixel[c] = cv::saturate_cast<unsigned char>(pixel[c] + add);
+            }
+        }
+    }
+}
+
+// A shadow whose soft edge (`edgePx` wide) runs through the centre of the
+// card at `corners`, parallel to its printed left and right sides: beyond
+// it, on the card's printed right, a third of the light. The room light's
+// shadows (sources/desk_light.h) are as deep.
+inline void shadowHalf(cv::Mat& frame, const cv::Point2f corners[4], float edgePx = 12.0f) {
+    const cv::Point2f centre = 0.25f * (corners[0] + corners[1] + corners[2] + corners[3]);
+    const cv::Point2f across = (corners[3] - corners[0]) + (corners[2] - corners[1]);
+    const cv::Point2f normal = across / static_cast<float>(cv::norm(across));
+    constexpr float kGain = 0.33f;
+    for (int y = 0; y < frame.rows; ++y) {
+        for (int x = 0; x < frame.cols; ++x) {
+            const float d = (cv::Point2f(x, y) - centre).dot(normal) / edgePx;
+            const float t = std::clamp(0.5f + 0.5f * d, 0.0f, 1.0f);
+            const float gain = 1.0f - (1.0f - kGain) * t * t * (3.0f - 2.0f * t);
+            cv::Vec3b& pixel = frame.at<cv::Vec3b>(y, x);
+            for (int c = 0; c < 3; ++c) {
+                pixel[c] = cv::saturate_cast<unsigned char>(gain * pixel[c]);
+            }
+        }
+    }
 }
 
 }  // namespace testing
