@@ -23,15 +23,17 @@ namespace quorvex {
 namespace {
 
 // A camera as any program writing OpenCV's format would give it: picture
-// size, focal lengths across and up, principal point at the centre, k1, k2.
+// size, focal lengths across and up, principal point at the centre, k1, k2,
+// and p1, p2 as OpenCV has them.
 struct FileCamera {
     int width, height;
     double fx, fy, k1, k2;
+    double p1 = 0.0, p2 = 0.0;
 };
 
 void writeOpenCvFile(const std::string& path, const FileCamera& c) {
     const cv::Matx33d k(c.fx, 0.0, 0.5 * c.width, 0.0, c.fy, 0.5 * c.height, 0.0, 0.0, 1.0);
-    const cv::Mat d = (cv::Mat_<double>(1, 5) << c.k1, c.k2, 0.0, 0.0, 0.0);
+    const cv::Mat d = (cv::Mat_<double>(1, 5) << c.k1, c.k2, c.p1, c.p2, 0.0);
     cv::FileStorage fs(path, cv::FileStorage::WRITE);
     fs << "image_width" << c.width << "image_height" << c.height;
     fs << "camera_matrix" << cv::Mat(k) << "distortion_coefficients" << d;
@@ -66,6 +68,12 @@ const CheckCase kChecks[] = {
     // distance: r (1 - 0.3 r^2 + 0.042 r^4) is 0.94 at r = 2.
     {"a barrel past twice", {640, 480, 400.0, 400.0, -0.3, 0.042}, "corner to 2.0"},
     {"a barrel within twice", {640, 480, 400.0, 400.0, -0.3, 0.046}, nullptr},
+    // Tangential terms: a webcam's are a few thousandths; at 0.1 no point of
+    // the straightened picture lands on the corner.
+    {"small tangential terms", {640, 480, 400.0, 400.0, -0.25, 0.08, 0.002, -0.001}, nullptr},
+    {"tangential terms that cannot be undone",
+     {640, 480, 400.0, 400.0, -0.25, 0.08, 0.1, 0.1},
+     "cannot be undone at the picture's corners"},
     {"focal length 90 px", {640, 480, 90.0, 90.0, 0.0, 0.0}, "outside what the game takes"},
     {"focal length 6000 px at 1280", {1280, 960, 12000.0, 12000.0, 0.0, 0.0}, "6000.0 px"},
     {"focal length 5000 px", {640, 480, 5000.0, 5000.0, 0.0, 0.0}, nullptr},
