@@ -116,10 +116,11 @@ struct TrackerParams {
     // while that card is missing now, is taken for that card misread only
     // when it fits the card there: its size in the picture (quadSizeRatio)
     // and its distance from the camera, measured with that card's own edge,
-    // each within this factor of the card's in the last frame. Between two
-    // frames of a hand-held camera a card's size changes by a few per cent;
-    // the table card (8 cm) where a 5 cm card lay at the same distance is 1.6
-    // times its size, so the limit lies about halfway (in ratio) to that.
+    // each within this factor (a ratio, either way) of the card's in the last
+    // frame; below 1 nothing is renamed. Between two frames of a hand-held
+    // camera a card's size changes by a few per cent; the table card (8 cm)
+    // where a 5 cm card lay at the same distance is 1.6 times its size, so
+    // the limit lies about halfway (in ratio) to that.
     double maxMisreadSizeChange = 1.25;
 };
 
