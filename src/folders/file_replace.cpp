@@ -64,6 +64,14 @@ FileCalls FileCalls::system() {
 
 bool replaceFile(const std::string& path, const std::string& bytes, std::string& reason,
                  const FileCalls& calls) {
+    // A folder, a pipe or a device at the name is not a file we keep: the
+    // rename would put the file in its place (a device node replaced, when
+    // run as root), so it is left alone.
+    struct stat there {};
+    if (::lstat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode) && !S_ISLNK(there.st_mode)) {
+        reason = path + " is not a regular file";
+        return false;
+    }
     // mkostemp creates the name with O_EXCL: a link or a file someone left at
     // a temporary name is never written through, and two writers never share one.
     std::string pattern = path + ".tmp-XXXXXX";

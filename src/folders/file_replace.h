@@ -24,7 +24,9 @@ struct FileCalls {
     static FileCalls system();
 };
 
-// Replaces `path` with `bytes` (its folder must exist). The new file keeps
+// Replaces `path` with `bytes` (its folder must exist). A link at `path` is
+// itself replaced (callers that keep links resolve them first); a folder, a
+// pipe or a device there is refused and left alone. The new file keeps
 // the old one's permissions, or gets 0666 less the umask when there was
 // none. False with `reason` (a few words, naming the temporary file when the
 // fault was there) when any step fails; the temporary file is then removed

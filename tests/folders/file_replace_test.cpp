@@ -189,6 +189,29 @@ TEST(ReplaceFile, NeverWritesThroughALinkLeftAtATemporaryName) {
     EXPECT_EQ(written[0].rfind(path + ".tmp-", 0), 0u) << written[0];
 }
 
+TEST(ReplaceFile, AFolderOrAPipeAtTheNameIsLeftAlone) {
+    const struct {
+        const char* name;
+        bool pipe;  // else a folder
+    } cases[] = {{"a folder", false}, {"a named pipe", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = folder.file("scores.json");
+        if (c.pipe) {
+            ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+        } else {
+            fs::create_directory(path);
+        }
+        std::string reason;
+        EXPECT_FALSE(replaceFile(path, kNew, reason));
+        EXPECT_NE(reason.find("not a regular file"), std::string::npos) << reason;
+        EXPECT_EQ(c.pipe, fs::is_fifo(fs::symlink_status(path)));
+        EXPECT_EQ(!c.pipe, fs::is_directory(fs::symlink_status(path)));
+        EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"scores.json"});
+    }
+}
+
 TEST(ReplaceFile, AMissingFolderIsAReasonNotACrash) {
     TempFolder folder;
     std::string reason;
