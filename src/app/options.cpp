@@ -19,13 +19,18 @@ void checkCombinations(const Options& options, bool lightGiven, bool speedGiven,
     if (lensGiven && options.source != SourceKind::Virtual) {
         throw cli::UsageError("--lens needs --virtual");
     }
-    if (lensGiven &&
-        LensModel::radial(CameraModel::kDesignedWidthPx, CameraModel::kDesignedHeightPx,
-                          options.focalPx, options.lensK1, options.lensK2)
-            .foldsWithinPicture()) {
-        throw cli::UsageError("--lens " + std::to_string(options.lensK1) + "," +
-                              std::to_string(options.lensK2) +
-                              " folds the picture over before its corners; no lens does");
+    // The virtual desk films only through a lens a camera file could hold:
+    // one that folds the picture or squeezes it to a blob is refused as the
+    // camera file's reader refuses it.
+    if (lensGiven) {
+        const std::string refusal = cameraRefusal(
+            LensModel::radial(CameraModel::kDesignedWidthPx, CameraModel::kDesignedHeightPx,
+                              options.focalPx, options.lensK1, options.lensK2));
+        if (!refusal.empty()) {
+            throw cli::UsageError("--lens " + std::to_string(options.lensK1) + "," +
+                                  std::to_string(options.lensK2) + ": " + refusal +
+                                  "; no webcam's lens does");
+        }
     }
     if (options.focalGiven && !options.calibrationPath.empty()) {
         throw cli::UsageError("--focal and --calibration do not go together");

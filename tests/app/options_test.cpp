@@ -353,6 +353,14 @@ TEST(Options, CameraFileAndLens) {
         {"out of range", {"--virtual", "--lens", "-2,0"}, "--lens", "", 0.0, 0.0},
         // bends back on itself before the picture's corners
         {"folding lens", {"--virtual", "--lens", "-0.6,0"}, "folds the picture over", "", 0.0, 0.0},
+        // Does not fold, but takes the straightened corners past twice
+        // their distance: no lens the cards can measure.
+        {"stretching lens",
+         {"--virtual", "--lens", "-0.3,0.042"},
+         "times its distance",
+         "",
+         0.0,
+         0.0},
     };
     checkEachParsed(cases, [](const Case& c, const Options& options) {
         EXPECT_EQ(options.calibrationPath, c.calibration);
