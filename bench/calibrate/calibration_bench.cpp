@@ -29,10 +29,10 @@
 
 #include "aruco_reader.h"
 #include "benchmark_run.h"
+#include "calibration/desk_views.h"
+#include "calibration/joint_fit.h"
 #include "cards/game_cards.h"
 #include "cards/marker_list.h"
-#include "desk_views.h"
-#include "joint_fit.h"
 #include "lens_table.h"
 #include "sources/image_source.h"
 #include "sources/lens_pictures.h"

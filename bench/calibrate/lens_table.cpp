@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "aruco_reader.h"
+#include "calibration/desk_views.h"
+#include "calibration/tracked_views.h"
 #include "cards/game_cards.h"
 #include "cards/marker_list.h"
-#include "desk_views.h"
 #include "pose/pose_math.h"
 #include "sources/marker_renderer.h"
 #include "sources/virtual_desk.h"
-#include "tracked_views.h"
 #include "tracking/marker_tracker.h"
 
 namespace quorvex::bench {

@@ -1,11 +1,11 @@
-#include "bent_edges.h"
+#include "calibration/bent_edges.h"
 
 #include <algorithm>
 #include <cmath>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "camera_projection.h"
+#include "calibration/camera_projection.h"
 
 namespace quorvex::calibrate {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "joint_fit.h"
+#include "calibration/joint_fit.h"
 
 namespace quorvex::calibrate {
 

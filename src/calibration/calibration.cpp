@@ -1,7 +1,7 @@
-#include "calibration.h"
+#include "calibration/calibration.h"
 
-#include "bent_edges.h"
-#include "joint_fit.h"
+#include "calibration/bent_edges.h"
+#include "calibration/joint_fit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "calibration.h"
+#include "calibration/calibration.h"
 
 namespace quorvex::calibrate {
 namespace {

@@ -1,4 +1,4 @@
-#include "desk_views.h"
+#include "calibration/desk_views.h"
 
 #include <cmath>
 

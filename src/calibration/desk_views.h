@@ -7,7 +7,7 @@
 #include <opencv2/core.hpp>
 #include <vector>
 
-#include "calibration.h"
+#include "calibration/calibration.h"
 #include "pose/camera_model.h"
 #include "pose/lens_model.h"
 #include "pose/pose_types.h"

@@ -1,6 +1,6 @@
-#include "joint_fit.h"
+#include "calibration/joint_fit.h"
 
-#include "camera_projection.h"
+#include "calibration/camera_projection.h"
 
 #include <algorithm>
 #include <array>

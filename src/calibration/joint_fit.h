@@ -15,7 +15,7 @@
 #include <opencv2/core/types.hpp>
 #include <vector>
 
-#include "calibration.h"
+#include "calibration/calibration.h"
 
 namespace quorvex::calibrate {
 

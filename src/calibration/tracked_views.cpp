@@ -1,4 +1,4 @@
-#include "tracked_views.h"
+#include "calibration/tracked_views.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // benchmark.
 #pragma once
 
-#include "calibration.h"
+#include "calibration/calibration.h"
 
 namespace quorvex {
 class MarkerTracker;

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "desk_views.h"
+#include "calibration/desk_views.h"
 #include "game_markers.h"
 #include "scoped_env.h"
 #include "temp_folder.h"

@@ -10,14 +10,14 @@
 #include <opencv2/calib3d.hpp>
 #include <string>
 
+#include "calibration/desk_views.h"
+#include "calibration/joint_fit.h"
+#include "calibration/tracked_views.h"
 #include "cards/marker_list.h"
-#include "desk_views.h"
 #include "game_markers.h"
-#include "joint_fit.h"
 #include "sources/image_source.h"
 #include "sources/marker_renderer.h"
 #include "temp_folder.h"
-#include "tracked_views.h"
 #include "tracking/marker_tracker.h"
 
 namespace quorvex {

@@ -3,8 +3,8 @@
 // corners alone.
 #include <gtest/gtest.h>
 
+#include "calibration/tracked_views.h"
 #include "sources/virtual_desk.h"
-#include "tracked_views.h"
 #include "tracking/card_edges.h"
 #include "tracking_fixtures.h"
 

@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "calibration.h"
+#include "calibration/calibration.h"
+#include "calibration/tracked_views.h"
 #include "cli/command_line.h"
 #include "frame_inputs.h"
 #include "sources/image_source.h"
 #include "tool_main.h"
-#include "tracked_views.h"
 #include "tracking/marker_tracker.h"
 
 namespace quorvex::calibrate {
