@@ -5,6 +5,7 @@
 // of the outline, the three bumper cards on the table's far half, the two
 // button cards in front of it, left and right.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -188,6 +189,24 @@ TEST(LayoutDrawing, PictureForTheReadmeIsToScale) {
     const cv::Mat picture = cv::imread(png, cv::IMREAD_COLOR);
     ASSERT_FALSE(picture.empty());
     checkDrawing(findDrawing(picture), 1.0, kOutlineLineMm * 10.0, 2.0);
+}
+
+// Drawn again over an old picture, the picture is replaced whole: a new
+// file takes the name (a tool stopped half way leaves the old one).
+TEST(LayoutDrawing, APictureDrawnAgainReplacesTheOldOneWhole) {
+    const TempFolder dir;
+    const std::string png = dir.writeText("layout.png", "an older picture\n");
+    struct stat before {};
+    ASSERT_EQ(::stat(png.c_str(), &before), 0);
+    const CommandResult run = runCommand(std::string(QUORVEX_MARKERS_TOOL) + " --config " +
+                                         shellQuote(sourcePath("data/marker.cfg")) + " --output " +
+                                         shellQuote(dir.file("sheet.pdf")) + " --layout-picture " +
+                                         shellQuote(png) + " 2>&1");
+    ASSERT_EQ(run.status, 0) << run.output;
+    struct stat after {};
+    ASSERT_EQ(::stat(png.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "written in place";
+    EXPECT_FALSE(cv::imread(png, cv::IMREAD_COLOR).empty());
 }
 
 // A list without all six game cards has no layout: the sheet shows none, and

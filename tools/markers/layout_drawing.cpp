@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "cards/game_cards.h"
+#include "folders/file_replace.h"
 #include "layout/table_layout.h"
 
 namespace quorvex::markers {
@@ -143,9 +145,22 @@ void writeLayoutPicture(const std::vector<MarkerEntry>& markers, double pixelsPe
     cairo_scale(cr, kSheetScale, kSheetScale);
     drawLayout(cr, markers, kSheetScale, marginMm / kSheetScale, marginMm / kSheetScale);
     context.reset();
-    const cairo_status_t status = cairo_surface_write_to_png(surface.get(), path.c_str());
+    // Made in memory and replaced whole, as the sheet is: a tool stopped
+    // while writing leaves the picture that was there.
+    std::string png;
+    const cairo_status_t status = cairo_surface_write_to_png_stream(
+        surface.get(),
+        [](void* closure, const unsigned char* data, unsigned int length) {
+            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &png);
     if (status != CAIRO_STATUS_SUCCESS) {
         throw std::runtime_error("cannot write " + path + ": " + cairo_status_to_string(status));
+    }
+    std::string reason;
+    if (!replaceFile(path, png, reason)) {
+        throw std::runtime_error("cannot write " + path + ": " + reason);
     }
 }
 
