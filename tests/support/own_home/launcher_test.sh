@@ -14,7 +14,7 @@ mkdir "$work/tmp"
 mkdir -p "$work/caller/.config/quorvex"
 echo "the caller's camera" >"$work/caller/.config/quorvex/camera.yml"
 export HOME="$work/caller" XDG_CONFIG_HOME="$work/caller/.config"
-unset XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
+unset XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME MESA_SHADER_CACHE_DIR
 
 # What the command sees: HOME a fresh, empty folder; the XDG folders inside
 # it, not made yet. It writes the camera file where the game would.
@@ -47,6 +47,16 @@ second=$(own_home /bin/sh -c 'echo "$HOME"')
 # The arguments arrive as given.
 args=$(own_home /bin/sh -c 'for a in "$@"; do printf "[%s]" "$a"; done' sh "a b" "" '*' "-x")
 [ "$args" = '[a b][][*][-x]' ] || fail "arguments arrived as $args"
+
+# Mesa's shader cache: the folder given for every run, made when missing; a
+# folder the caller named already is kept; none given, none set.
+cache=$(own_home --shader-cache "$work/shaders" /bin/sh -c 'echo "$MESA_SHADER_CACHE_DIR"')
+[ "$cache" = "$work/shaders" ] || fail "--shader-cache gave MESA_SHADER_CACHE_DIR=$cache"
+[ -d "$work/shaders" ] || fail "--shader-cache did not make its folder"
+cache=$(MESA_SHADER_CACHE_DIR=/callers own_home --shader-cache "$work/shaders" /bin/sh -c 'echo "$MESA_SHADER_CACHE_DIR"')
+[ "$cache" = /callers ] || fail "the caller's MESA_SHADER_CACHE_DIR became $cache"
+cache=$(own_home /bin/sh -c 'echo "${MESA_SHADER_CACHE_DIR-unset}"')
+[ "$cache" = unset ] || fail "without --shader-cache MESA_SHADER_CACHE_DIR=$cache"
 
 # The command's status is the launcher's; a command killed by a signal
 # ends the launcher with that signal (so that CTest reports a crash).
@@ -83,6 +93,25 @@ else
   fail "the command to stop did not start"
   kill -KILL -- "-$group" 2>/dev/null
 fi
+# Killed outright, as CTest kills a test past its time: no trap runs, the
+# folder stays; the next run removes it. A folder whose launcher still runs
+# is left alone.
+/bin/sh -c 'TMPDIR="$1/tmp" exec /bin/sh "$2" /bin/sh -c "echo \$\$ >\"\$1/command\"; echo \$HOME >\"\$1/killed\"; exec sleep 60" sh "$1"' \
+  sh "$work" "$launcher" &
+killed=$!
+for _ in $(seq 200); do [ -s "$work/killed" ] && break; sleep 0.1; done
+kill -KILL "$killed" "$(cat "$work/command")"
+wait "$killed" 2>/dev/null
+killed_home=$(cat "$work/killed")
+mkdir -p "$work/tmp/quorvex-home.$$.alive"
+if [ -d "$killed_home" ]; then
+  own_home /bin/true
+  [ ! -e "$killed_home" ] || fail "the home of a killed run stayed after the next run"
+  [ -d "$work/tmp/quorvex-home.$$.alive" ] || fail "the next run removed a running launcher's home"
+else
+  fail "a killed launcher's home was not there to clear: $killed_home"
+fi
+rmdir "$work/tmp/quorvex-home.$$.alive"
 left=$(ls -A "$work/tmp")
 [ -z "$left" ] || fail "homes left behind: $left"
 
