@@ -81,17 +81,34 @@ void Hud::drawThresholdNotice(const DeskState& desk) {
     if (!thresholdNotice.isVisible(nowMs)) {
         return;
     }
-    // At the bottom left, clear of the banner and the overlays' middle.
+    // At the bottom left, clear of the banner and the overlays' middle, as
+    // far above the bottom as the banner's row is below the top.
+    const int left = std::max(kHudGapPx, layout.place[kHudTracked].xPx);
+    const int baseline = height - static_cast<int>(std::lround(0.05 * height));
+    placeThresholdNotice(desk, left, baseline, width - kHudGapPx, layout.font);
+}
+
+void Hud::drawOverMenu(const DeskState& desk) {
+    thresholdPlace = {-1, -1};
+    if (!thresholdNotice.isVisible(nowMs)) {
+        return;
+    }
+    // The menu picture (640 x 480 as designed) keeps x 16 to 320 at y 356
+    // to 380 clear: below its table's near edge, above the last game's box.
+    const int left = std::max(kHudGapPx, static_cast<int>(std::lround(0.025 * width)));
+    const int baseline = static_cast<int>(std::lround(0.775 * height));
+    placeThresholdNotice(desk, left, baseline, width / 2, hudBaseFont(width, height));
+}
+
+void Hud::placeThresholdNotice(const DeskState& desk, int left, int baseline, int right,
+                               HudFont base) {
     char notice[32];
     formatThreshold(notice, desk.threshold);
-    const int left = std::max(kHudGapPx, layout.place[kHudTracked].xPx);
     const char* const lines[1] = {notice};
-    thresholdFont = fittingFont(layout.font, left, width - kHudGapPx, lines, 1, &hudTextWidth);
+    thresholdFont = fittingFont(base, left, right, lines, 1, &hudTextWidth);
+    // Its descent stays inside the picture, whichever font fitted.
     const FontMetrics m = fontMetrics(thresholdFont);
-    // As far above the bottom as the banner's row is below the top.
-    const int bottomMargin =
-        std::max(static_cast<int>(std::lround(0.05 * height)), m.descentPx + kHudGapPx);
-    thresholdPlace = {left, height - bottomMargin};
+    thresholdPlace = {left, std::min(baseline, height - m.descentPx - kHudGapPx)};
     drawAt(thresholdPlace, thresholdFont, width, height, notice);
 }
 

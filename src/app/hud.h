@@ -28,6 +28,11 @@ class Hud {
     // then the notes over them. The GL matrices and the depth test come back
     // as they were (the projection matrix selected).
     void draw(const GameRules& rules, const DeskState& desk, Overlays& overlays);
+    // Over the menu (drawn just before, the GL matrices at the identity): the
+    // threshold notice while it shows, since q, w and a act there too. It
+    // goes at the left under the menu picture's table, where the picture
+    // keeps a calm strip.
+    void drawOverMenu(const DeskState& desk);
 
     // The time the next draw shows, on the application's clock (clockMs of
     // the pass's start): the notices come and go by it.
@@ -54,6 +59,10 @@ class Hud {
   private:
     void drawBanner(const GameRules& rules, const DeskState& desk);
     void drawThresholdNotice(const DeskState& desk);
+    // The notice from leftPx on baselinePx, in `base` or the largest smaller
+    // font that keeps it left of rightPx.
+    void placeThresholdNotice(const DeskState& desk, int leftPx, int baselinePx, int rightPx,
+                              HudFont base);
     void drawCardStrip(const DeskState& desk);
     void drawNotes(const GameRules& rules);
 

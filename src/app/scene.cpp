@@ -46,6 +46,7 @@ void Scene::drawFrame(const cv::Mat& frame, const GameRules& rules, const DeskSt
     glEnable(GL_SCISSOR_TEST);
     if (mode == Mode::Menu) {
         menuScreen.draw(rules, width, height);
+        heads.drawOverMenu(desk);
     } else if (mode == Mode::Game) {
         drawAugmentedView(frame, desk);
         heads.draw(rules, desk, overPicture);
