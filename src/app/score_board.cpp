@@ -278,6 +278,13 @@ std::vector<GameResult> trimmedGames(const std::vector<GameResult>& games) {
 ScoreBoard::ScoreBoard(std::string file, std::ostream& warningStream)
     : path(std::move(file)), warnings(warningStream) {}
 
+void ScoreBoard::leaveAlone(const std::string& reason) {
+    writable = false;
+    leftAloneReason = reason;
+    // The menu says so from now on, not only once a game has ended.
+    saveError = reason;
+}
+
 ScoreBoard::Found ScoreBoard::setAside(const std::string& what) {
     const std::string aside = damagedName(path);
     std::error_code error;
@@ -288,8 +295,7 @@ ScoreBoard::Found ScoreBoard::setAside(const std::string& what) {
         warnings << "Warning: " << path << " " << what << " and could not be moved aside"
                  << (error ? " (" + error.message() + ")" : std::string())
                  << "; it is left as it is and this run's games are not saved." << std::endl;
-        writable = false;
-        leftAloneReason = path + " " + what + " and could not be moved aside";
+        leaveAlone(path + " " + what + " and could not be moved aside");
         return Found::LeftAlone;
     }
     warnings << "Warning: " << path << " " << what << "; kept it as " << aside
@@ -322,8 +328,7 @@ ScoreBoard::Found ScoreBoard::readFile(std::vector<GameResult>& games) {
     if (!problem.empty()) {
         warnings << "Warning: could not read the best games in " << path << " (" << problem
                  << "); it is left as it is and this run's games are not saved." << std::endl;
-        writable = false;
-        leftAloneReason = path + ": " + problem;
+        leaveAlone(path + ": " + problem);
         return Found::LeftAlone;
     }
     const std::string tooLarge = "is larger than a list of games can be (over " +
@@ -343,8 +348,7 @@ ScoreBoard::Found ScoreBoard::readFile(std::vector<GameResult>& games) {
             const std::string error = std::strerror(errno);
             warnings << "Warning: could not read the best games in " << path << " (" << error
                      << "); it is left as it is and this run's games are not saved." << std::endl;
-            writable = false;
-            leftAloneReason = path + ": " + error;
+            leaveAlone(path + ": " + error);
             return Found::LeftAlone;
         }
         if (n == 0) {

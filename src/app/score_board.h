@@ -110,8 +110,10 @@ class ScoreBoard {
     // not yet saved.
     std::size_t size() const { return saved.size() + unsaved.size(); }
     const std::string& getPath() const { return path; }
-    // Why the last game added was not saved (a few words, for the menu);
-    // empty when it was, or before any game.
+    // Why this run's games are not being saved (a few words, for the menu):
+    // the last save's failure, or a file found in the list's place that must
+    // be left alone; empty when the last save worked, and before any game
+    // while nothing is wrong.
     const std::string& lastSaveError() const { return saveError; }
 
   private:
@@ -120,6 +122,8 @@ class ScoreBoard {
     // list), anything that must be left alone is named once and ends the saves.
     Found readFile(std::vector<GameResult>& games);
     Found setAside(const std::string& what);
+    // No more saves in this run, for `reason`.
+    void leaveAlone(const std::string& reason);
     // Takes the lock and reads the file again into `saved`; false with
     // `reason` when this run's games cannot be saved.
     bool readAgain(FileLock& lock, std::string& reason);

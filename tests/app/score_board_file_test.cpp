@@ -364,6 +364,9 @@ TEST_F(ScoreFile, AnythingButARegularFileIsLeftAlone) {
             if (board.size() != 0) {
                 failures << "read " << board.size() << " games; ";
             }
+            if (board.lastSaveError().find(c.what) == std::string::npos) {
+                failures << "before a game the menu is told \"" << board.lastSaveError() << "\"; ";
+            }
             const bool record = board.add({1.0, 1, "2026-12-16 04:00"});
             board.add({2.0, 2, "2026-12-16 04:01"});
             const std::string said = warnings.str();
