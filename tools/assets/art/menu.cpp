@@ -2,8 +2,13 @@
 // space and stretched onto the square texture, so on screen it has its shape.
 // The game writes its two result lines in the 8 x 13 bitmap font at window
 // heights 85 % and 90 % from the top, starting at 27.5 % of the width; the
-// dark panel at the bottom keeps that area calm for the yellow text.
+// dark panel at the bottom keeps that area calm for the yellow text, and the
+// best games right of them. Under the panel the game may write one line (a
+// save that failed) on a band of its own; left of the strip under the table
+// it writes the threshold after q, w or a.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "pictures.h"
 
@@ -154,39 +159,65 @@ void drawPlayfield(cairo_t* cr) {
     cairo_fill(cr);
 }
 
-void drawKeys(cairo_t* cr) {
-    const struct {
-        const char* key;
-        const char* action;
-    } keys[] = {
-        {"m", "start / stop a game"},
-        {"u", "left flipper"},
-        {"i", "right flipper"},
-        {"r", "ball back (costs a ball)"},
-        {"q", "raise marker threshold"},
-        {"w", "lower marker threshold"},
-        {"a", "automatic threshold"},
-        {"l", "room light (virtual desk)"},
-        {"Esc", "quit"},
-    };
-    // Nine keys between the subtitle and the last game's panel: rows of 24
-    // pixels of the 640 x 480 screen, caps 21 high.
-    const double left = 338.0;
-    const double rowStep = 24.0;
-    const double capHeight = 21.0;
-    double y = 150.0;
-    plainText(cr, "KEYS", left, y - 12, 15, {0.55, 0.85, 1.0}, true);
-    for (const auto& entry : keys) {
-        const double capWidth = std::string(entry.key).size() > 1 ? 42.0 : 26.0;
-        roundedRect(cr, left, y, capWidth, capHeight, 4);
-        setLinearGradient(cr, 0, y, 0, y + capHeight,
-                          {{0, {0.95, 0.95, 1.0}}, {1, {0.65, 0.68, 0.78}}});
-        cairo_fill(cr);
-        plainText(cr, entry.key, left + capWidth / 2, y + 15.5, 14, {0.08, 0.08, 0.15}, true, 0.5);
-        plainText(cr, entry.action, left + 54, y + 15.5, 15, {1, 1, 1}, false);
+// One row of the key list: its keys' caps side by side, then what they do.
+struct KeyRow {
+    std::vector<const char*> keys;
+    const char* action;
+};
+
+// Rows of 20 pixels of the 640 x 480 screen from `top`, caps 17 high.
+double drawKeyRows(cairo_t* cr, const std::vector<KeyRow>& rows, double left, double top) {
+    const double rowStep = 20.0;
+    const double capHeight = 17.0;
+    double y = top;
+    for (const KeyRow& row : rows) {
+        double x = left;
+        for (const char* key : row.keys) {
+            // Wide caps for the named keys; an arrow is one character.
+            int characters = 0;
+            for (const char* c = key; *c != '\0'; ++c) {
+                characters += (static_cast<unsigned char>(*c) & 0xc0) != 0x80 ? 1 : 0;
+            }
+            const double capWidth = characters > 1 ? 34.0 : 21.0;
+            roundedRect(cr, x, y, capWidth, capHeight, 4);
+            setLinearGradient(cr, 0, y, 0, y + capHeight,
+                              {{0, {0.95, 0.95, 1.0}}, {1, {0.65, 0.68, 0.78}}});
+            cairo_fill(cr);
+            plainText(cr, key, x + capWidth / 2, y + 12.5, 12, {0.08, 0.08, 0.15}, true, 0.5);
+            x += capWidth + 3.0;
+        }
+        plainText(cr, row.action, left + 52, y + 13, 14, {1, 1, 1}, false);
         y += rowStep;
     }
-    plainText(cr, "Covering a button card also fires its flipper.", left, y + 6, 11.5,
+    return y;
+}
+
+void drawKeys(cairo_t* cr) {
+    // Every key the game takes, between the subtitle and the last game's
+    // panel. The left end of the strip below the table (x 16 to 320, y 356
+    // to 380) stays clear: the game writes the threshold there after q, w
+    // or a.
+    const std::vector<KeyRow> keys = {
+        {{"m"}, "start / stop a game"},
+        {{"u", "i"}, "left / right flipper"},
+        {{"p"}, "pause / go on"},
+        {{"r"}, "ball back (costs a ball)"},
+        {{"q", "w"}, "raise / lower threshold"},
+        {{"a"}, "automatic threshold"},
+        {{"F11"}, "fullscreen / window"},
+        {{"Esc"}, "quit"},
+    };
+    const std::vector<KeyRow> deskKeys = {
+        {{"\u2190", "\u2192"}, "held: a hand on a button card"},
+        {{"l"}, "next room light"},
+    };
+    const double left = 338.0;
+    const Rgb heading = {0.55, 0.85, 1.0};
+    plainText(cr, "KEYS", left, 136, 15, heading, true);
+    const double end = drawKeyRows(cr, keys, left, 141);
+    plainText(cr, "ON THE VIRTUAL DESK", left, end + 12, 11, heading, true);
+    drawKeyRows(cr, deskKeys, left, end + 16);
+    plainText(cr, "Covering a button card also fires its flipper.", left, 372, 11.5,
               {0.7, 0.8, 0.95}, false);
 }
 
