@@ -57,6 +57,49 @@ bool isDegenerate(const CardView& view) {
     return !(std::fabs(area) > 1.0) || !(view.edgeLength > 0.0f);
 }
 
+// The closed form's sums over each view's two constraints on 1 / f^2:
+// h1' W h2 = 0 and h1' W h1 = h2' W h2 with W = diag(x, x, 1),
+// x = (width / f)^2; both are a x + b = 0.
+struct FocalSums {
+    double aa = 0.0, ab = 0.0;
+
+    void add(const cv::Matx33d& h) {
+        const double a[2] = {
+            h(0, 0) * h(0, 1) + h(1, 0) * h(1, 1),
+            h(0, 0) * h(0, 0) + h(1, 0) * h(1, 0) - h(0, 1) * h(0, 1) - h(1, 1) * h(1, 1)};
+        const double b[2] = {h(2, 0) * h(2, 1), h(2, 0) * h(2, 0) - h(2, 1) * h(2, 1)};
+        for (int i = 0; i < 2; ++i) {
+            aa += a[i] * a[i];
+            ab += a[i] * b[i];
+        }
+    }
+
+    // The least-squares focal length (pixels), 0 when the sums give none.
+    double focalPx(cv::Size size) const {
+        if (!(aa > 0.0)) {
+            return 0.0;
+        }
+        const double x = -ab / aa;
+        if (!(x > 0.0) || !std::isfinite(x)) {
+            return 0.0;
+        }
+        return size.width / std::sqrt(x);
+    }
+};
+
+// The tilt (degrees) of the card whose unit homography is h, for a focal
+// length of `focal` picture widths.
+double tiltDegrees(const cv::Matx33d& h, double focal) {
+    const cv::Vec3d r1 = cv::normalize(cv::Vec3d(h(0, 0) / focal, h(1, 0) / focal, h(2, 0)));
+    const cv::Vec3d r2 = cv::normalize(cv::Vec3d(h(0, 1) / focal, h(1, 1) / focal, h(2, 1)));
+    const cv::Vec3d normal = r1.cross(r2);
+    const double length = cv::norm(normal);
+    if (!(length > 0.0)) {
+        return 0.0;
+    }
+    return std::acos(std::min(1.0, std::fabs(normal[2]) / length)) * 180.0 / kPi;
+}
+
 struct Indexed {
     CardView view;
     int picture;
@@ -95,13 +138,9 @@ bool sameView(const PictureCards& a, const PictureCards& b, double tolerancePx) 
 // The pictures, each view of the desk once: a picture showing the cards
 // where an earlier one did is left out.
 std::vector<PictureCards> distinctViews(const std::vector<PictureCards>& pictures, cv::Size size) {
-    const double tolerance = kSameViewPx * size.width / kDesignedWidthPx;
     std::vector<PictureCards> distinct;
     for (const PictureCards& cards : pictures) {
-        const bool seen = std::any_of(distinct.begin(), distinct.end(), [&](const PictureCards& d) {
-            return sameView(cards, d, tolerance);
-        });
-        if (!seen) {
+        if (!repeatsAView(cards, distinct, size)) {
             distinct.push_back(cards);
         }
     }
@@ -213,48 +252,54 @@ JointFit fittedLens(const std::vector<CardView>& views, cv::Size size, const Joi
 
 }  // namespace
 
+bool repeatsAView(const PictureCards& cards, const std::vector<PictureCards>& earlier,
+                  cv::Size pictureSize) {
+    const double tolerance = kSameViewPx * pictureSize.width / kDesignedWidthPx;
+    return std::any_of(earlier.begin(), earlier.end(), [&](const PictureCards& other) {
+        return sameView(cards, other, tolerance);
+    });
+}
+
 double closedFormFocal(const std::vector<CardView>& views, cv::Size pictureSize) {
-    // Each view: h1' W h2 = 0 and h1' W h1 = h2' W h2 with W = diag(x, x, 1),
-    // x = (width / f)^2; both are a x + b = 0.
-    double aa = 0.0, ab = 0.0;
+    FocalSums sums;
     for (const CardView& view : views) {
-        if (isDegenerate(view)) {
-            continue;
-        }
-        const cv::Matx33d h = unitHomography(view, pictureSize);
-        const double a[2] = {
-            h(0, 0) * h(0, 1) + h(1, 0) * h(1, 1),
-            h(0, 0) * h(0, 0) + h(1, 0) * h(1, 0) - h(0, 1) * h(0, 1) - h(1, 1) * h(1, 1)};
-        const double b[2] = {h(2, 0) * h(2, 1), h(2, 0) * h(2, 0) - h(2, 1) * h(2, 1)};
-        for (int i = 0; i < 2; ++i) {
-            aa += a[i] * a[i];
-            ab += a[i] * b[i];
+        if (!isDegenerate(view)) {
+            sums.add(unitHomography(view, pictureSize));
         }
     }
-    if (!(aa > 0.0)) {
-        return 0.0;
-    }
-    const double x = -ab / aa;
-    if (!(x > 0.0) || !std::isfinite(x)) {
-        return 0.0;
-    }
-    return pictureSize.width / std::sqrt(x);
+    return sums.focalPx(pictureSize);
 }
 
 double viewTiltDegrees(const CardView& view, double focalPx, cv::Size pictureSize) {
     if (isDegenerate(view) || !(focalPx > 0.0)) {
         return 0.0;
     }
-    const cv::Matx33d h = unitHomography(view, pictureSize);
-    const double f = focalPx / pictureSize.width;
-    const cv::Vec3d r1 = cv::normalize(cv::Vec3d(h(0, 0) / f, h(1, 0) / f, h(2, 0)));
-    const cv::Vec3d r2 = cv::normalize(cv::Vec3d(h(0, 1) / f, h(1, 1) / f, h(2, 1)));
-    const cv::Vec3d normal = r1.cross(r2);
-    const double length = cv::norm(normal);
-    if (!(length > 0.0)) {
-        return 0.0;
+    return tiltDegrees(unitHomography(view, pictureSize), focalPx / pictureSize.width);
+}
+
+ViewCount countViews(const std::vector<PictureCards>& pictures, cv::Size pictureSize) {
+    // As calibrateFocal counts them: the first closed-form focal length over
+    // every view found decides which are tilted.
+    std::vector<cv::Matx33d> found;
+    FocalSums sums;
+    for (const PictureCards& cards : pictures) {
+        for (const CardView& view : cards) {
+            if (!isDegenerate(view)) {
+                found.push_back(unitHomography(view, pictureSize));
+                sums.add(found.back());
+            }
+        }
     }
-    return std::acos(std::min(1.0, std::fabs(normal[2]) / length)) * 180.0 / kPi;
+    ViewCount count;
+    count.found = static_cast<int>(found.size());
+    const double first = sums.focalPx(pictureSize);
+    if (first > 0.0) {
+        count.tilted =
+            static_cast<int>(std::count_if(found.begin(), found.end(), [&](const auto& h) {
+                return tiltDegrees(h, first / pictureSize.width) >= kMinTiltDegrees;
+            }));
+    }
+    return count;
 }
 
 Calibration calibrateFocal(const std::vector<PictureCards>& given, cv::Size pictureSize) {
@@ -481,24 +526,8 @@ int coveredCells(const Coverage& coverage) {
                                           [](int n) { return n >= kCoveredCorners; }));
 }
 
-cv::Size decidingSize(const std::vector<cv::Size>& sizes,
-                      const std::vector<PictureCards>& pictures) {
-    struct Group {
-        cv::Size size;
-        int views = 0, pictures = 0;
-    };
-    std::vector<Group> groups;
-    for (size_t i = 0; i < sizes.size() && i < pictures.size(); ++i) {
-        auto group = std::find_if(groups.begin(), groups.end(),
-                                  [&](const Group& g) { return g.size == sizes[i]; });
-        if (group == groups.end()) {
-            groups.push_back({sizes[i], 0, 0});
-            group = groups.end() - 1;
-        }
-        group->views += static_cast<int>(pictures[i].size());
-        group->pictures += 1;
-    }
-    const auto better = [](const Group& a, const Group& b) {
+cv::Size decidingSize(const std::vector<SizeCount>& groups) {
+    const auto better = [](const SizeCount& a, const SizeCount& b) {
         if (a.views != b.views) {
             return a.views > b.views;
         }
@@ -509,6 +538,22 @@ cv::Size decidingSize(const std::vector<cv::Size>& sizes,
     };
     const auto best = std::min_element(groups.begin(), groups.end(), better);
     return best == groups.end() ? cv::Size() : best->size;
+}
+
+cv::Size decidingSize(const std::vector<cv::Size>& sizes,
+                      const std::vector<PictureCards>& pictures) {
+    std::vector<SizeCount> groups;
+    for (size_t i = 0; i < sizes.size() && i < pictures.size(); ++i) {
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&](const SizeCount& g) { return g.size == sizes[i]; });
+        if (group == groups.end()) {
+            groups.push_back({sizes[i], 0, 0});
+            group = groups.end() - 1;
+        }
+        group->views += static_cast<int>(pictures[i].size());
+        group->pictures += 1;
+    }
+    return decidingSize(groups);
 }
 
 LensModel measuredLens(const Calibration& c) {

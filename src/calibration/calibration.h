@@ -154,6 +154,25 @@ double closedFormFocal(const std::vector<CardView>& views, cv::Size pictureSize)
 // a degenerate view.
 double viewTiltDegrees(const CardView& view, double focalPx, cv::Size pictureSize);
 
+// The card views of pictures (all of pictureSize) as the calibration counts
+// them before it fits: found (degenerate ones aside; fewer than
+// kMinCardViews are too few views), and of those, tilted at least
+// kMinTiltDegrees by the first closed-form focal length over them all (fewer
+// than kMinTiltedViews are too frontal; none when that focal length is none).
+// Pictures repeating a view are counted as given: calibrateFocal counts them
+// once.
+struct ViewCount {
+    int found = 0;
+    int tilted = 0;
+};
+ViewCount countViews(const std::vector<PictureCards>& pictures, cv::Size pictureSize);
+
+// Whether `cards` (a picture of pictureSize) shows every card where one of
+// the `earlier` pictures does, within kSameViewPx: the same view of the desk,
+// which the calibration counts once. A picture without cards repeats none.
+bool repeatsAView(const PictureCards& cards, const std::vector<PictureCards>& earlier,
+                  cv::Size pictureSize);
+
 // The calibration from the cards of every picture (all of pictureSize).
 Calibration calibrateFocal(const std::vector<PictureCards>& pictures, cv::Size pictureSize);
 
@@ -168,6 +187,15 @@ LensModel measuredLens(const Calibration& calibration);
 // to show a card never decides for the rest.
 cv::Size decidingSize(const std::vector<cv::Size>& sizes,
                       const std::vector<PictureCards>& pictures);
+// The same from each size's counts: its card views and its pictures (repeated
+// views and pictures without cards too); of two sizes equal in all three, the
+// one listed first.
+struct SizeCount {
+    cv::Size size;
+    int views = 0;
+    int pictures = 0;
+};
+cv::Size decidingSize(const std::vector<SizeCount>& sizes);
 
 // The coverage of a picture of pictureSize by the cards' corners.
 Coverage coverageOf(const std::vector<PictureCards>& pictures, cv::Size pictureSize);

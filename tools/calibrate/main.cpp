@@ -20,20 +20,16 @@
 #include <vector>
 
 #include "calibration/calibration.h"
-#include "calibration/tracked_views.h"
+#include "calibration/calibration_session.h"
 #include "cli/command_line.h"
 #include "frame_inputs.h"
 #include "sources/image_source.h"
 #include "tool_main.h"
-#include "tracking/marker_tracker.h"
 
 namespace quorvex::calibrate {
 namespace {
 
 constexpr int kDefaultSeconds = 15;  // of filming with --camera
-// Pictures taken per second from a camera or a video: neighbouring frames
-// show the cards from nearly the same angle and add little.
-constexpr double kPicturesPerSecond = 3.0;
 constexpr int kRequestedWidthPx = 640;
 constexpr int kRequestedHeightPx = 480;
 
@@ -134,59 +130,43 @@ std::optional<int> parseArguments(int argc, char** argv, Arguments& args) {
     });
 }
 
-// Finds the cards in pictures and keeps their corners for the calibration.
-class CardCollector {
+// The pictures given to the session, by name, for the words on those left out.
+class NamedPictures {
   public:
-    explicit CardCollector(MarkerTracker& tracker) : tracker(tracker) {}
+    explicit NamedPictures(CalibrationSession& session) : session(session) {}
 
-    // `picture` is top row first, as files and cameras deliver it. Returns the
-    // number of cards found.
-    // Every picture's cards so far, of every size (for the progress line).
-    const std::vector<PictureCards>& allPictures() const { return pictures; }
-
-    int add(const cv::Mat& picture, const std::string& name) {
+    // `picture` is top row first, as files and cameras deliver it.
+    SessionProgress add(const cv::Mat& picture, const std::string& name) {
         // The still source stores the picture bottom row first, as the
-        // tracker expects every frame.
+        // session takes every frame.
         StillSource source(picture, StillSource::RowOrder::TopRowFirst);
-        tracker.processFrame(source.currentFrame());
-        const PictureCards cards = trackedCardViews(tracker);
-        pictures.push_back(cards);
-        sizes.push_back(picture.size());
         names.push_back(name);
-        return static_cast<int>(cards.size());
+        return session.add(source.currentFrame());
     }
 
-    // The pictures of the size that decides (see decidingSize); the others
-    // are named on standard error as left out, with their size.
-    std::vector<PictureCards> decidingGroup(cv::Size& size) const {
-        size = decidingSize(sizes, pictures);
-        std::vector<PictureCards> group;
-        for (size_t i = 0; i < pictures.size(); ++i) {
-            if (sizes[i] == size) {
-                group.push_back(pictures[i]);
-            }
+    bool empty() const { return names.empty(); }
+
+    // Names on standard error, with their size, the pictures of other sizes
+    // than the one that decides (decidingSize): left out.
+    void nameLeftOut() const {
+        const SessionProgress& deciding = session.progress();
+        for (const LeftOutFrame& out : session.leftOut()) {
+            std::cerr << "quorvex-calibrate: left out " << names[out.index] << ": "
+                      << out.size.width << " x " << out.size.height << " pixels, " << out.cards
+                      << " cards; the focal length comes from the " << deciding.frames
+                      << " pictures of " << deciding.pictureSize.width << " x "
+                      << deciding.pictureSize.height << "\n";
         }
-        for (size_t i = 0; i < pictures.size(); ++i) {
-            if (sizes[i] != size) {
-                std::cerr << "quorvex-calibrate: left out " << names[i] << ": " << sizes[i].width
-                          << " x " << sizes[i].height << " pixels, " << pictures[i].size()
-                          << " cards; the focal length comes from the " << group.size()
-                          << " pictures of " << size.width << " x " << size.height << "\n";
-            }
-        }
-        return group;
     }
 
   private:
-    MarkerTracker& tracker;
-    std::vector<PictureCards> pictures;
-    std::vector<cv::Size> sizes;
+    CalibrationSession& session;
     std::vector<std::string> names;
 };
 
 // Of a video, a few frames a second are taken. What cannot be read is named
 // and left out.
-void readInput(CardCollector& cards, const std::string& input) {
+void readInput(NamedPictures& cards, const std::string& input) {
     const tools::FrameInputOptions options{"quorvex-calibrate", kPicturesPerSecond};
     tools::readFrameInput(
         input, options, [&cards](const cv::Mat& image, const std::string& file, long frame) {
@@ -196,7 +176,7 @@ void readInput(CardCollector& cards, const std::string& input) {
 
 // Films for `seconds`, a few pictures per second, with a progress line on
 // standard error. False when the camera cannot be opened or delivers nothing.
-bool filmCamera(CardCollector& cards, int index, int seconds) {
+bool filmCamera(NamedPictures& cards, int index, int seconds) {
     cv::VideoCapture capture;
     if (!capture.open(index) || !capture.isOpened()) {
         std::cerr << "quorvex-calibrate: cannot open camera " << index << "\n";
@@ -225,16 +205,15 @@ bool filmCamera(CardCollector& cards, int index, int seconds) {
             std::cout << "camera " << index << " delivers " << image.cols << " x " << image.rows
                       << " pixels" << std::endl;
         }
-        const int n = cards.add(image, "camera frame");
+        const SessionProgress progress = cards.add(image, "camera frame");
         ++taken;
-        withCards += n > 0 ? 1 : 0;
-        found += std::max(n, 0);
+        withCards += progress.cardsInFrame > 0 ? 1 : 0;
+        found += progress.cardsInFrame;
         const long elapsed =
             std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
         std::cerr << "\rfilming: " << elapsed << " s of " << seconds << ", " << withCards
                   << " pictures with cards, " << found << " cards, picture covered "
-                  << coveredCells(coverageOf(cards.allPictures(), image.size())) << "/9   "
-                  << std::flush;
+                  << progress.coveredCells << "/9   " << std::flush;
     }
     std::cerr << "\n";
     return taken > 0;
@@ -251,11 +230,12 @@ std::string timeNow() {
 }
 
 int runTool(const Arguments& args) {
-    MarkerTracker tracker;
-    if (!tools::setUpGameTracker(tracker, "quorvex-calibrate", args.markers)) {
+    std::vector<MarkerFileEntry> list;
+    if (!tools::readGameMarkerList("quorvex-calibrate", args.markers, list)) {
         return 1;
     }
-    CardCollector cards(tracker);
+    CalibrationSession session(list);
+    NamedPictures cards(session);
     if (args.camera >= 0) {
         if (!filmCamera(cards, args.camera, args.seconds)) {
             return 1;
@@ -266,14 +246,13 @@ int runTool(const Arguments& args) {
         for (const std::string& input : args.inputs) {
             readInput(cards, input);
         }
-        if (cards.allPictures().empty()) {
+        if (cards.empty()) {
             std::cerr << "quorvex-calibrate: no picture could be read\n";
             return 1;
         }
     }
-    cv::Size size;
-    const std::vector<PictureCards> group = cards.decidingGroup(size);
-    const Calibration result = calibrateFocal(group, size);
+    cards.nameLeftOut();
+    const Calibration result = session.finish();
     std::cerr << describeCoverage(result.coverage) << "\n";
     if (result.sameViews > 0) {
         std::cerr << "quorvex-calibrate: " << result.sameViews

@@ -21,15 +21,25 @@ int runGuarded(const char* name, const std::function<int()>& work) {
     }
 }
 
-bool setUpGameTracker(MarkerTracker& tracker, const char* tool, const std::string& given) {
-    tracker.setFollowedCode(kTableMarkerCode);
+bool readGameMarkerList(const char* tool, const std::string& given,
+                        std::vector<MarkerFileEntry>& entries) {
     const std::string path = findMarkerList(tool, given, UserFolders::ofThisProcess(), std::cerr);
     try {
-        tracker.setMarkerConfig(readMarkerConfig(path));
+        entries = readMarkerConfig(path);
     } catch (const std::exception& e) {
         std::cerr << tool << ": marker file " << path << ": " << e.what() << "\n";
         return false;
     }
+    return true;
+}
+
+bool setUpGameTracker(MarkerTracker& tracker, const char* tool, const std::string& given) {
+    tracker.setFollowedCode(kTableMarkerCode);
+    std::vector<MarkerFileEntry> entries;
+    if (!readGameMarkerList(tool, given, entries)) {
+        return false;
+    }
+    tracker.setMarkerConfig(entries);
     return true;
 }
 

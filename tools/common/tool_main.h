@@ -7,8 +7,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "marker_list.h"
+#include "tracking/marker_codes.h"
 
 namespace quorvex {
 class MarkerTracker;
@@ -46,5 +48,9 @@ int toolMain(const char* name, int argc, char** argv,
 // reader's message (the line and the reason) on standard error, when the
 // list cannot be read.
 bool setUpGameTracker(MarkerTracker& tracker, const char* tool, const std::string& given);
+// The marker list setUpGameTracker reads, with the same messages, for a
+// tracker set up elsewhere (the calibration's session).
+bool readGameMarkerList(const char* tool, const std::string& given,
+                        std::vector<MarkerFileEntry>& entries);
 
 }  // namespace quorvex::tools
