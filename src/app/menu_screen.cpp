@@ -141,8 +141,7 @@ void MenuScreen::drawBestGames(int lastGameRightPx, int width, int height) const
     // Games of another speed are ranked among their own.
     char heading[kTextBufferSize] = "Best games";
     if (!sameSpeed(gameSpeed, 1.0)) {
-        std::snprintf(heading, sizeof heading, "Best games at speed %g",
-                      std::round(gameSpeed * kSpeedSteps) / kSpeedSteps);
+        std::snprintf(heading, sizeof heading, "Best games at speed %g", roundedSpeed(gameSpeed));
     }
     glColor3f(1.0f, 1.0f, 0.0f);
     drawHudText(pictureNdcX(left, width), pictureNdcY(baseline, height), 0.0f, heading, font);
