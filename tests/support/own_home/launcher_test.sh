@@ -75,7 +75,9 @@ done
 
 # The folder goes also when the command failed, or left folders it cannot
 # write to.
-own_home /bin/sh -c 'mkdir -p "$HOME/locked/in" && touch "$HOME/locked/in/file" && chmod 0 "$HOME/locked/in" "$HOME/locked"; exit 4'
+locked=$(own_home /bin/sh -c 'mkdir -p "$HOME/locked/in" && touch "$HOME/locked/in/file" &&
+  chmod 0 "$HOME/locked/in" "$HOME/locked"; echo "$HOME"; exit 4')
+[ -n "$locked" ] && [ ! -e "$locked" ] || fail "a home with folders it cannot write to stayed: $locked"
 # Stopped as CTest or Ctrl-C stops it: the signal goes to the launcher and
 # the command alike (a process group of their own here). TERM, as a
 # background job ignores INT.
