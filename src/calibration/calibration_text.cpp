@@ -24,9 +24,10 @@ int decimalsFor(double sd, int fewest, int significant) {
 }
 
 // The principal point's row as OpenCV and the camera file count it (top row
-// first); the calibration keeps the stored frame's (bottom row first).
+// first); the calibration keeps the stored frame's (bottom row first), whose
+// row r is OpenCV's row height - 1 - r.
 double topRowCy(const Calibration& c) {
-    return c.pictureSize.height - c.cyPx;
+    return c.pictureSize.height - 1.0 - c.cyPx;
 }
 
 }  // namespace

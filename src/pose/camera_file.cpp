@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <opencv2/core.hpp>
 #include <sstream>
 
@@ -12,6 +14,18 @@
 
 namespace quorvex {
 namespace {
+
+// Rows: the file counts them top first, as OpenCV does; the stored frame
+// bottom first, so that OpenCV's row r is stored row height - 1 - r. Our files
+// say so with this key. Ours written before it counted cy as height - cy:
+// a file with our own keys and without this one is read that way, as it
+// always was.
+constexpr const char* kRowsKey = "rows_counted";
+constexpr const char* kRowsAsOpenCv = "top first, as OpenCV";
+// Keys of ours that every file quorvex-calibrate wrote carries; OpenCV's own
+// calibration writes none of them.
+constexpr const char* kOwnKeys[] = {"calibrated_on", "focal_sd_px", "rms_px",
+                                    "lens_fitted",   "pictures",    "cards"};
 
 // Pictures of the same shape: width / height within this fraction.
 constexpr double kSameShapeTolerance = 0.01;
@@ -61,7 +75,27 @@ bool readDistortion(const cv::FileNode& node, LensModel& lens, std::string& reas
     return true;
 }
 
-bool readMatrix(const cv::FileStorage& fs, LensModel& lens, std::string& reason) {
+// The stored row of the file's principal point row cy is rowsFrom - cy:
+// height - 1 for OpenCV's count, height for our files of before kRowsKey.
+bool readRows(const cv::FileStorage& fs, int heightPx, double& rowsFrom, std::string& reason) {
+    const cv::FileNode rows = fs[kRowsKey];
+    if (!rows.empty() && !rows.isNone()) {
+        if (!rows.isString() || static_cast<std::string>(rows) != kRowsAsOpenCv) {
+            reason = std::string(kRowsKey) + " is not \"" + kRowsAsOpenCv + "\"";
+            return false;
+        }
+        rowsFrom = heightPx - 1.0;
+        return true;
+    }
+    const bool ours = std::any_of(std::begin(kOwnKeys), std::end(kOwnKeys), [&fs](const char* key) {
+        const cv::FileNode node = fs[key];
+        return !node.empty() && !node.isNone();
+    });
+    rowsFrom = ours ? heightPx : heightPx - 1.0;
+    return true;
+}
+
+bool readMatrix(const cv::FileStorage& fs, double rowsFrom, LensModel& lens, std::string& reason) {
     cv::Mat k;
     try {
         fs["camera_matrix"] >> k;
@@ -81,7 +115,7 @@ bool readMatrix(const cv::FileStorage& fs, LensModel& lens, std::string& reason)
     lens.fx = k.at<double>(0, 0);
     lens.fy = k.at<double>(1, 1);
     lens.cx = k.at<double>(0, 2);
-    lens.cy = lens.heightPx - k.at<double>(1, 2);
+    lens.cy = rowsFrom - k.at<double>(1, 2);
     if (!finitePositive(lens.fx) || !finitePositive(lens.fy) || !std::isfinite(lens.cx) ||
         !std::isfinite(lens.cy)) {
         reason = "camera_matrix has no positive focal lengths";
@@ -162,7 +196,9 @@ bool readCameraFile(const std::string& path, CameraFile& camera, std::string& re
         reason = "image_width and image_height are not a picture size";
         return false;
     }
-    if (!readMatrix(fs, result.lens, reason) ||
+    double rowsFrom = 0.0;
+    if (!readRows(fs, result.lens.heightPx, rowsFrom, reason) ||
+        !readMatrix(fs, rowsFrom, result.lens, reason) ||
         !readDistortion(fs["distortion_coefficients"], result.lens, reason)) {
         return false;
     }
@@ -193,8 +229,8 @@ bool writeCameraFile(const std::string& path, const CameraFile& camera, std::str
         return false;
     }
     const LensModel& lens = camera.lens;
-    const cv::Matx33d k(lens.fx, 0.0, lens.cx, 0.0, lens.fy, lens.heightPx - lens.cy, 0.0, 0.0,
-                        1.0);
+    const cv::Matx33d k(lens.fx, 0.0, lens.cx, 0.0, lens.fy, lens.heightPx - 1.0 - lens.cy, 0.0,
+                        0.0, 1.0);
     const cv::Matx<double, 1, 5> d(lens.k1, lens.k2, -lens.p1, lens.p2, lens.k3);
     std::string text;
     try {
@@ -204,6 +240,7 @@ bool writeCameraFile(const std::string& path, const CameraFile& camera, std::str
             "", cv::FileStorage::WRITE | cv::FileStorage::MEMORY | cv::FileStorage::FORMAT_YAML);
         fs << "calibrated_on" << camera.calibratedOn;
         fs << "image_width" << lens.widthPx << "image_height" << lens.heightPx;
+        fs << kRowsKey << kRowsAsOpenCv;
         fs << "camera_matrix" << cv::Mat(k);
         fs << "distortion_coefficients" << cv::Mat(d);
         fs << "lens_fitted" << (camera.lensFitted ? 1 : 0);

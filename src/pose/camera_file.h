@@ -7,12 +7,18 @@
 //                                  OpenCV's longer forms only with the extra
 //                                  terms zero)
 //
-// plus our own keys, which other programs ignore: focal_sd_px, k1_sd, k2_sd,
-// rms_px, pictures, cards, lens_fitted, principal_point_fitted (0: cx, cy
-// are the picture's centre, not measured), cx_sd_px, cy_sd_px,
-// calibrated_on. Pixels in the file are
-// OpenCV's (top row first); LensModel's are the stored frame's (bottom row
-// first): cy becomes height - cy and p1 changes sign.
+// plus our own keys, which other programs ignore: rows_counted ("top first,
+// as OpenCV"), focal_sd_px, k1_sd, k2_sd, rms_px, pictures, cards,
+// lens_fitted, principal_point_fitted (0: cx, cy are the picture's centre,
+// not measured), cx_sd_px, cy_sd_px, calibrated_on. Pixels in the file are
+// OpenCV's (rows top first, pixel centres on whole numbers); LensModel's are
+// the stored frame's (rows bottom first): OpenCV's row r is stored row
+// height - 1 - r, so cy becomes height - 1 - cy, and p1 changes sign.
+//
+// Our files written before rows_counted counted cy as height - cy, one row
+// off from OpenCV's: a file with our own keys but without rows_counted is
+// read that way, the camera it was written with. A file without our keys is
+// OpenCV's.
 #pragma once
 
 #include <string>

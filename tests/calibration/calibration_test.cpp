@@ -451,7 +451,7 @@ TEST(Calibration, PrintsTheResultForPeopleAndAsJson) {
     EXPECT_EQ(calibrate::toJson(result),
               "{\"focal_px\": 518.7, \"focal_sd_px\": 1.8, \"k1\": 0.0000, \"k1_sd\": 0.0000, "
               "\"k2\": 0.0000, \"k2_sd\": 0.0000, \"lens_measured\": false, \"cx_px\": 320.0, "
-              "\"cy_px\": 240.0, \"cx_sd_px\": 0.0, \"cy_sd_px\": 0.0, "
+              "\"cy_px\": 239.0, \"cx_sd_px\": 0.0, \"cy_sd_px\": 0.0, "
               "\"principal_point_fitted\": false, \"pictures\": 23, \"cards\": 120, "
               "\"rms_px\": 0.21, \"camera_file\": null}");
     result.lensMeasured = true;
@@ -460,7 +460,7 @@ TEST(Calibration, PrintsTheResultForPeopleAndAsJson) {
     result.k2 = 0.0793;
     result.k2Sd = 0.0101;
     // The principal point in OpenCV's pixels (top row first): stored row 232
-    // of 480 is row 248 from the top.
+    // of 480 is row 247 from the top (stored row 0 is row 479).
     result.principalFitted = true;
     result.cxPx = 331.26;
     result.cyPx = 232.0;
@@ -468,13 +468,13 @@ TEST(Calibration, PrintsTheResultForPeopleAndAsJson) {
     result.cySdPx = 2.31;
     EXPECT_EQ(calibrate::describe(result),
               "focal length 518.7 \u00b1 1.8 px, lens k1 -0.248 \u00b1 0.004, k2 0.079 \u00b1 "
-              "0.010 from 23 pictures, 120 cards (rms 0.21 px); principal point (331.3, 248.0) "
+              "0.010 from 23 pictures, 120 cards (rms 0.21 px); principal point (331.3, 247.0) "
               "\u00b1 (0.8, 2.3) px");
     // The path as a JSON string, quotes and backslashes escaped.
     EXPECT_EQ(calibrate::toJson(result, "/home/a \"b\"\\c/camera.yml"),
               "{\"focal_px\": 518.7, \"focal_sd_px\": 1.8, \"k1\": -0.2481, \"k1_sd\": 0.0042, "
               "\"k2\": 0.0793, \"k2_sd\": 0.0101, \"lens_measured\": true, \"cx_px\": 331.3, "
-              "\"cy_px\": 248.0, \"cx_sd_px\": 0.8, \"cy_sd_px\": 2.3, "
+              "\"cy_px\": 247.0, \"cx_sd_px\": 0.8, \"cy_sd_px\": 2.3, "
               "\"principal_point_fitted\": true, \"pictures\": 23, \"cards\": 120, "
               "\"rms_px\": 0.21, \"camera_file\": \"/home/a "
               "\\\"b\\\"\\\\c/camera.yml\"}");

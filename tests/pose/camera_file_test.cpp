@@ -24,7 +24,9 @@ namespace {
 
 // A camera as any program writing OpenCV's format would give it: picture
 // size, focal lengths across and up, principal point at the centre, k1, k2,
-// and p1, p2 as OpenCV has them.
+// and p1, p2 as OpenCV has them. The centre is the game's pinhole's (stored
+// row height / 2, OpenCV's row height / 2 - 1): the checks below are of the
+// lens terms, whose limits some cases lie within a pixel of.
 struct FileCamera {
     int width, height;
     double fx, fy, k1, k2;
@@ -32,7 +34,7 @@ struct FileCamera {
 };
 
 void writeOpenCvFile(const std::string& path, const FileCamera& c) {
-    const cv::Matx33d k(c.fx, 0.0, 0.5 * c.width, 0.0, c.fy, 0.5 * c.height, 0.0, 0.0, 1.0);
+    const cv::Matx33d k(c.fx, 0.0, 0.5 * c.width, 0.0, c.fy, 0.5 * c.height - 1.0, 0.0, 0.0, 1.0);
     const cv::Mat d = (cv::Mat_<double>(1, 5) << c.k1, c.k2, c.p1, c.p2, 0.0);
     cv::FileStorage fs(path, cv::FileStorage::WRITE);
     fs << "image_width" << c.width << "image_height" << c.height;

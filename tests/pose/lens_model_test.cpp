@@ -123,17 +123,19 @@ TEST_F(CameraFileTest, ReadsWhatOpenCvWritesInTheStoredFrame) {
     std::vector<cv::Point2d> seen;
     cv::projectPoints(points, cv::Vec3d(), cv::Vec3d(), k, d, seen);
     for (size_t i = 0; i < points.size(); ++i) {
-        // Stored frame: rows run the other way, so the normalised y flips.
+        // Stored frame: rows run the other way, so the normalised y flips,
+        // and OpenCV's row r is stored row 479 - r.
         const cv::Point2d n = camera.lens.distortNormalised({points[i].x, -points[i].y});
         EXPECT_NEAR(camera.lens.fx * n.x + camera.lens.cx, seen[i].x, 1e-9);
-        EXPECT_NEAR(camera.lens.fy * n.y + camera.lens.cy, 480.0 - seen[i].y, 1e-9);
+        EXPECT_NEAR(camera.lens.fy * n.y + camera.lens.cy, 479.0 - seen[i].y, 1e-9);
     }
 }
 
 TEST_F(CameraFileTest, OpenCvReadsWhatWeWrite) {
     CameraFile camera;
     camera.lens = LensModel::radial(640, 480, 401.5, -0.25, 0.08);
-    // A measured principal point: stored row 232 is OpenCV's row 248.
+    // A measured principal point: stored row 232 is OpenCV's row 247 (stored
+    // row 0 is OpenCV's row 479).
     camera.lens.cx = 331.5;
     camera.lens.cy = 232.0;
     camera.principalFitted = true;
@@ -155,7 +157,8 @@ TEST_F(CameraFileTest, OpenCvReadsWhatWeWrite) {
     ASSERT_EQ(k.size(), cv::Size(3, 3));
     EXPECT_DOUBLE_EQ(k.at<double>(0, 0), 401.5);
     EXPECT_DOUBLE_EQ(k.at<double>(0, 2), 331.5);
-    EXPECT_DOUBLE_EQ(k.at<double>(1, 2), 248.0);
+    EXPECT_DOUBLE_EQ(k.at<double>(1, 2), 247.0);
+    EXPECT_EQ(static_cast<std::string>(fs["rows_counted"]), "top first, as OpenCV");
     EXPECT_EQ(static_cast<int>(fs["principal_point_fitted"]), 1);
     ASSERT_EQ(d.total(), 5u);
     EXPECT_DOUBLE_EQ(d.at<double>(0), -0.25);
@@ -171,6 +174,64 @@ TEST_F(CameraFileTest, OpenCvReadsWhatWeWrite) {
     EXPECT_DOUBLE_EQ(back.focalSdPx, 1.5);
     EXPECT_EQ(back.cards, 120);
     EXPECT_EQ(back.calibratedOn, "2026-12-16T04:30:00");
+}
+
+// The principal point's row of a file: OpenCV's and ours with rows_counted
+// count it as OpenCV does (row r is stored row 479 - r); ours written before
+// rows_counted (our keys without it) counted it as 480 - r and are read as
+// they were written.
+TEST_F(CameraFileTest, TellsOurOldFilesByTheirKeys) {
+    const struct {
+        const char* what;
+        const char* keys;  // besides OpenCV's
+        double storedCy;   // of OpenCV's row 227.25
+    } cases[] = {
+        {"OpenCV's own", "avg_reprojection_error: 0.3\n", 479.0 - 227.25},
+        {"ours",
+         "rows_counted: \"top first, as OpenCV\"\ncalibrated_on: \"2026-12-18T10:00:00\"\n"
+         "lens_fitted: 1\nfocal_sd_px: 1.5\nrms_px: 0.1\npictures: 20\ncards: 90\n",
+         479.0 - 227.25},
+        {"ours, before rows_counted",
+         "calibrated_on: \"2026-12-16T04:30:00\"\nlens_fitted: 1\nfocal_sd_px: 1.5\n"
+         "k1_sd: 0.002\nk2_sd: 0.003\nrms_px: 0.1\npictures: 20\ncards: 90\n",
+         480.0 - 227.25},
+        {"ours, before rows_counted, dated only", "calibrated_on: \"2026-12-16T04:30:00\"\n",
+         480.0 - 227.25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text =
+            std::string("%YAML:1.0\nimage_width: 640\nimage_height: 480\n") +
+            "camera_matrix: !!opencv-matrix\n   rows: 3\n   cols: 3\n   dt: d\n"
+            "   data: [ 410., 0., 322.5, 0., 410., 227.25, 0., 0., 1. ]\n"
+            "distortion_coefficients: !!opencv-matrix\n   rows: 1\n   cols: 5\n   dt: d\n"
+            "   data: [ -0.25, 0.08, 0., 0., 0. ]\n" +
+            c.keys;
+        CameraFile camera;
+        std::string reason;
+        ASSERT_TRUE(readCameraFile(file("camera.yml", text), camera, reason)) << reason;
+        EXPECT_DOUBLE_EQ(camera.lens.cx, 322.5);
+        EXPECT_DOUBLE_EQ(camera.lens.cy, c.storedCy);
+    }
+    // An old file of ours, written anew, is counted as OpenCV counts it and
+    // still holds the same camera.
+    CameraFile old;
+    std::string reason;
+    ASSERT_TRUE(readCameraFile(
+        file("old.yml",
+             "%YAML:1.0\ncalibrated_on: \"2026-12-16T04:30:00\"\nimage_width: 640\n"
+             "image_height: 480\ncamera_matrix: !!opencv-matrix\n   rows: 3\n   cols: 3\n"
+             "   dt: d\n   data: [ 410., 0., 322.5, 0., 410., 227.25, 0., 0., 1. ]\n"),
+        old, reason))
+        << reason;
+    ASSERT_TRUE(writeCameraFile(folder.file("new.yml"), old, reason)) << reason;
+    cv::FileStorage fs(folder.file("new.yml"), cv::FileStorage::READ);
+    cv::Mat k;
+    fs["camera_matrix"] >> k;
+    EXPECT_DOUBLE_EQ(k.at<double>(1, 2), 226.25);
+    CameraFile again;
+    ASSERT_TRUE(readCameraFile(folder.file("new.yml"), again, reason)) << reason;
+    EXPECT_DOUBLE_EQ(again.lens.cy, old.lens.cy);
 }
 
 TEST(CameraFileScaling, AnotherSizeOfTheSameShapeIsScaledAnotherShapeRefused) {
@@ -224,6 +285,9 @@ TEST_F(CameraFileTest, NamesTheReasonABadFileIsRefused) {
              "distortion_coefficients: !!opencv-matrix\n   rows: 1\n   cols: 3\n   dt: d\n"
              "   data: [ -0.2, 0.05, 0. ]\n",
          "4, 5, 8"},
+        // Rows counted some way this program never wrote.
+        {"rows counted otherwise", size + "rows_counted: \"bottom first\"\n" + matrix,
+         "rows_counted is not \"top first, as OpenCV\""},
     };
     for (const BadFile& c : cases) {
         SCOPED_TRACE(c.what);
