@@ -247,13 +247,34 @@ TEST(CalibrationSession, ARepeatedFrameMayDecideTheSize) {
     EXPECT_EQ(latest.keptPictures, 1);
     EXPECT_EQ(latest.sameViews, given - 1);
     EXPECT_EQ(latest.views, latest.cardsInFrame);
+    // The aside frame's cards as a tracker finds them after the same frames.
     MarkerTracker tracker;
     tracker.setFollowedCode(kTableMarkerCode);
     tracker.setMarkerConfig(gameCardEntries());
+    tracker.processFrame(small);
     tracker.processFrame(aside);
     EXPECT_EQ(latest.coverage,
               calibrate::coverageOf({calibrate::trackedCardViews(tracker)}, {640, 480}));
     EXPECT_NE(latest.coverage, first.coverage);
+}
+
+// The tracker takes a fixed threshold when asked (at level 255 every pixel is
+// dark: no card), and refuses a level no grey has.
+TEST(CalibrationSession, TakesTheTrackersThreshold) {
+    const cv::Mat frame = deskFrames({calibrate::filmingPlacements()[0]}, cameraOf(520.0f))[0];
+    const struct {
+        int level;
+        bool cards;
+    } cases[] = {{-1, true}, {120, true}, {255, false}};
+    for (const auto& c : cases) {
+        calibrate::SessionTracking tracking;
+        tracking.thresholdLevel = c.level;
+        CalibrationSession session(gameCardEntries(), tracking);
+        EXPECT_EQ(session.add(frame).cardsInFrame > 0, c.cards) << "level " << c.level;
+    }
+    calibrate::SessionTracking beyond;
+    beyond.thresholdLevel = 256;
+    EXPECT_THROW(CalibrationSession(gameCardEntries(), beyond), std::invalid_argument);
 }
 
 // A fit that waits until the test lets it end, and says on which thread it
