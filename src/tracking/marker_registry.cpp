@@ -16,7 +16,7 @@ MarkerRegistry::MarkerRegistry() {
 }
 
 void MarkerRegistry::record(int code, const MarkerPose& pose, const cv::Point2f corners[4],
-                            bool followed) {
+                            bool followed, bool held) {
     TrackedMarker* slot = nullptr;
     for (TrackedMarker& m : markers) {
         if (m.code == code) {
@@ -30,7 +30,8 @@ void MarkerRegistry::record(int code, const MarkerPose& pose, const cv::Point2f 
     slot->code = code;
     slot->pose = pose;
     std::copy(corners, corners + 4, slot->corners);
-    slot->followed = followed;
+    slot->followed = followed || held;
+    slot->held = held;
 }
 
 const TrackedMarker* MarkerRegistry::find(int code) const {

@@ -16,7 +16,10 @@ struct TrackedMarker {
     int code = 0;  // configured code
     MarkerPose pose;
     cv::Point2f corners[4];  // model corners 0..3, stored-frame pixels
-    bool followed = false;   // found by following its printed face, not by detection
+    // Not found by detection: followed by its printed face, or held with the
+    // desk while wholly covered (`held` too; desk_hold.h).
+    bool followed = false;
+    bool held = false;
 };
 
 class MarkerRegistry {
@@ -27,9 +30,10 @@ class MarkerRegistry {
     void clear() { markers.clear(); }
     // Records a marker found in this frame; a marker of the same configured
     // code found earlier in the frame is replaced.
-    // `followed`: found by following the card rather than by detection.
+    // `followed`: found by following the card rather than by detection;
+    // `held`: placed where the desk holds it (followed then too).
     void record(int code, const MarkerPose& pose, const cv::Point2f corners[4],
-                bool followed = false);
+                bool followed = false, bool held = false);
 
     bool isTracked(int code) const;
     // False (output untouched) unless the marker is tracked.

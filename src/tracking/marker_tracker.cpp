@@ -94,6 +94,7 @@ void MarkerTracker::processFrame(const cv::Mat& frame) {
     if (historyForgotten) {
         previous.clear();
         rememberedAge = -1;
+        deskHold.letGo();
         historyForgotten = false;
     } else {
         previous.assign(tracked.trackedMarkers().begin(), tracked.trackedMarkers().end());
@@ -103,6 +104,7 @@ void MarkerTracker::processFrame(const cv::Mat& frame) {
     if (!toGrey(frame, wideImage, greyImage)) {
         previous.clear();
         rememberedAge = -1;
+        deskHold.letGo();
         return;
     }
     // 2. Binarise; 3. candidates; 4. corners; 5. code and configuration; 6. pose.
@@ -115,6 +117,9 @@ void MarkerTracker::processFrame(const cv::Mat& frame) {
     // 8. The table card under a hand: followed by its printed face from where
     // it was last placed, moved as the other cards moved since.
     followMissedCard();
+    // 9. The table card wholly under an arm: held where the desk, as the
+    // other cards show it, has taken it since it was last placed.
+    holdCoveredCard();
     rememberFollowedCard();
 }
 
@@ -346,11 +351,48 @@ void MarkerTracker::followMissedCard() {
     // detected, the followed face is that card's.
     // A card placed in the very last frame is where it was: its telling
     // cells need only not favour another card.
-    const TrackerParams& followParams = rememberedAge == 0 ? lastFrameParams : tunables;
+    // A card only held there is not known to be there: held to the full rules.
+    const TrackerParams& followParams =
+        rememberedAge == 0 && !rememberedHeld ? lastFrameParams : tunables;
     if (followCard(greyImage, code, predicted, followParams, rivals, followBuffers, corners) &&
         !detectedElsewhere(code, corners) &&
         poseFromCorners(corners, entry->second.size, greyImage.size(), focalAt640Px, pose, &lens)) {
         tracked.record(code, pose, corners, true);
+    }
+}
+
+void MarkerTracker::holdCoveredCard() {
+    const TrackedMarker* table = nullptr;
+    for (const TrackedMarker& m : tracked.trackedMarkers()) {
+        table = m.code == followed ? &m : table;
+    }
+    if (followed <= 0) {
+        return;
+    }
+    if (table != nullptr) {
+        // Its surroundings are the desk's only when detection found its
+        // whole outline.
+        bool cutShort = false;
+        for (const Detection& d : detections) {
+            cutShort = cutShort || (d.code == followed && d.cutShort);
+        }
+        deskHold.placed(greyImage, table->corners, tracked.trackedMarkers(),
+                        !table->followed && !cutShort);
+        return;
+    }
+    auto entry = markerConfig.find(followed);
+    cv::Point2f held[4];
+    MarkerPose pose;
+    if (entry == markerConfig.end() ||
+        !deskHold.hold(greyImage, followed, tracked.trackedMarkers(), tunables, held)) {
+        return;
+    }
+    if (detectedElsewhere(followed, held)) {
+        deskHold.letGo();  // another card lies at its place
+        return;
+    }
+    if (poseFromCorners(held, entry->second.size, greyImage.size(), focalAt640Px, pose, &lens)) {
+        tracked.record(followed, pose, held, true, true);
     }
 }
 
@@ -359,6 +401,7 @@ void MarkerTracker::rememberFollowedCard() {
     if (followed > 0 && tracked.getCorners(followed, corners)) {
         std::copy(corners, corners + 4, remembered);
         rememberedAge = 0;
+        rememberedHeld = deskHold.holding();
     } else if (rememberedAge >= 0 && ++rememberedAge > tunables.followMemoryFrames) {
         rememberedAge = -1;  // gone too long: only detection finds it again
     }

@@ -10,7 +10,8 @@
 // configured code, levels that follow the light across it), the
 // configuration, the pose. Then the followed card (setFollowedCode), when
 // detection missed it but it was placed in the last frame, is followed by its printed face
-// (card_follower.h).
+// (card_follower.h), and when that too fails, held with the desk
+// (desk_hold.h).
 //
 // Pixel coordinates are those of the stored frame (bottom row first): x the
 // column, y the row in storage order, pixel centres on whole numbers.
@@ -26,6 +27,7 @@
 #include "pose/lens_model.h"
 #include "pose/pose_types.h"
 #include "tracking/card_follower.h"
+#include "tracking/desk_hold.h"
 #include "tracking/local_threshold.h"
 #include "tracking/marker_codes.h"
 #include "tracking/marker_registry.h"
@@ -135,6 +137,7 @@ class MarkerTracker {
     bool misreadNeighbour(const Detection& table, TrackedMarker& neighbour) const;
     bool detectedElsewhere(int code, const cv::Point2f corners[4]) const;
     void followMissedCard();
+    void holdCoveredCard();
     void rememberFollowedCard();
     bool placedLastFrame(int code, cv::Point2f corners[4]) const;
 
@@ -154,6 +157,9 @@ class MarkerTracker {
     // in every frame since, and how many frames ago (-1: not for too long).
     cv::Point2f remembered[4];
     int rememberedAge = -1;
+    bool rememberedHeld = false;  // placed there only by the desk's hold
+    // The followed card wholly covered, held with the desk (desk_hold.h).
+    DeskHold deskHold;
     std::map<int, MarkerConfigEntry> markerConfig;
     float focalAt640Px = CameraModel::kDesignedFocalPx;
     LensModel lens;  // widthPx 0: none

@@ -110,6 +110,47 @@ struct TrackerParams {
     // perimeter from its predicted place in one frame.
     double maxFollowJumpShare = 0.25;
 
+    // --- Held with the desk (the followed card wholly under an arm) ---
+    // Cards seen both in the last frame where the card was placed and now
+    // carry it when at least this many agree on one motion of the desk: one
+    // card alone cannot show that it was not carried.
+    int minHoldCards = 2;
+    // They agree when the motion fitted to the others takes every corner of
+    // each within this of where it is found (px): corners are found to a few
+    // tenths of a pixel, a card's own four carry that a few card widths
+    // away, and a card a hand carries moves by several pixels a frame.
+    double holdAgreementPx = 2.0;
+    // Two cards alone agree only when their centres lie as far apart as they
+    // lay, within this (m): a motion of the picture fitted to two cards
+    // takes in one carried a card's width, and their poses give each
+    // distance to a few millimetres at arm's length.
+    double holdDistanceChangeM = 0.01;
+    // The card's surroundings show the desk again (the arm has left) when at
+    // least this share of their places is within this many grey levels of
+    // what they showed when the card was last seen whole: noise, the camera's
+    // drift over a textured desk and the light's slow changes stay within
+    // it, skin over paper or wood does not, and an arm that covers the card
+    // covers a quarter or more of its surroundings on its way.
+    int holdSurroundGreyLevels = 24;
+    double holdSurroundShare = 0.85;
+    // The face is still there, in part, when this many of the black square's
+    // cells read clearly its way (a quarter of the card shows about nine).
+    int holdFaceCells = 6;
+    // Another card's print lies at its place when this many cells that are
+    // paper on its face read clearly dark all over (desk_hold.h): skin, a
+    // glare or light cloth over the card reads lighter than ink, and one
+    // cell may be a dark speck.
+    int holdOtherInkCells = 2;
+    // A place reads as ink when it lies within this share of the card's
+    // contrast (as seen whole) above its ink: a hand's shadow takes half the
+    // light from paper, and lies far above that.
+    double holdInkShare = 0.25;
+    // Held for at most this many frames since the card was last placed (5 s
+    // at 30 a second): a reach to a far card, moving it and back takes two
+    // or three seconds; beyond that a card lifted away whose surroundings
+    // changed too is let go.
+    int holdMaxFrames = 150;
+
     // --- One card is one card ---
     // A table detected where a look-alike card (one whose code differs from
     // the table's in fewer than kLookAlikeCells cells) lay in the last frame,
