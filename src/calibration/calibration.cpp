@@ -496,6 +496,15 @@ Calibration calibrateFocal(const std::vector<PictureCards>& given, cv::Size pict
         result.outcome = Outcome::OutOfRange;
         return result;
     }
+    // A camera file is checked when it is read; what the calibration keeps
+    // must pass the same checks, or the game would refuse the file it wrote.
+    if (result.lensMeasured) {
+        result.lensRefusal = cameraRefusal(measuredLens(result));
+        if (!result.lensRefusal.empty()) {
+            result.outcome = Outcome::LensUnusable;
+            return result;
+        }
+    }
     result.outcome = Outcome::Calibrated;
     return result;
 }

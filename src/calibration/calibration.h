@@ -105,6 +105,7 @@ enum class Outcome {
     OutOfRange,     // outside what the game takes, CameraModel::kMinFocalPx..kMaxFocalPx
     Stretched,      // pixels not square
     AspectUnclear,  // the views cannot tell whether the pixels are square
+    LensUnusable,   // a lens the camera file's reader refuses (cameraRefusal)
 };
 
 // Card corners found in each cell of the picture's 3 x 3 grid, the top row
@@ -138,6 +139,7 @@ struct Calibration {
     double cxPx = 0.0, cyPx = 0.0, cxSdPx = 0.0, cySdPx = 0.0;
     bool principalFitted = false;
     bool lensAdvice = false;  // the views did not pin the lens down
+    std::string lensRefusal;  // LensUnusable: why (cameraRefusal's words)
     int sameViews = 0;        // pictures left out as the same view as another
     cv::Size pictureSize;     // of the pictures calibrated from
     Coverage coverage{};      // over the pictures' cards, same views counted once

@@ -145,6 +145,13 @@ std::string describe(const Calibration& c) {
                           200.0 * std::fabs(c.focalXPx - c.focalYPx) / (c.focalXPx + c.focalYPx),
                           100.0 * kMaxAspectDifference);
             break;
+        case Outcome::LensUnusable:
+            std::snprintf(line, sizeof line,
+                          "the lens measured (k1 %.3f, k2 %.3f at %.1f px) is not one the game "
+                          "can use: %s; check that the pictures come from the webcam itself, "
+                          "neither cropped nor scaled, and film again",
+                          c.k1, c.k2, c.focalPx, c.lensRefusal.c_str());
+            break;
     }
     return line;
 }

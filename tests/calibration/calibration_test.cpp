@@ -311,6 +311,46 @@ TEST(Calibration, JointFitOnSidePointsGivesAnExactCameraBack) {
     }
 }
 
+// A lens the game's camera file would refuse is not kept: the calibration
+// refuses it with the reader's reason rather than write a file the game then
+// ignores. Exact side points through each lens, from cards that reach the
+// picture's edges; the webcam's lens beside it is kept.
+TEST(Calibration, RefusesALensTheGameCouldNotUse) {
+    const struct {
+        const char* what;
+        double k1, k2;
+        Outcome outcome;
+    } cases[] = {
+        {"typical webcam", -0.25, 0.08, Outcome::Calibrated},
+        // Never folds, but takes the straightened corners past twice
+        // their distance from the centre.
+        {"stretching barrel", -0.33, 0.03, Outcome::LensUnusable},
+    };
+    const std::vector<PictureCards> pinhole =
+        exactViews(cameraOf(400.0f), calibrate::edgeReachingPlacements(20, 7));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LensModel truth = LensModel::radial(640, 480, 400.0, c.k1, c.k2);
+        ASSERT_EQ(cameraRefusal(truth).empty(), c.outcome == Outcome::Calibrated)
+            << cameraRefusal(truth);
+        std::vector<PictureCards> pictures;
+        for (const PictureCards& cards : pinhole) {
+            pictures.push_back(withExactSidePoints(cards, truth, 400.0, 8));
+        }
+        const calibrate::Calibration result = calibrate::calibrateFocal(pictures, {640, 480});
+        const std::string line = calibrate::describe(result);
+        EXPECT_EQ(result.outcome, c.outcome) << line;
+        EXPECT_TRUE(result.lensMeasured) << line;
+        if (c.outcome == Outcome::LensUnusable) {
+            EXPECT_NE(
+                line.find("is not one the game can use: " + cameraRefusal(truth).substr(0, 20)),
+                std::string::npos)
+                << line;
+            EXPECT_EQ(line.find("--focal"), std::string::npos) << line;
+        }
+    }
+}
+
 // The reported standard deviation is the scatter of the focal length over
 // sets of views that differ only in their corners' noise.
 TEST(Calibration, StandardDeviationMatchesTheScatter) {
