@@ -11,7 +11,10 @@ PictureCards trackedCardViews(const MarkerTracker& tracker) {
     PictureCards cards;
     for (const TrackedMarker& marker : tracker.trackedMarkers()) {
         const auto entry = tracker.getMarkerConfig().find(marker.code);
-        if (entry == tracker.getMarkerConfig().end()) {
+        // A card held with the desk (wholly under an arm) has no corners of
+        // its own in this picture, only where the other cards say it lies:
+        // no view of the camera.
+        if (entry == tracker.getMarkerConfig().end() || marker.held) {
             continue;
         }
         CardView view;

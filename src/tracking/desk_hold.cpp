@@ -241,6 +241,7 @@ void DeskHold::placed(const cv::Mat& grey, const cv::Point2f corners[4],
                       const std::vector<TrackedMarker>& cards, bool seenWhole) {
     anchorCards.assign(cards.begin(), cards.end());
     std::copy(corners, corners + 4, anchor);
+    anchorSize = grey.size();
     if (seenWhole && cardLevels(grey, homographyFromFourPoints(kGridCorners, corners), 0, levels)) {
         sampleSurround(grey, corners, surround);
         surroundKnown = true;
@@ -250,7 +251,7 @@ void DeskHold::placed(const cv::Mat& grey, const cv::Point2f corners[4],
 
 bool DeskHold::hold(const cv::Mat& grey, int code, const std::vector<TrackedMarker>& cards,
                     const TrackerParams& params, cv::Point2f held[4]) {
-    if (age < 0 || !surroundKnown || ++age > params.holdMaxFrames) {
+    if (age < 0 || !surroundKnown || grey.size() != anchorSize || ++age > params.holdMaxFrames) {
         letGo();
         return false;
     }

@@ -78,8 +78,9 @@ class DeskHold {
     // it, from the cards found in it (`cards`). False, and the card let go
     // until placed again, when the cards do not agree on the desk's motion,
     // when its place shows another card's print or its surroundings the
-    // desk without its face, and after params.holdMaxFrames. A hold goes on only
-    // from frame to frame: a frame without the card placed or held ends it.
+    // desk without its face, after params.holdMaxFrames, and in a picture of
+    // another size (not the next frame of the same camera). A hold goes on
+    // only from frame to frame: a frame without the card placed or held ends it.
     bool hold(const cv::Mat& grey, int code, const std::vector<TrackedMarker>& cards,
               const TrackerParams& params, cv::Point2f held[4]);
     // Lets the card go (another card is detected at its place, frames that do
@@ -90,6 +91,7 @@ class DeskHold {
   private:
     std::vector<TrackedMarker> anchorCards;  // the frame where the card was last placed
     cv::Point2f anchor[4];                   // the card's corners there
+    cv::Size anchorSize;                     // that frame's size, px
     CardSurround surround{};                 // its surroundings when last seen whole
     CardLevels levels;                       // its ink and paper then
     bool surroundKnown = false;

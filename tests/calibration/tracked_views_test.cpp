@@ -3,7 +3,10 @@
 // corners alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "calibration/tracked_views.h"
+#include "sources/desk_hand.h"
 #include "sources/virtual_desk.h"
 #include "tracking/card_edges.h"
 #include "tracking_fixtures.h"
@@ -55,6 +58,49 @@ TEST(TrackedViews, ACardFollowedUnderAHandKeepsItsCornersAlone) {
     EXPECT_GT(detected, 0);
     // A frame in which the rule, not the edges, leaves the points out.
     EXPECT_GT(readableWhileFollowed, 0);
+}
+
+// An arm comes over the whole table card and stays: the tracker holds the
+// card where the other cards say the desk has taken it. Those corners are
+// the desk's, not the card's: a held card gives the calibration no view.
+TEST(TrackedViews, ACardHeldWithTheDeskGivesNoView) {
+    VirtualDesk desk(gameCardEntries(), false);
+    MarkerTracker tracker;
+    testing::setUpAsTheGame(tracker);
+    int held = 0;
+    for (int k = 0; k < 12; ++k) {
+        SCOPED_TRACE(::testing::Message() << "frame " << k);
+        desk.setTime(k / VirtualDesk::kFramesPerSecond);
+        cv::Mat frame = desk.grabFrame().clone();
+        cv::Point2f table[4];
+        ASSERT_TRUE(desk.cardCorners(kTableMarkerCode, table));
+        if (k >= 4) {
+            // The palm over the whole card from its near (lower stored) edge,
+            // the fingers beyond it.
+            float low = table[0].y, high = table[0].y, left = table[0].x, right = table[0].x;
+            for (const cv::Point2f& p : table) {
+                low = std::min(low, p.y);
+                high = std::max(high, p.y);
+                left = std::min(left, p.x);
+                right = std::max(right, p.x);
+            }
+            HandPlacement arm;
+            arm.widthPx = 1.3f * (right - left);
+            arm.fingertip = cv::Point2f(0.5f * (left + right), high + 0.9f * arm.widthPx);
+            arm.armDirection = cv::Point2f(0.0f, -1.0f);
+            arm.textureSeed = static_cast<unsigned>(k + 1);
+            drawHand(frame, arm);
+        }
+        tracker.processFrame(frame);
+        const calibrate::PictureCards views = calibrate::trackedCardViews(tracker);
+        size_t notHeld = 0;
+        for (const TrackedMarker& m : tracker.trackedMarkers()) {
+            notHeld += m.held ? 0 : 1;
+            held += m.held ? 1 : 0;
+        }
+        EXPECT_EQ(views.size(), notHeld);
+    }
+    EXPECT_GT(held, 0);
 }
 
 }  // namespace

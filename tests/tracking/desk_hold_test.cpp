@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <opencv2/imgproc.hpp>
 
 #include "sources/desk_hand.h"
 #include "sources/virtual_desk.h"
@@ -286,6 +287,30 @@ TEST_F(Reach, NoTableHeldWhereAnotherCardIsDetected) {
     }
     // The arm leaves it in view for six frames.
     EXPECT_GE(bumperThere, 4);
+}
+
+TEST_F(Reach, NothingIsHeldIntoAPictureOfAnotherSize) {
+    // A picture of another size is not the camera's next frame (a folder of
+    // pictures taken apart, a second camera): the cards' places in it say
+    // nothing of where the covered card lies. Scaled, the other cards would
+    // agree on a motion all the same.
+    const std::vector<float> cover = reachCover();
+    int covered = 0;
+    for (size_t k = 0; k < 8; ++k) {
+        SCOPED_TRACE(::testing::Message() << "frame " << k << ", cover " << cover[k]);
+        cv::Point2f truth[4];
+        bool onDesk = false;
+        cv::Mat frame = frameAt(static_cast<int>(k), cover[k], truth, onDesk);
+        if (cover[k] >= 1.0f) {
+            cv::resize(frame, frame, cv::Size(800, 600), 0.0, 0.0, cv::INTER_AREA);
+            ++covered;
+        }
+        tracker.processFrame(frame);
+        if (cover[k] >= 1.0f) {
+            EXPECT_FALSE(tracker.isTracked(kTable));
+        }
+    }
+    ASSERT_GT(covered, 0);
 }
 
 }  // namespace
