@@ -13,6 +13,8 @@ enum class CardLight {
     Unseen,   // not in the last frame (or a button card the marker list lacks)
     Seen,     // tracked
     Pressed,  // a listed button card that is covered: its flipper fires
+    Held,     // the table card under an arm, held where the other cards say
+              // the desk has taken it: the game goes on
 };
 
 // Each game card's light in one pass, in the order of kGameCards.

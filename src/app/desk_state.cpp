@@ -15,12 +15,22 @@ bool isCovered(const MarkerTracker& tracker, int code) {
     return isConfiguredCard(tracker, code) && !tracker.isTracked(code);
 }
 
+// Tracked, but held with the desk while an arm covers it (the table card).
+bool isHeld(const MarkerTracker& tracker, int code) {
+    for (const TrackedMarker& marker : tracker.trackedMarkers()) {
+        if (marker.code == code) {
+            return marker.held;
+        }
+    }
+    return false;
+}
+
 CardLights cardLights(const MarkerTracker& tracker) {
     CardLights lights;
     for (int i = 0; i < kGameCardCount; ++i) {
         const GameCard& card = kGameCards[i];
         if (tracker.isTracked(card.code)) {
-            lights.light[i] = CardLight::Seen;
+            lights.light[i] = isHeld(tracker, card.code) ? CardLight::Held : CardLight::Seen;
         } else if (isButtonRole(card.role) && isConfiguredCard(tracker, card.code)) {
             lights.light[i] = CardLight::Pressed;
         } else {

@@ -4,6 +4,8 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 
 #include "app/desk_state.h"
 #include "app/game_rules.h"
@@ -23,7 +25,10 @@ constexpr LightColours kLightColours[] = {
     {{0.15f, 0.15f, 0.15f, 0.6f}, {0.65f, 0.65f, 0.65f}},  // Unseen: dim grey
     {{0.1f, 0.65f, 0.2f, 0.85f}, {1.0f, 1.0f, 1.0f}},      // Seen: green
     {{1.0f, 0.55f, 0.0f, 0.9f}, {1.0f, 1.0f, 1.0f}},       // Pressed: orange
+    {{0.15f, 0.45f, 0.95f, 0.85f}, {1.0f, 1.0f, 1.0f}},    // Held: the table's blue
 };
+// One colour for each light, in the order of CardLight.
+static_assert(std::size(kLightColours) == static_cast<std::size_t>(CardLight::Held) + 1);
 
 // A text centred across the picture at pxDown, on a dark band so that it
 // reads over any camera picture.

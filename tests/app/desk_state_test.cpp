@@ -3,6 +3,7 @@
 // buttons, the strip's lights, the tracked count and the threshold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "cards/game_cards.h"
 #include "cards/marker_list.h"
 #include "game_markers.h"
+#include "sources/desk_hand.h"
 #include "sources/virtual_desk.h"
 #include "tracking/marker_tracker.h"
 
@@ -36,6 +38,49 @@ DeskState deskAfterFrames(MarkerTracker& tracker, const std::string& config, boo
         tracker.processFrame(desk.grabFrame());
     }
     return readDesk(tracker);
+}
+
+// An arm over the whole table card: the tracker holds it with the other
+// cards, the game plays on it as on a seen one, and the strip shows it held.
+TEST(DeskState, TheTableHeldUnderAnArm) {
+    MarkerTracker tracker;
+    tracker.setFollowedCode(kTableMarkerCode);
+    tracker.setMarkerConfig(gameCardEntries());
+    VirtualDesk desk(gameCardEntries(), false);
+    int held = 0;
+    for (int frame = 0; frame < 10; ++frame) {
+        SCOPED_TRACE(::testing::Message() << "frame " << frame);
+        desk.setTime(frame / VirtualDesk::kFramesPerSecond);
+        cv::Mat picture = desk.grabFrame().clone();
+        cv::Point2f table[4];
+        ASSERT_TRUE(desk.cardCorners(kTableMarkerCode, table));
+        const bool covered = frame >= 4;
+        if (covered) {
+            // The palm over the whole card from its near (lower stored) edge.
+            float low = table[0].y, high = table[0].y, left = table[0].x, right = table[0].x;
+            for (const cv::Point2f& p : table) {
+                low = std::min(low, p.y);
+                high = std::max(high, p.y);
+                left = std::min(left, p.x);
+                right = std::max(right, p.x);
+            }
+            HandPlacement arm;
+            arm.widthPx = 1.3f * (right - left);
+            arm.fingertip = cv::Point2f(0.5f * (left + right), high + 0.9f * arm.widthPx);
+            arm.armDirection = cv::Point2f(0.0f, -1.0f);
+            drawHand(picture, arm);
+        }
+        tracker.processFrame(picture);
+        const DeskState state = readDesk(tracker);
+        ASSERT_TRUE(state.tableTracked);
+        const CardLight light = state.lights.light[0];
+        if (!covered) {
+            EXPECT_EQ(light, kSeen);
+        }
+        held += light == CardLight::Held ? 1 : 0;
+        EXPECT_NE(state.lights.light[1], CardLight::Held) << "only the table card is held";
+    }
+    EXPECT_GE(held, 4);
 }
 
 TEST(DeskState, FromTheVirtualDesk) {

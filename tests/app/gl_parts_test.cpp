@@ -138,6 +138,7 @@ TEST_F(SceneParts, TheHudShowsTheDeskItIsGiven) {
     DeskState desk;
     desk.lights.light[0] = CardLight::Seen;
     desk.lights.light[4] = CardLight::Pressed;
+    desk.lights.light[2] = CardLight::Held;
     const struct {
         int card;
         GlWindow::Rgb colour;  // over black
@@ -145,6 +146,7 @@ TEST_F(SceneParts, TheHudShowsTheDeskItIsGiven) {
         {0, {22, 141, 43}},  // green at 0.85
         {1, {23, 23, 23}},   // dim grey at 0.6
         {4, {230, 126, 0}},  // orange at 0.9
+        {2, {33, 98, 206}},  // blue at 0.85
     };
     hud.draw(rules, desk, noPictures);
     for (const auto& b : boxes) {
