@@ -257,4 +257,22 @@ void drawHand(cv::Mat& frame, const HandPlacement& hand) {
     }
 }
 
+HandPlacement armOverCard(const cv::Point2f card[4], float cover, float widthInCards) {
+    const cv::Point2f centre = 0.25f * (card[0] + card[1] + card[2] + card[3]);
+    float low = card[0].y, high = card[0].y, width = 0.0f;
+    for (int i = 0; i < 4; ++i) {
+        low = std::min(low, card[i].y);
+        high = std::max(high, card[i].y);
+        width = std::max(width, std::fabs(card[i].x - centre.x) * 2.0f);
+    }
+    HandPlacement arm;
+    arm.widthPx = widthInCards * width;
+    // The fingertips lie about 0.9 palm widths beyond the knuckles: at cover
+    // 1 the knuckles have passed the card's far edge.
+    const float reach = (high - low) + 0.9f * arm.widthPx;
+    arm.fingertip = cv::Point2f(centre.x, low + cover * reach);
+    arm.armDirection = cv::Point2f(0.0f, -1.0f);
+    return arm;
+}
+
 }  // namespace quorvex

@@ -43,6 +43,15 @@ struct HandPlacement {
 // zero length.
 void drawHand(cv::Mat& frame, const HandPlacement& hand);
 
+// An arm reaching over a card from its near edge (the lower one in stored
+// rows: the player's side), as a player reaches past the table card for a
+// bumper: at `cover` 0 the fingertips touch the near edge, at 1 the palm lies
+// over the whole card and the fingers beyond it. `card`: the card's corners
+// in stored-frame pixels; `widthInCards`: the palm's width across the
+// knuckles, in the card's widths (an adult's palm over an 8 cm card is about
+// 1.3).
+HandPlacement armOverCard(const cv::Point2f card[4], float cover, float widthInCards = 1.3f);
+
 // Where the hand itself (not its shadow) covers a picture of `size`: a CV_8UC1
 // mask, 255 on pixels the hand covers at least half, 0 elsewhere. The same
 // shape drawHand draws, for the truth of tests and benchmarks.

@@ -3,7 +3,6 @@
 // buttons, the strip's lights, the tracked count and the threshold.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -56,19 +55,7 @@ TEST(DeskState, TheTableHeldUnderAnArm) {
         ASSERT_TRUE(desk.cardCorners(kTableMarkerCode, table));
         const bool covered = frame >= 4;
         if (covered) {
-            // The palm over the whole card from its near (lower stored) edge.
-            float low = table[0].y, high = table[0].y, left = table[0].x, right = table[0].x;
-            for (const cv::Point2f& p : table) {
-                low = std::min(low, p.y);
-                high = std::max(high, p.y);
-                left = std::min(left, p.x);
-                right = std::max(right, p.x);
-            }
-            HandPlacement arm;
-            arm.widthPx = 1.3f * (right - left);
-            arm.fingertip = cv::Point2f(0.5f * (left + right), high + 0.9f * arm.widthPx);
-            arm.armDirection = cv::Point2f(0.0f, -1.0f);
-            drawHand(picture, arm);
+            drawHand(picture, armOverCard(table, 1.0f));
         }
         tracker.processFrame(picture);
         const DeskState state = readDesk(tracker);

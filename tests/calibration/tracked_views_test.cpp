@@ -3,8 +3,6 @@
 // corners alone.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "calibration/tracked_views.h"
 #include "sources/desk_hand.h"
 #include "sources/virtual_desk.h"
@@ -75,19 +73,7 @@ TEST(TrackedViews, ACardHeldWithTheDeskGivesNoView) {
         cv::Point2f table[4];
         ASSERT_TRUE(desk.cardCorners(kTableMarkerCode, table));
         if (k >= 4) {
-            // The palm over the whole card from its near (lower stored) edge,
-            // the fingers beyond it.
-            float low = table[0].y, high = table[0].y, left = table[0].x, right = table[0].x;
-            for (const cv::Point2f& p : table) {
-                low = std::min(low, p.y);
-                high = std::max(high, p.y);
-                left = std::min(left, p.x);
-                right = std::max(right, p.x);
-            }
-            HandPlacement arm;
-            arm.widthPx = 1.3f * (right - left);
-            arm.fingertip = cv::Point2f(0.5f * (left + right), high + 0.9f * arm.widthPx);
-            arm.armDirection = cv::Point2f(0.0f, -1.0f);
+            HandPlacement arm = armOverCard(table, 1.0f);
             arm.textureSeed = static_cast<unsigned>(k + 1);
             drawHand(frame, arm);
         }

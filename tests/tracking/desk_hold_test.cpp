@@ -150,23 +150,7 @@ class Reach : public ::testing::Test {
             std::copy(truth, truth + 4, lastTruth);
         }
         if (cover > 0.0f) {
-            // Stored rows grow away from the player: the card's near edge is
-            // its lower one in storage order.
-            const cv::Point2f centre =
-                0.25f * (lastTruth[0] + lastTruth[1] + lastTruth[2] + lastTruth[3]);
-            float low = lastTruth[0].y, high = lastTruth[0].y, width = 0.0f;
-            for (int i = 0; i < 4; ++i) {
-                low = std::min(low, lastTruth[i].y);
-                high = std::max(high, lastTruth[i].y);
-                width = std::max(width, std::fabs(lastTruth[i].x - centre.x) * 2.0f);
-            }
-            HandPlacement arm;
-            arm.widthPx = armWidth * width;
-            // At `cover` 1 the palm lies over the whole card, the fingers
-            // beyond it.
-            const float reach = (high - low) + 0.9f * arm.widthPx;
-            arm.fingertip = cv::Point2f(centre.x, low + cover * reach);
-            arm.armDirection = cv::Point2f(0.0f, -1.0f);
+            HandPlacement arm = armOverCard(lastTruth, cover, armWidth);
             arm.textureSeed = static_cast<unsigned>(k + 1);
             drawHand(frame, arm);
         }
