@@ -16,6 +16,7 @@
 #include "calibration/calibration_session.h"
 #include "calibration/desk_views.h"
 #include "calibration/tracked_views.h"
+#include "calibration_fixtures.h"
 #include "cards/marker_list.h"
 #include "tracking/marker_tracker.h"
 
@@ -29,13 +30,7 @@ using calibrate::Outcome;
 using calibrate::PictureCards;
 using calibrate::SessionProgress;
 
-CameraModel cameraOf(float focalPx, int widthPx = 640, int heightPx = 480) {
-    CameraModel camera;
-    camera.widthPx = widthPx;
-    camera.heightPx = heightPx;
-    camera.focalPx = focalPx;
-    return camera;
-}
+using testing::cameraOf;
 
 // The hand-laid cards from each placement, stored bottom row first as the
 // game's sources deliver frames.

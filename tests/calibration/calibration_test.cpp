@@ -13,6 +13,7 @@
 #include "calibration/desk_views.h"
 #include "calibration/joint_fit.h"
 #include "calibration/tracked_views.h"
+#include "calibration_fixtures.h"
 #include "cards/marker_list.h"
 #include "game_markers.h"
 #include "sources/image_source.h"
@@ -30,13 +31,7 @@ using calibrate::handLaidCards;
 using calibrate::Outcome;
 using calibrate::PictureCards;
 
-CameraModel cameraOf(float focalPx, int widthPx = 640, int heightPx = 480) {
-    CameraModel camera;
-    camera.widthPx = widthPx;
-    camera.heightPx = heightPx;
-    camera.focalPx = focalPx;
-    return camera;
-}
+using testing::cameraOf;
 
 // The exact corners of every card in every placement.
 std::vector<PictureCards> exactViews(const CameraModel& camera,
