@@ -20,7 +20,10 @@ quorvex_start_display() {
   local n
   for n in $(seq 90 120); do
     if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-      Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+      # -noreset: by default the server resets whenever its last client
+      # leaves, and a test that connects during the reset finds no display
+      # (seen as "failed to open display" between two GL tests).
+      Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
       QUORVEX_XVFB_PID=$!
       export DISPLAY=":$n"
       local tries
