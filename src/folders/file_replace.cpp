@@ -134,6 +134,20 @@ bool replaceFile(const std::string& path, const std::string& bytes, std::string&
     return true;
 }
 
+std::string fileBehindLink(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+        return path;
+    }
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return path;
+    }
+    const std::string target(resolved);
+    std::free(resolved);
+    return target;
+}
+
 FileLock::~FileLock() {
     release();
 }

@@ -34,6 +34,11 @@ struct FileCalls {
 bool replaceFile(const std::string& path, const std::string& bytes, std::string& reason,
                  const FileCalls& calls = FileCalls::system());
 
+// The file a link at `path` leads to, so that replacing it keeps the link
+// leading to the new file; `path` itself when it is no link, or a link that
+// leads nowhere (it is then replaced by the file).
+std::string fileBehindLink(const std::string& path);
+
 // An advisory lock (flock) held on `path` + ".lock" for this object's life,
 // so that two running programs do not read-modify-replace one file at once.
 // The lock file is opened without following a link and must be a regular

@@ -133,23 +133,9 @@ bool readMatrix(const cv::FileStorage& fs, double rowsFrom, LensModel& lens, std
 // anything there that is not a regular file: a camera is read back only from
 // one, and a device or a pipe must not be replaced by a file.
 bool replacedFile(const std::string& path, std::string& target, std::string& reason) {
-    target = path;
+    target = fileBehindLink(path);
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) {
-        return true;  // nothing there yet
-    }
-    if (S_ISLNK(info.st_mode)) {
-        char* resolved = ::realpath(path.c_str(), nullptr);
-        if (resolved == nullptr) {
-            return true;
-        }
-        target = resolved;
-        std::free(resolved);
-        if (::stat(target.c_str(), &info) != 0) {
-            return true;
-        }
-    }
-    if (!S_ISREG(info.st_mode)) {
+    if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
         reason = "not a regular file";
         return false;
     }

@@ -85,16 +85,8 @@ void writeInto(const std::string& path, const std::string& bytes) {
 // there, never a cut-off one. A link at `path` keeps leading to the new
 // sheet.
 void replaceSheet(const std::string& path, const std::string& bytes) {
-    std::error_code error;
-    std::string target = path;
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) {
-        const std::filesystem::path resolved = std::filesystem::canonical(path, error);
-        if (!error) {
-            target = resolved.string();
-        }
-    }
     std::string reason;
-    if (!replaceFile(target, bytes, reason)) {
+    if (!replaceFile(fileBehindLink(path), bytes, reason)) {
         throw std::runtime_error("cannot write " + path + ": " + reason);
     }
 }
