@@ -17,7 +17,6 @@
 #include "pose/camera_file.h"
 #include "sound/sound_system.h"
 #include "sources/image_source.h"
-#include "sources/video_source.h"
 #include "sources/virtual_desk.h"
 #include "tracking/marker_tracker.h"
 
@@ -28,21 +27,6 @@ namespace {
 constexpr int kGlDepthBits = 16;
 // The camera failure's second button, as the menu entry's second action says.
 constexpr const char* kPlayOnTheVirtualDesk = "Play on the virtual desk";
-
-// The pace the source's frames come at: the virtual desk's and a video's
-// own (--fps, else the video's rate, 30 for pictures); a camera's usual rate
-// (the rate a webcam states is the one it was set to, not the one it keeps in
-// dim light).
-double sourceFramesPerSecond(const ImageSource& source, const VirtualDesk* desk) {
-    if (desk != nullptr) {
-        return desk->framesPerSecond();
-    }
-    const auto* video = dynamic_cast<const VideoSource*>(&source);
-    if (video != nullptr && video->framesPerSecond() > 0.0) {
-        return video->framesPerSecond();
-    }
-    return GameTime::kUsualFramesPerSecond;
-}
 
 double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
@@ -60,7 +44,7 @@ Application::Application(const Options& startOptions)
     source = openImageSource(options, files.markerFile, virtualDesk);
     // How much a pass may catch up follows the source's pace: at --fps 1
     // every pass owes a whole second of game time.
-    gameTime.setSourceFramesPerSecond(sourceFramesPerSecond(*source, virtualDesk));
+    gameTime.setSourceFramesPerSecond(source->framesPerSecond());
     // The camera: --focal, --calibration or the config folder's camera file,
     // said once on the console; a file that cannot be used is named.
     CameraChoice camera = chooseCamera(options.calibrationPath, options.focalGiven, options.focalPx,

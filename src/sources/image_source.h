@@ -20,6 +20,10 @@ class ImageSource {
     // returns it. Throws std::runtime_error("Could not query frame from camera.")
     // when no frame comes.
     virtual const cv::Mat& grabFrame() = 0;
+    // The pace its frames come at, frames a second; 0 when the source does
+    // not know it (a camera: the rate a webcam states is the one it was set
+    // to, not the one it keeps in dim light).
+    virtual double framesPerSecond() const { return 0.0; }
 
     // The frame grabbed last, without grabbing.
     const cv::Mat& currentFrame() const { return frame; }

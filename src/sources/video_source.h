@@ -40,7 +40,7 @@ class VideoSource : public ImageSource {
 
     Kind kind() const { return sourceKind; }
     // Frames per second of the pacing; 0 when unpaced.
-    double framesPerSecond() const { return pacer.framesPerSecond(); }
+    double framesPerSecond() const override { return pacer.framesPerSecond(); }
     // The clock the pacing waits on (tests give one that jumps).
     void setPacingClock(PacingClock clock) { pacer.setClock(std::move(clock)); }
     // Number of pictures in a folder (1 for an image; 0 for a video).

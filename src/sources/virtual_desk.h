@@ -83,7 +83,7 @@ class VirtualDesk : public ImageSource {
     void setTime(double seconds);
     double nextFrameTime() const;
     // Frames per second of the filming camera (the desk time between frames).
-    double framesPerSecond() const { return deskFramesPerSecond; }
+    double framesPerSecond() const override { return deskFramesPerSecond; }
     // The clock the pacing waits on (tests give one that jumps).
     void setPacingClock(PacingClock clock) { pacer.setClock(std::move(clock)); }
 
